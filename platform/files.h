@@ -1,0 +1,16 @@
+// Files and folders: the running program's path, existence tests, folders, listing.
+// Names are UTF-8; "\" and "/" both separate folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Full path of the running program file.
+std::string ProgramPath();
+// The path with every "\" turned into the platform's separator.
+std::string NativePath(const std::string& path);
+
+enum class EntryKind { Missing, File, Folder };
+EntryKind FindEntry(const std::string& path);
+// Creates one folder; false when it exists already or cannot be made.
+bool CreateFolder(const std::string& path);

@@ -1,0 +1,55 @@
+// Drawing surfaces: display controls of a dialog and memory bitmaps, each with a canvas of
+// 32-bit pixels. One surface is current at a time and every operation acts on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/pixel_snapshot.h"
+#include "platform/window.h"
+
+struct Bitmap;  // a memory bitmap, owned by the layer until DeleteBitmap
+using BitmapHandle = Bitmap*;
+
+// Colours are 0x00BBGGRR (red in the low byte). Special values, where the operation says so:
+inline constexpr std::int32_t kColorDefault = -1;      // current colour / system colour
+inline constexpr std::int32_t kColorNone = -2;         // no fill, transparent background
+inline constexpr std::int32_t kColorUnchanged = -3;    // SetColors keeps the colour
+
+struct CanvasSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Makes a display control (by dialog and control id) the current surface; buffered controls
+// show what is drawn only at Redraw.
+void AttachSurface(WindowHandle owner, int controlId, bool buffered);
+// Makes a memory bitmap the current surface (memory bitmaps are always buffered).
+void AttachSurface(BitmapHandle bitmap);
+
+BitmapHandle NewBitmap(int width, int height);
+// A .bmp file as a new bitmap of its own size; nullptr when it cannot be read. Relative names
+// resolve against the current directory.
+BitmapHandle LoadBitmapFile(const std::string& fileName);
+void DeleteBitmap(BitmapHandle bitmap);
+
+CanvasSize GetCanvasSize();
+void SetClientSize(int width, int height);
+void SetCanvasSize(int width, int height);
+// The whole canvas of the current surface; empty when there is none.
+PixelSnapshot GetBits();
+// Writes the snapshot's pixels at the top-left, using the size stored in it.
+void SetBits(const PixelSnapshot& snapshot);
+// Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
+void StretchFrom(BitmapHandle bitmap);
+void Redraw();
+// Fill style 0 is solid, 1..6 the six hatch patterns, larger values count as 0.
+void ClearSurface(std::int32_t color, int fillStyle);
+void SetColors(std::int32_t foreground, std::int32_t background);
+void SetLineWidth(int width);
+// From (x1, y1) towards (x2, y2); the end point itself is not drawn.
+void DrawLine(double x1, double y1, double x2, double y2, std::int32_t color);
+// Right and bottom edges exclusive; corner is the rounding in percent of the shorter side.
+void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_t lineColor,
+             std::int32_t fillColor, int fillStyle);
+void DrawText(double x, double y, const std::string& text);

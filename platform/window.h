@@ -1,0 +1,92 @@
+// Windows and messages: dialogs and their child controls, window procedures, sending and
+// posting, the modal loop, and window placement. Everything runs on the one UI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/messages.h"
+
+struct Window;  // owned by the layer; a handle stays safe to pass after the window is gone
+using WindowHandle = Window*;
+
+// A window procedure. Dialog procedures return 0 and the dialog's default processing follows;
+// a control's procedure is its whole behaviour, and replacements pass messages on with
+// CallWindowProc.
+using WindowProc = std::intptr_t (*)(WindowHandle, std::uint32_t message, WParam, LParam);
+
+enum class ControlKind : std::uint8_t {
+    Display,    // a drawing surface; takes mouse input only with SS_NOTIFY
+    StatusBar,  // docks at the bottom edge of its dialog
+    Toolbar,
+    Trackbar,
+    Label,
+};
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// A hidden top-level dialog; x and y are the outer top-left corner on the screen.
+WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t style, int x, int y,
+                                int clientW, int clientH, WindowHandle owner);
+// A child control at a position in the dialog's client area.
+WindowHandle AddControl(WindowHandle dialog, ControlKind kind, int id, const std::string& text,
+                        std::uint32_t style, int x, int y, int w, int h);
+WindowHandle GetDlgItem(WindowHandle dialog, int id);
+int GetDlgCtrlID(WindowHandle window);
+WindowHandle GetParent(WindowHandle window);
+bool IsWindow(WindowHandle window);
+
+// Sends WM_INITDIALOG, then one WM_SIZE with the client size, then shows the dialog and
+// dispatches messages until it is destroyed. Returns 0.
+int RunModalDialog(WindowHandle dialog, WindowProc proc);
+// Destroys owned windows first, then sends WM_DESTROY and removes the window.
+void DestroyWindow(WindowHandle window);
+
+std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+// Queued: delivered once the current message is done.
+bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+
+// Replaces a control's window procedure and returns the one it had.
+WindowProc SetWindowProc(WindowHandle window, WindowProc proc);
+std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t message,
+                             WParam wParam, LParam lParam);
+
+void SetWindowText(WindowHandle window, const std::string& text);
+std::string GetWindowText(WindowHandle window);
+
+// Outer rectangle on the screen, frame and caption included.
+Rect GetWindowRect(WindowHandle window);
+// Client area, always at (0, 0); 0 x 0 while minimised.
+Rect GetClientRect(WindowHandle window);
+// x, y: outer top-left (screen for dialogs, parent client area for controls); w, h: outer size.
+void SetWindowPos(WindowHandle window, int x, int y, int w, int h, std::uint32_t flags);
+// Sets a dialog's client size directly, keeping its position.
+void SetClientAreaSize(WindowHandle window, int w, int h);
+bool IsZoomed(WindowHandle window);
+bool IsIconic(WindowHandle window);
+enum class ShowCommand : std::uint8_t { Normal, Minimize, Maximize, Restore };
+void ShowWindow(WindowHandle window, ShowCommand command);
+// Repaints the window and its children at once.
+void RedrawWindow(WindowHandle window);
+
+// Dispatches what is queued (input, timers, posted messages) without waiting; for tests and
+// for code that must see pending layout.
+void ProcessPendingMessages();
+// Dispatches messages for about the given time.
+void ProcessMessagesFor(int milliseconds);
+// Runs the function from the message loop after the given delay; tests drive running
+// programs with it.
+void RunLater(int milliseconds, std::function<void()> function);
+
+// Real input delivered through the windowing system to a window, at a position in its client
+// area: what a user's mouse would send. buttons holds MK_LBUTTON / MK_RBUTTON.
+enum class MouseAction : std::uint8_t { Move, Press, Release };
+void InjectMouse(WindowHandle window, MouseAction action, int x, int y, WParam buttons);

@@ -1,0 +1,77 @@
+// The main viewer's one state record, alive for the whole run, and the engine data beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/pixel_snapshot.h"
+#include "engine/ripple_field.h"
+#include "engine/ripple_params.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "viewer/viewer_build.h"
+
+// Control ids of the main dialog.
+inline constexpr int kDisplayId = 500;
+inline constexpr int kToolbarId = 501;
+inline constexpr int kStatusBarId = 502;
+
+struct ViewerState {
+    const ViewerBuild* build = &kMainBuild;
+
+    WindowHandle MainDialog = nullptr;
+    WindowHandle DisplayControl = nullptr;
+    WindowHandle ToolbarWindow = nullptr;
+    WindowHandle StatusBar = nullptr;
+    MenuHandle SettingsMenu = nullptr;
+    FontHandle LabelFont = nullptr;
+    WindowProc OldDisplayProc = nullptr;
+    WindowHandle MapWindow = nullptr;
+    MenuHandle MapMenu = nullptr;
+
+    std::string FileName;
+    BitmapHandle ImageBitmap = nullptr;
+    std::int32_t ImageW = 0;
+    std::int32_t ImageH = 0;
+    std::int32_t DisplayW = 0;
+    std::int32_t DisplayH = 0;
+    std::int32_t OffsetX = 0;
+    std::int32_t OffsetY = 0;
+    std::int32_t TBH = 0;
+
+    // Flags hold 0 or 1 (or whatever a hand-edited file gave); commands flip bit 0.
+    std::int32_t LockImage = 0;
+    std::int32_t RainOn = 0;
+    std::int32_t GrayScale = 0;
+    std::int32_t ShowTrackBars = 0;
+    std::int32_t MapShown = 0;
+    std::int32_t MapAsColor = 0;
+    std::int32_t MapText = 0;
+    std::int32_t AutoFit = 0;
+
+    // Decay, RipRad, Disturb, Refract, Interval.
+    RippleParams Params{0, 0, 0, 0, 0};
+
+    std::int32_t MapCell = 0;
+    std::int32_t MapX = 0;
+    std::int32_t MapY = 0;
+    std::int32_t MapW = 0;
+    std::int32_t MapH = 0;
+    std::int32_t MapDialogX = 0;
+    std::int32_t MapDialogY = 0;
+    std::int32_t MapDialogW = 0;
+    std::int32_t MapDialogH = 0;
+    std::int32_t BGColor = 0;
+
+    std::int32_t RainCounter = 0;
+    std::int64_t TimerFrequency = 0;
+    std::int64_t TickStart = 0;
+    std::int64_t TickEnd = 0;
+
+    // The engine's data: the field and the two snapshots its pixel views lie over.
+    RippleField Field;
+    PixelSnapshot BgSnapshot;
+    PixelSnapshot OutSnapshot;
+};
