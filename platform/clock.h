@@ -1,0 +1,11 @@
+// The high-resolution monotonic counter behind tick timing, and local date and time texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+std::int64_t QueryPerformanceFrequency();
+std::int64_t QueryPerformanceCounter();
+// "12-22-2026" (month, day, year) and "14:05:09" in local time.
+std::string LocalDateText();
+std::string LocalTimeText();

@@ -1,0 +1,362 @@
+// Windows and messages realised with Qt: dialogs are top-level widgets whose Qt events become
+// messages for their window procedure, handled one after the other on the UI thread.
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <deque>
+
+#include "platform/qt_controls.h"
+#include "platform/qt_window.h"
+
+namespace {
+
+// Records are kept for the life of the process so a handle never dangles.
+std::deque<Window>& AllWindows() {
+    static std::deque<Window> windows;
+    return windows;
+}
+
+WParam ButtonsOf(Qt::MouseButtons buttons) {
+    WParam w = 0;
+    if (buttons & Qt::LeftButton) w |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) w |= MK_RBUTTON;
+    return w;
+}
+
+// A control's procedure before anything replaces it.
+std::intptr_t ControlClassProc(WindowHandle window, std::uint32_t message, WParam wParam,
+                               LParam lParam) {
+    // Like the platform's default processing, a child passes the context menu to its parent.
+    if (message == WM_CONTEXTMENU) return SendMessage(GetParent(window), message, wParam, lParam);
+    return 0;
+}
+
+class DialogWidget : public QWidget {
+public:
+    explicit DialogWidget(Window* window) : QWidget(nullptr, Qt::Window), window_(window) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        DockBars(window_);
+        ReportClientSize(window_);
+    }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange) ReportClientSize(window_);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        // The dialog decides: the default processing of WM_CLOSE destroys it.
+        event->ignore();
+        SendMessage(window_, WM_CLOSE, 0, 0);
+    }
+    void mousePressEvent(QMouseEvent* event) override { Mouse(event, WM_LBUTTONDOWN, WM_RBUTTONDOWN); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const QPoint p = event->position().toPoint();
+        SendMessage(window_, WM_MOUSEMOVE, ButtonsOf(event->buttons()), MakeLParam(p.x(), p.y()));
+    }
+
+private:
+    void Mouse(QMouseEvent* event, std::uint32_t left, std::uint32_t right) {
+        const QPoint p = event->position().toPoint();
+        const std::uint32_t message = event->button() == Qt::RightButton ? right : left;
+        if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+        SendMessage(window_, message, ButtonsOf(event->buttons()), MakeLParam(p.x(), p.y()));
+    }
+    Window* window_;
+};
+
+void DefaultDialogProcessing(Window* window, std::uint32_t message) {
+    if (message == WM_CLOSE) DestroyWindow(window);
+}
+
+QWidget* TopLevelOf(Window* window) {
+    Window* w = window;
+    while (w != nullptr && !w->isDialog) w = w->parent;
+    return w != nullptr ? w->widget.data() : nullptr;
+}
+
+}  // namespace
+
+Window* ToWindow(WindowHandle handle) {
+    if (handle == nullptr || handle->destroyed || handle->widget.isNull()) return nullptr;
+    return handle;
+}
+
+void ReportClientSize(Window* window) {
+    if (window == nullptr || !window->isDialog || window->destroyed) return;
+    const Rect client = GetClientRect(window);
+    const bool minimized = IsIconic(window);
+    if (!window->procConnected) return;
+    if (client.right == window->reportedW && client.bottom == window->reportedH &&
+        minimized == window->reportedMinimized) {
+        return;
+    }
+    window->reportedW = client.right;
+    window->reportedH = client.bottom;
+    window->reportedMinimized = minimized;
+    const WParam kind = minimized ? SIZE_MINIMIZED : IsZoomed(window) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    SendMessage(window, WM_SIZE, kind, MakeLParam(client.right, client.bottom));
+}
+
+WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*style*/, int x, int y,
+                                int clientW, int clientH, WindowHandle owner) {
+    Window& window = AllWindows().emplace_back();
+    window.isDialog = true;
+    auto* widget = new DialogWidget(&window);
+    window.widget = widget;
+    widget->setWindowTitle(QString::fromStdString(caption));
+    widget->move(x, y);
+    widget->resize(std::max(clientW, 1), std::max(clientH, 1));
+    if (Window* ownerWindow = ToWindow(owner)) {
+        window.parent = ownerWindow;
+        ownerWindow->owned.push_back(&window);
+    }
+    return &window;
+}
+
+WindowHandle AddControl(WindowHandle dialog, ControlKind kind, int id, const std::string& text,
+                        std::uint32_t style, int x, int y, int w, int h) {
+    Window* parent = ToWindow(dialog);
+    if (parent == nullptr) return nullptr;
+    Window& window = AllWindows().emplace_back();
+    window.parent = parent;
+    window.kind = kind;
+    window.id = id;
+    window.style = style;
+    window.proc = ControlClassProc;
+    QWidget* widget = CreateControlWidget(&window, parent->widget, text);
+    window.widget = widget;
+    parent->children.push_back(&window);
+    if (kind == ControlKind::StatusBar) {
+        DockBars(parent);
+    } else {
+        widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+    }
+    widget->show();
+    return &window;
+}
+
+WindowHandle GetDlgItem(WindowHandle dialog, int id) {
+    Window* parent = ToWindow(dialog);
+    if (parent == nullptr) return nullptr;
+    for (Window* child : parent->children) {
+        if (child->id == id && ToWindow(child) != nullptr) return child;
+    }
+    return nullptr;
+}
+
+int GetDlgCtrlID(WindowHandle window) { return ToWindow(window) != nullptr ? window->id : 0; }
+
+WindowHandle GetParent(WindowHandle window) {
+    Window* w = ToWindow(window);
+    return w != nullptr ? ToWindow(w->parent) : nullptr;
+}
+
+bool IsWindow(WindowHandle window) { return ToWindow(window) != nullptr; }
+
+int RunModalDialog(WindowHandle dialog, WindowProc proc) {
+    Window* window = ToWindow(dialog);
+    if (window == nullptr) return 0;
+    window->proc = proc;
+    // What the initialisation itself causes (a resize, say) does not reach the procedure.
+    proc(window, WM_INITDIALOG, 0, 0);
+    if (ToWindow(window) == nullptr) return 0;
+    window->procConnected = true;
+    ReportClientSize(window);
+    if (ToWindow(window) == nullptr) return 0;
+    window->widget->show();
+    QEventLoop loop;
+    window->modalLoop = &loop;
+    if (ToWindow(window) != nullptr) loop.exec();
+    window->modalLoop = nullptr;
+    return 0;
+}
+
+void DestroyWindow(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    for (Window* owned : window->owned) DestroyWindow(owned);
+    SendMessage(window, WM_DESTROY, 0, 0);
+    for (auto& [id, timer] : window->timers) delete timer;
+    window->timers.clear();
+    for (Window* child : window->children) child->destroyed = true;
+    window->destroyed = true;
+    if (Window* owner = window->isDialog ? window->parent : nullptr) {
+        std::erase(owner->owned, window);
+    }
+    QWidget* widget = window->widget.data();
+    widget->hide();
+    widget->deleteLater();
+    if (window->modalLoop != nullptr) window->modalLoop->quit();
+}
+
+std::intptr_t SendMessage(WindowHandle handle, std::uint32_t message, WParam wParam, LParam lParam) {
+    Window* window = ToWindow(handle);
+    // WM_DESTROY reaches a window that is on its way out.
+    if (window == nullptr) return 0;
+    if (window->isDialog) {
+        std::intptr_t result = 0;
+        if (window->proc != nullptr && window->procConnected) {
+            result = window->proc(window, message, wParam, lParam);
+        }
+        if (ToWindow(window) != nullptr) DefaultDialogProcessing(window, message);
+        return result;
+    }
+    return window->proc != nullptr ? window->proc(window, message, wParam, lParam) : 0;
+}
+
+bool PostMessage(WindowHandle handle, std::uint32_t message, WParam wParam, LParam lParam) {
+    if (ToWindow(handle) == nullptr) return false;
+    QTimer::singleShot(0, qApp, [handle, message, wParam, lParam] {
+        SendMessage(handle, message, wParam, lParam);
+    });
+    return true;
+}
+
+WindowProc SetWindowProc(WindowHandle handle, WindowProc proc) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return nullptr;
+    return std::exchange(window->proc, proc);
+}
+
+std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t message,
+                             WParam wParam, LParam lParam) {
+    return proc != nullptr ? proc(window, message, wParam, lParam) : 0;
+}
+
+void SetWindowText(WindowHandle handle, const std::string& text) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    if (window->isDialog) {
+        window->widget->setWindowTitle(QString::fromStdString(text));
+    } else {
+        SetControlText(window, text);
+    }
+}
+
+std::string GetWindowText(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return {};
+    if (window->isDialog) return window->widget->windowTitle().toStdString();
+    return ControlText(window);
+}
+
+Rect GetWindowRect(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return {};
+    QWidget* widget = window->widget;
+    QRect r;
+    if (window->isDialog) {
+        r = widget->frameGeometry();
+    } else {
+        r = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    }
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+Rect GetClientRect(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return {};
+    if (window->isDialog && window->widget->isMinimized()) return {};
+    const QSize size = ClientSizeOf(window);
+    return {0, 0, size.width(), size.height()};
+}
+
+void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t flags) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    QWidget* widget = window->widget;
+    if ((flags & SWP_NOMOVE) == 0) widget->move(x, y);
+    if ((flags & SWP_NOSIZE) == 0) {
+        if (window->isDialog) {
+            // The outer size includes the frame; the widget's own size is the client area.
+            const QSize frame = widget->frameGeometry().size() - widget->size();
+            widget->resize(std::max(w - frame.width(), 1), std::max(h - frame.height(), 1));
+        } else {
+            widget->resize(std::max(w, 0), std::max(h, 0));
+        }
+    }
+}
+
+void SetClientAreaSize(WindowHandle handle, int w, int h) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    window->widget->resize(std::max(w, 1), std::max(h, 1));
+}
+
+bool IsZoomed(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    return window != nullptr && window->widget->isMaximized();
+}
+
+bool IsIconic(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    return window != nullptr && window->widget->isMinimized();
+}
+
+void ShowWindow(WindowHandle handle, ShowCommand command) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    QWidget* widget = window->widget;
+    switch (command) {
+        case ShowCommand::Normal:
+        case ShowCommand::Restore: widget->showNormal(); break;
+        case ShowCommand::Minimize: widget->showMinimized(); break;
+        case ShowCommand::Maximize: widget->showMaximized(); break;
+    }
+}
+
+void RedrawWindow(WindowHandle handle) {
+    if (Window* window = ToWindow(handle)) window->widget->repaint();
+}
+
+void ProcessPendingMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ProcessMessagesFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(std::max(milliseconds, 0), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void RunLater(int milliseconds, std::function<void()> function) {
+    QTimer::singleShot(std::max(milliseconds, 0), qApp, std::move(function));
+}
+
+void InjectMouse(WindowHandle handle, MouseAction action, int x, int y, WParam buttons) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    QWidget* top = TopLevelOf(window);
+    if (top == nullptr || top->windowHandle() == nullptr) return;
+    const QPoint local = ClientWidgetOf(window)->mapTo(top, QPoint(x, y));
+    const QPoint global = top->mapToGlobal(local);
+    Qt::MouseButtons held;
+    if (buttons & MK_LBUTTON) held |= Qt::LeftButton;
+    if (buttons & MK_RBUTTON) held |= Qt::RightButton;
+    const Qt::MouseButton button = action == MouseAction::Move ? Qt::NoButton
+                                   : (buttons & MK_RBUTTON)    ? Qt::RightButton
+                                                               : Qt::LeftButton;
+    QEvent::Type type = QEvent::MouseMove;
+    if (action == MouseAction::Press) type = QEvent::MouseButtonPress;
+    if (action == MouseAction::Release) {
+        type = QEvent::MouseButtonRelease;
+        held &= ~button;
+    }
+    QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(global), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(top->windowHandle(), &event);
+}
