@@ -14,3 +14,10 @@ enum class EntryKind { Missing, File, Folder };
 EntryKind FindEntry(const std::string& path);
 // Creates one folder; false when it exists already or cannot be made.
 bool CreateFolder(const std::string& path);
+
+// The settings file beside a program: its folder, its file name without the extension, then
+// ".ini". Programs here carry no extension, so only ".exe" counts as one: "/opt/viewer.test"
+// and "/opt/viewer.test.exe" give "/opt/viewer.test.ini", "/opt/plashwell" "/opt/plashwell.ini".
+std::string IniPathFor(const std::string& programPath);
+// IniPathFor(ProgramPath()).
+std::string ProgramIniPath();

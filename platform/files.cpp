@@ -1,0 +1,72 @@
+// Files and folders over the standard library: the program's own path, existence tests and
+// folder creation, with "\" accepted as a separator everywhere.
+#include "platform/files.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ToPath(const std::string& utf8) {
+    // Linux names are bytes; taking them as they are keeps any name the file system allows.
+    return fs::path(NativePath(utf8));
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+    std::error_code error;
+    fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return exe.string();
+}
+
+std::string NativePath(const std::string& path) {
+    std::string result = path;
+    for (char& c : result) {
+        if (c == '\\') c = '/';
+    }
+    return result;
+}
+
+EntryKind FindEntry(const std::string& path) {
+    if (path.empty()) return EntryKind::Missing;
+    std::error_code error;
+    fs::file_status status = fs::status(ToPath(path), error);
+    if (error) return EntryKind::Missing;
+    if (fs::is_directory(status)) return EntryKind::Folder;
+    if (fs::exists(status)) return EntryKind::File;
+    return EntryKind::Missing;
+}
+
+bool CreateFolder(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    bool created = fs::create_directory(ToPath(path), error);
+    return created && !error;
+}
+
+std::string IniPathFor(const std::string& programPath) {
+    std::string native = NativePath(programPath);
+    std::size_t slash = native.find_last_of('/');
+    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t nameEnd = native.size();
+    // A dot inside a Linux program's name is part of the name, not an extension.
+    static constexpr char kExe[] = ".exe";
+    if (nameEnd - nameStart > 4) {
+        bool exe = true;
+        for (std::size_t i = 0; i < 4; ++i) {
+            char c = native[nameEnd - 4 + i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            exe = exe && c == kExe[i];
+        }
+        if (exe) nameEnd -= 4;
+    }
+    return native.substr(0, nameEnd) + ".ini";
+}
+
+std::string ProgramIniPath() {
+    return IniPathFor(ProgramPath());
+}

@@ -1,0 +1,69 @@
+// The files area: the program's own path, the INI path beside it, existence tests and folders.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+TEST(FilesTest, ProgramPathIsTheRunningTestProgram) {
+    std::string path = ProgramPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(fs::path(path).filename(), "files_test");
+    EXPECT_EQ(FindEntry(path), EntryKind::File);
+    EXPECT_EQ(ProgramIniPath(), path + ".ini");
+}
+
+TEST(FilesTest, IniPathIsTheProgramNameWithIni) {
+    struct Case {
+        const char* program;
+        const char* ini;
+    };
+    const Case cases[] = {
+        {"/opt/tools/plashwell", "/opt/tools/plashwell.ini"},
+        {"/opt/tools/viewer.test", "/opt/tools/viewer.test.ini"},
+        {"/opt/tools/viewer.test.exe", "/opt/tools/viewer.test.ini"},
+        {"/opt/tools/PLASH.EXE", "/opt/tools/PLASH.ini"},
+        {"/opt/tools/.exe", "/opt/tools/.exe.ini"},
+        {"/opt/my.tools/plashwell", "/opt/my.tools/plashwell.ini"},
+        {"C:\\Tools\\plashwell.exe", "C:/Tools/plashwell.ini"},
+        {"plashwell.exe", "plashwell.ini"},
+        {"/opt/tools/.hidden", "/opt/tools/.hidden.ini"},
+        {"/opt/vi\xc3\xa9wer \xe2\x9c\x93", "/opt/vi\xc3\xa9wer \xe2\x9c\x93.ini"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IniPathFor(c.program), c.ini) << c.program;
+}
+
+TEST(FilesTest, NativePathTurnsBackslashes) {
+    EXPECT_EQ(NativePath("images\\foot.jpg"), "images/foot.jpg");
+    EXPECT_EQ(NativePath("a/b\\c\\\\d"), "a/b/c//d");
+    EXPECT_EQ(NativePath(""), "");
+}
+
+TEST(FilesTest, FindEntryAndCreateFolderWithAnyName) {
+    TempFolder temp;
+    // Blanks, a star, a newline and non-ASCII letters are all allowed in Linux names.
+    const std::string names[] = {"plain", "with blank", "star*", "line\nbreak",
+                                 "\xc3\xa9t\xc3\xa9 \xe6\xb0\xb4"};
+    for (const std::string& name : names) {
+        std::string folder = temp.Path() + "/" + name;
+        EXPECT_EQ(FindEntry(folder), EntryKind::Missing) << name;
+        EXPECT_TRUE(CreateFolder(folder)) << name;
+        EXPECT_FALSE(CreateFolder(folder)) << name;
+        EXPECT_EQ(FindEntry(folder), EntryKind::Folder) << name;
+        std::string file = folder + "\\" + name + ".jpg";
+        std::ofstream(NativePath(file)) << "x";
+        EXPECT_EQ(FindEntry(file), EntryKind::File) << name;
+    }
+    EXPECT_EQ(FindEntry(""), EntryKind::Missing);
+    EXPECT_FALSE(CreateFolder(""));
+    EXPECT_FALSE(CreateFolder(temp.Path() + "/missing/child"));
+    // A folder cannot be made below a file.
+    EXPECT_FALSE(CreateFolder(temp.Path() + "/plain/plain.jpg/child"));
+    EXPECT_EQ(FindEntry(temp.Path() + "/plain/plain.jpg/child"), EntryKind::Missing);
+}
