@@ -11,7 +11,9 @@ __extension__ typedef __int128 Wide;
 constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
-std::int32_t Saturate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, kMin32, kMax32)); }
+std::int32_t Saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp(v, kMin32, kMax32));
+}
 
 // Exact quotient num / den rounded as asked; den != 0.
 template <typename T>
@@ -68,7 +70,8 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
     const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + radius, field.DisplayH - 1);
     for (std::int64_t cy = y0; cy <= y1; ++cy) {
         std::int32_t* row = field.Heights.data() + field.CurOff + cy * field.DisplayW;
-        for (std::int64_t cx = x0; cx <= x1; ++cx) row[cx] = Saturate(std::int64_t{row[cx]} + amount);
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            row[cx] = Saturate(std::int64_t{row[cx]} + amount);
     }
 }
 
@@ -87,10 +90,9 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
             std::int32_t* p = heights + field.PrevOff + i;
             std::int64_t s;
             if (variant.sum32) {
-                s = static_cast<std::int32_t>(static_cast<std::uint32_t>(c[w]) +
-                                              static_cast<std::uint32_t>(c[-w]) +
-                                              static_cast<std::uint32_t>(c[-1]) +
-                                              static_cast<std::uint32_t>(c[1]));
+                s = static_cast<std::int32_t>(
+                    static_cast<std::uint32_t>(c[w]) + static_cast<std::uint32_t>(c[-w]) +
+                    static_cast<std::uint32_t>(c[-1]) + static_cast<std::uint32_t>(c[1]));
             } else {
                 s = std::int64_t{c[w]} + c[-w] + c[-1] + c[1];
             }
@@ -108,4 +110,7 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
 }
 
 void SetStepThreads(int) {}
-int StepThreads() { return 1; }
+int StepThreads() {
+    return 1;
+}
+void SetStepSplitCells(std::int64_t) {}

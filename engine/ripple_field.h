@@ -28,8 +28,8 @@ struct RippleField {
     // (DisplayH + 2) * 2 * DisplayW cells: guard row, buffer 1, guard row, guard row, buffer 2,
     // guard row. Guard rows are never written.
     std::vector<std::int32_t> Heights;
-    std::ptrdiff_t CurOff = 0;   // buffer that splashes add into
-    std::ptrdiff_t PrevOff = 0;  // newest generation between frames
+    std::ptrdiff_t CurOff = 0;                // buffer that splashes add into
+    std::ptrdiff_t PrevOff = 0;               // newest generation between frames
     const std::uint32_t* BgPixels = nullptr;  // view over the background snapshot
     std::uint32_t* OutPixels = nullptr;       // view over the snapshot each frame renders into
 };
@@ -52,3 +52,7 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
 // whole frame done.
 void SetStepThreads(int count);
 int StepThreads();
+
+// Fewest cells a thread is given before the step splits a frame; smaller frames stay on the
+// calling thread. 0 restores the default. Tests lower it to split even tiny fields.
+void SetStepSplitCells(std::int64_t cells);
