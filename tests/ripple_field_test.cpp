@@ -42,9 +42,10 @@ struct Water {
     std::int32_t Pending(int x, int y) const {
         return field.Heights[field.CurOff + std::ptrdiff_t{y} * W() + x];
     }
-    std::uint32_t Out(int x, int y) const { return out.Pixels()[std::size_t(y) * W() + x]; }
+    // Pixels follow the two header words of a snapshot.
+    std::uint32_t Out(int x, int y) const { return out.words[2 + std::size_t(y) * W() + x]; }
     std::uint32_t Bg(std::int64_t x, std::int64_t y) const {
-        return bg.Pixels()[std::size_t(y) * W() + std::size_t(x)];
+        return bg.words[2 + std::size_t(y) * W() + std::size_t(x)];
     }
     void Step(const RippleParams& params, StepVariant variant = kViewerStep) {
         StepField(field, params, variant);
