@@ -1,0 +1,50 @@
+// Build tool that paints the sample pictures and icons the programs ship. Run it by hand
+// (`make_pictures <resources folder>`) after changing a scene; the output is committed.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageWriter>
+
+#include <cstdio>
+
+#include "icons.h"
+#include "painting.h"
+#include "scenes.h"
+
+namespace {
+
+bool Save(const QImage& image, const QString& path, const char* format, int quality = -1) {
+    bool ok = false;
+    if (qstrcmp(format, "gif") == 0) {
+        ok = WriteGif(image, path);
+    } else {
+        QImageWriter writer(path, format);
+        if (quality >= 0) writer.setQuality(quality);
+        ok = writer.write(image);
+    }
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Painting needs no screen; an offscreen platform keeps the tool usable on build machines.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_pictures <resources folder>\n");
+        return 2;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    root.mkpath("images");
+    root.mkpath("icons");
+    bool ok = Save(MakePoolFloor(), root.filePath("foot.bmp"), "bmp");
+    ok &= Save(MakeSandyShallows(), root.filePath("images/foot.jpg"), "jpg", 88);
+    ok &= Save(MakeMosaic(), root.filePath("images/mosaic.bmp"), "bmp");
+    ok &= Save(MakeLilyPond(), root.filePath("images/lilypond.png"), "png");
+    ok &= Save(MakeKoi(), root.filePath("images/koi.gif"), "gif");
+    ok &= Save(MakeLighthouse(), root.filePath("images/lighthouse.jpg"), "jpg", 85);
+    for (const NamedIcon& icon : MakeIcons())
+        ok &= Save(icon.image, root.filePath("icons/" + icon.name + ".png"), "png");
+    return ok ? 0 : 1;
+}
