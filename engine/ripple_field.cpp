@@ -108,9 +108,3 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
         }
     }
 }
-
-void SetStepThreads(int) {}
-int StepThreads() {
-    return 1;
-}
-void SetStepSplitCells(std::int64_t) {}

@@ -1,0 +1,187 @@
+// Frame step timings: the real step and the plain reference on a busy (raining) and a calm field
+// at three display sizes, with a memory-floor kernel that makes the same loads and stores.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "engine/ripple_field.h"
+#include "engine/step_threads.h"
+#include "tests/support/ripple_reference.h"
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+constexpr Size kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+
+// A cheap generator, so drawing the rain costs next to nothing beside the step.
+struct Lcg {
+    std::uint64_t state = 0x9e3779b97f4a7c15ull;
+    std::uint32_t Next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+    std::int32_t Below(std::int32_t n) {
+        return static_cast<std::int32_t>(Next() % std::uint32_t(n));
+    }
+};
+
+struct Pond {
+    PixelSnapshot bg;
+    PixelSnapshot out;
+    RippleField field;
+    Lcg rng;
+    bool busy;
+
+    Pond(Size size, bool raining) : busy(raining) {
+        bg = PixelSnapshot::Make(size.w, size.h);
+        out = PixelSnapshot::Make(size.w, size.h);
+        for (std::size_t i = 0; i < bg.PixelCount(); ++i) bg.Pixels()[i] = rng.Next() & 0xffffff;
+        field.DisplayW = size.w;
+        field.DisplayH = size.h;
+        ResetField(field, bg, out);
+        // Let the rain build a field of overlapping rings before timing starts.
+        if (busy)
+            for (int frame = 0; frame < 60; ++frame) {
+                Rain();
+                StepField(field, kDefaultRippleParams, kViewerStep);
+            }
+    }
+    std::int64_t Cells() const { return std::int64_t{field.DisplayW} * field.DisplayH; }
+    // Steady rain: about one drop per 4096 cells every frame.
+    void Rain() {
+        if (!busy) return;
+        for (std::int64_t n = Cells() / 4096 + 1; n > 0; --n)
+            Splash(field, rng.Below(field.DisplayW), rng.Below(field.DisplayH), 1 + rng.Below(3),
+                   256 + rng.Below(1792));
+    }
+};
+
+void Report(benchmark::State& state, const Pond& pond, int threads) {
+    state.counters["threads"] = threads;
+    state.counters["per_cell"] = benchmark::Counter(
+        static_cast<double>(pond.Cells()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+int ThreadsArg(std::int64_t arg) {
+    return arg == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
+                    : static_cast<int>(arg);
+}
+
+void BM_Step(benchmark::State& state, bool busy) {
+    const int threads = ThreadsArg(state.range(1));
+    SetStepThreads(threads);
+    Pond pond(kSizes[state.range(0)], busy);
+    for (auto _ : state) {
+        pond.Rain();
+        StepField(pond.field, kDefaultRippleParams, kViewerStep);
+        benchmark::DoNotOptimize(pond.out.Pixels());
+    }
+    Report(state, pond, threads);
+    SetStepThreads(0);
+}
+
+void BM_Reference(benchmark::State& state, bool busy) {
+    Pond pond(kSizes[state.range(0)], busy);
+    for (auto _ : state) {
+        pond.Rain();
+        ReferenceStep(pond.field, kDefaultRippleParams, kViewerStep);
+        benchmark::DoNotOptimize(pond.out.Pixels());
+    }
+    Report(state, pond, 1);
+}
+
+// The step as the rules read, with a double-precision division per quotient; exact for the
+// parameters the trackbars offer and heights of everyday size, and the usual way to write it.
+void PlainDoubleStep(RippleField& field, const RippleParams& params) {
+    std::swap(field.CurOff, field.PrevOff);
+    const std::int32_t w = field.DisplayW;
+    const std::int32_t h = field.DisplayH;
+    const std::int32_t* cur = field.Heights.data() + field.CurOff;
+    std::int32_t* prev = field.Heights.data() + field.PrevOff;
+    const double k = 100.0 - params.Decay;
+    const double refract = params.Refract;
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::int32_t i = y * w + x;
+            const std::int64_t s = std::int64_t{cur[i + w]} + cur[i - w] + cur[i - 1] + cur[i + 1];
+            const std::int32_t e = static_cast<std::int32_t>(s / 2) - prev[i];
+            const std::int32_t v = static_cast<std::int32_t>(e - e / k);
+            prev[i] = v;
+            const std::int32_t a = 2 * params.Disturb - v;
+            std::int32_t px = static_cast<std::int32_t>(w / 2 + a * (x - w / 2) / refract);
+            std::int32_t py = static_cast<std::int32_t>(h / 2 + a * (y - h / 2) / refract);
+            if (px >= w) px = w - 1;
+            if (px < 0) px = 0;
+            if (py >= h) py = h - 1;
+            if (py < 0) py = 0;
+            field.OutPixels[i] = field.BgPixels[py * w + px];
+        }
+    }
+}
+
+void BM_PlainDouble(benchmark::State& state, bool busy) {
+    Pond pond(kSizes[state.range(0)], busy);
+    for (auto _ : state) {
+        pond.Rain();
+        PlainDoubleStep(pond.field, kDefaultRippleParams);
+        benchmark::DoNotOptimize(pond.out.Pixels());
+    }
+    Report(state, pond, 1);
+}
+
+// The step's memory traffic with trivial arithmetic: four neighbour loads and the old value from
+// one buffer, the new value stored into the other, one background load and one output store.
+void FloorRows(RippleField& field, std::int64_t first, std::int64_t end) {
+    const std::int64_t w = field.DisplayW;
+    const std::int32_t* cur = field.Heights.data() + field.CurOff;
+    std::int32_t* prev = field.Heights.data() + field.PrevOff;
+    const std::uint32_t* bg = field.BgPixels;
+    std::uint32_t* out = field.OutPixels;
+    for (std::int64_t i = first * w, stop = end * w; i < stop; ++i) {
+        const std::int32_t s = cur[i - w] + cur[i + w] + cur[i - 1] + cur[i + 1];
+        prev[i] = (s >> 1) - prev[i];
+        out[i] = bg[i];
+    }
+}
+
+void BM_Floor(benchmark::State& state) {
+    const int threads = ThreadsArg(state.range(1));
+    SetStepThreads(threads);
+    Pond pond(kSizes[state.range(0)], false);
+    RippleField& field = pond.field;
+    for (auto _ : state) {
+        std::swap(field.CurOff, field.PrevOff);
+        ForRowBands(field.DisplayH, field.DisplayW,
+                    [&](std::int64_t first, std::int64_t end) { FloorRows(field, first, end); });
+        benchmark::DoNotOptimize(pond.out.Pixels());
+    }
+    Report(state, pond, threads);
+    SetStepThreads(0);
+}
+
+// Sizes 0..2 by threads 1, 2 and all (0).
+void ThreadedArgs(benchmark::internal::Benchmark* b) {
+    for (int size = 0; size < 3; ++size)
+        for (int threads : {1, 2, 0}) b->Args({size, threads});
+    b->ArgNames({"size", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void SingleArgs(benchmark::internal::Benchmark* b) {
+    for (int size = 0; size < 3; ++size) b->Args({size, 1});
+    b->ArgNames({"size", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_Step, busy, true)->Apply(ThreadedArgs);
+BENCHMARK_CAPTURE(BM_Step, calm, false)->Apply(ThreadedArgs);
+BENCHMARK(BM_Floor)->Apply(ThreadedArgs);
+BENCHMARK_CAPTURE(BM_Reference, busy, true)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_Reference, calm, false)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_PlainDouble, busy, true)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_PlainDouble, calm, false)->Apply(SingleArgs);
+
+}  // namespace
