@@ -1,0 +1,278 @@
+// The INI reader and writer: lookups, in-place updates, bad input, and saves that fail safely.
+#include "platform/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+class ProfileReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileReadTest, FindsTheValueTheProfileFunctionsWould) {
+    const ReadCase& c = GetParam();
+    ProfileDocument document;
+    document.Parse(c.text);
+    EXPECT_EQ(document.Get(c.section, c.key), c.expected);
+    EXPECT_EQ(document.Get(c.section, c.key, "dflt"), c.expected.value_or("dflt"));
+    // Parsing alone never changes a byte.
+    EXPECT_EQ(document.Text(), c.text);
+}
+
+const std::string kMegabyte(1 << 20, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileReadTest,
+    ::testing::Values(
+        ReadCase{"Plain", "[All]\nDecay= 90\n", "All", "Decay", "90"},
+        ReadCase{"NamesIgnoreCase", "[aLL]\nDECAY=7\n", "All", "decay", "7"},
+        ReadCase{"BlanksAroundNames", "  [ All ]  \n\t Decay \t=\t 12 \t\n", "All", "Decay", "12"},
+        ReadCase{"EmptyValue", "[All]\nDecay=\n", "All", "Decay", ""},
+        ReadCase{"MissingKey", "[All]\nDecay=1\n", "All", "RipRad", std::nullopt},
+        ReadCase{"MissingSection", "[Other]\nDecay=1\n", "All", "Decay", std::nullopt},
+        ReadCase{"EmptyFile", "", "All", "Decay", std::nullopt},
+        ReadCase{"KeyOfAnotherSection", "[All]\nA=1\n[Other]\nDecay=1\n", "All", "Decay",
+                 std::nullopt},
+        ReadCase{"KeyBeforeAnySection", "Decay=1\n[All]\n", "All", "Decay", std::nullopt},
+        ReadCase{"FirstDuplicateKeyWins", "[All]\nDecay=1\ndecay=2\n", "All", "Decay", "1"},
+        ReadCase{"FirstDuplicateSectionWins", "[All]\nDecay=1\n[ALL]\nDecay=2\n", "All", "Decay",
+                 "1"},
+        ReadCase{"LaterDuplicateSectionStillCounts", "[All]\nA=1\n[Other]\n[all]\nDecay=3\n", "All",
+                 "Decay", "3"},
+        ReadCase{"LineWithoutEquals", "[All]\nnonsense\nDecay=4\n", "All", "Decay", "4"},
+        ReadCase{"KeyWithoutEqualsIsNoKey", "[All]\nDecay\n", "All", "Decay", std::nullopt},
+        ReadCase{"ValueWithEquals", "[All]\nFileName=a=b.jpg\n", "All", "FileName", "a=b.jpg"},
+        ReadCase{"CommentedOut", "[All]\n;Decay=1\n#Decay=2\nDecay=3\n", "All", "Decay", "3"},
+        ReadCase{"UnclosedHeaderIsNoSection", "[All]\n[Broken\nDecay=5\n", "All", "Decay", "5"},
+        ReadCase{"TextAfterHeader", "[All] ; note\nDecay=6\n", "All", "Decay", "6"},
+        ReadCase{"Crlf", "[All]\r\nRipRad=3\r\nDecay=8\r\n", "All", "Decay", "8"},
+        ReadCase{"LoneCr", "[All]\rRipRad=3\rDecay=9\r", "All", "Decay", "9"},
+        ReadCase{"NoTrailingNewline", "[All]\nDecay=10", "All", "Decay", "10"},
+        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[All]\nDecay=11\n", "All", "Decay", "11"},
+        ReadCase{"QuotedValue", "[All]\nFileName=\" a b \"\n", "All", "FileName", " a b "},
+        ReadCase{"UnmatchedQuoteKept", "[All]\nFileName=\"a'\n", "All", "FileName", "\"a'"},
+        ReadCase{"Utf8", "[All]\nFileName=\xc3\xa9t\xc3\xa9.jpg\n", "All", "FileName",
+                 "\xc3\xa9t\xc3\xa9.jpg"},
+        ReadCase{"NulBytesCostNothingElse", "[All]\nA=\0\0\x01\xff\nDecay=12\n\0\0\n"s, "All",
+                 "Decay", "12"},
+        ReadCase{"MegabyteLine", "[All]\nJunk=" + kMegabyte + "\n" + kMegabyte + "\nDecay=13\n",
+                 "All", "Decay", "13"},
+        ReadCase{"MegabyteValue", "[All]\nFileName=" + kMegabyte + "\n", "All", "FileName",
+                 kMegabyte}),
+    [](const ::testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+class ProfileWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWriteTest, ChangesOnlyTheKeyLine) {
+    const WriteCase& c = GetParam();
+    ProfileDocument document;
+    document.Parse(c.before);
+    ASSERT_TRUE(document.Set(c.section, c.key, c.value));
+    EXPECT_EQ(document.Text(), c.after);
+    std::string value = c.value;
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    EXPECT_EQ(document.Get(c.section, c.key), value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWriteTest,
+    ::testing::Values(
+        WriteCase{"NewFile", "", "All", "Decay", " 90", "[All]\nDecay= 90\n"},
+        WriteCase{"ReplaceInPlace", "; top\n[All]\nA=1\n decay = 5 ; old\nB=2\n", "All", "Decay",
+                  " 90", "; top\n[All]\nA=1\nDecay= 90\nB=2\n"},
+        WriteCase{"AddAtEndOfSection", "[All]\nA=1\n\n[Other]\nX=1\n", "ALL", "Decay", "-4",
+                  "[All]\nA=1\nDecay=-4\n\n[Other]\nX=1\n"},
+        WriteCase{"AddSectionAtEnd", "[Other]\nX=1\n", "All", "Decay", " 0",
+                  "[Other]\nX=1\n[All]\nDecay= 0\n"},
+        WriteCase{"NoTrailingNewline", "[All]\nA=1", "All", "Decay", "3", "[All]\nA=1\nDecay=3\n"},
+        WriteCase{"KeepsCrlf", "[All]\r\nA=1\r\n", "All", "Decay", "3",
+                  "[All]\r\nA=1\r\nDecay=3\r\n"},
+        WriteCase{"KeepsCrlfNewSection", "[X]\r\n", "All", "Decay", "3",
+                  "[X]\r\n[All]\r\nDecay=3\r\n"},
+        WriteCase{"FirstDuplicateReplaced", "[All]\nDecay=1\nDecay=2\n", "All", "Decay", "7",
+                  "[All]\nDecay=7\nDecay=2\n"},
+        WriteCase{"KeyInLaterDuplicateSection", "[All]\nA=1\n[all]\nDecay=2\n", "All", "Decay", "7",
+                  "[All]\nA=1\n[all]\nDecay=7\n"},
+        WriteCase{"EmptyValue", "[All]\nDecay=1\n", "All", "Decay", "", "[All]\nDecay=\n"},
+        WriteCase{"BinaryNeighbours", "[All]\n\0\xff=\x01\nA\0B\n"s, "All", "Decay", "1",
+                  "[All]\n\0\xff=\x01\nA\0B\nDecay=1\n"s}),
+    [](const ::testing::TestParamInfo<WriteCase>& param) { return param.param.name; });
+
+TEST(ProfileDocumentTest, QuotedValuesReadBackExactly) {
+    struct Case {
+        const char* value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"a.jpg", "a.jpg"},     {" a.jpg ", "\" a.jpg \""},
+        {"\ta", "\"\ta\""},     {"'a'", "\"'a'\""},
+        {"\"a\"", "\"\"a\"\""}, {"it's", "it's"},
+        {"\"a", "\"a"},         {"", ""},
+        {" ", "\" \""},         {"\xc3\xa9 \xe6\xb0\xb4", "\xc3\xa9 \xe6\xb0\xb4"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuoteIfNeeded(c.value), c.written);
+        ProfileDocument document;
+        ASSERT_TRUE(document.Set("All", "FileName", QuoteIfNeeded(c.value)));
+        EXPECT_EQ(document.Get("All", "FileName"), c.value);
+    }
+}
+
+TEST(ProfileDocumentTest, RefusesWhatCannotBeOneLine) {
+    const std::string before = "[All]\nDecay=1\n";
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"All", "Decay", "1\n[Evil]\nX=1"},
+        {"All", "Decay", "a\rb"},
+        {"All", "Decay", "a\0b"s},
+        {"All", "", "1"},
+        {"All", "  ", "1"},
+        {"All", "De=cay", "1"},
+        {"All", "[Decay", "1"},
+        {"All", ";Decay", "1"},
+        {"", "Decay", "1"},
+        {"A]ll", "Decay", "1"},
+        {"All\n", "Decay", "1"},
+        {"All", "Dec\nay", "1"},
+    };
+    for (const Case& c : cases) {
+        ProfileDocument document;
+        document.Parse(before);
+        EXPECT_FALSE(document.Set(c.section, c.key, c.value)) << c.section << "/" << c.key;
+        EXPECT_EQ(document.Text(), before);
+    }
+}
+
+class ProfileFileTest : public ::testing::Test {
+  protected:
+    TempFolder temp;
+    std::string ini = temp.File("plash.ini");
+    std::string TempName() const { return ini + "." + std::to_string(::getpid()) + ".tmp"; }
+};
+
+TEST_F(ProfileFileTest, SingleKeyRoutinesCreateAndKeep) {
+    EXPECT_EQ(GetPrivateProfileString("All", "Decay", "90", ini), "90");
+    EXPECT_TRUE(WritePrivateProfileString("All", "Decay", " 91", ini));
+    EXPECT_TRUE(WritePrivateProfileString("Other", "Key", "v", ini));
+    EXPECT_TRUE(WritePrivateProfileString("all", "RipRad", "-4", ini));
+    EXPECT_EQ(ReadWholeFile(ini), "[All]\nDecay= 91\nRipRad=-4\n[Other]\nKey=v\n");
+    EXPECT_EQ(GetPrivateProfileString("ALL", "decay", "90", ini), "91");
+    EXPECT_FALSE(fs::exists(TempName()));
+}
+
+TEST_F(ProfileFileTest, BinaryFileKeepsItsOtherBytes) {
+    std::string junk = "\0\x01\x02[All\0]\n\xff\xfe=\0\n"s;
+    WriteWholeFile(ini, junk + "[All]\nDecay=1\n" + junk);
+    EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "1");
+    EXPECT_TRUE(WritePrivateProfileString("All", "Decay", "2", ini));
+    EXPECT_EQ(ReadWholeFile(ini), junk + "[All]\nDecay=2\n" + junk);
+}
+
+TEST_F(ProfileFileTest, SaveKeepsModeAndSymbolicLink) {
+    std::string real = temp.File("real.ini");
+    WriteWholeFile(real, "[All]\nA=1\n");
+    ::chmod(real.c_str(), 0640);
+    fs::create_symlink(real, ini);
+    ASSERT_TRUE(WritePrivateProfileString("All", "A", "2", ini));
+    EXPECT_TRUE(fs::is_symlink(ini));
+    EXPECT_EQ(ReadWholeFile(real), "[All]\nA=2\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProfileFileTest, UnreadableFileIsNeverReplaced) {
+    // A folder where the file should be cannot be read, so it must not be overwritten either.
+    fs::create_directory(ini);
+    ProfileDocument document;
+    EXPECT_EQ(document.Load(ini), ProfileDocument::LoadResult::Unreadable);
+    EXPECT_EQ(document.Get("All", "Decay", "90"), "90");
+    document.Set("All", "Decay", "1");
+    EXPECT_FALSE(document.Save(ini));
+    EXPECT_FALSE(WritePrivateProfileString("All", "Decay", "1", ini));
+    EXPECT_TRUE(fs::is_directory(ini));
+}
+
+TEST_F(ProfileFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
+    const std::string old = "[All]\nDecay=1\n[Keep]\nX=y\n";
+    WriteWholeFile(ini, old);
+    ProfileDocument document;
+    ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
+    document.Set("All", "Decay", "2");
+
+    // The temporary file cannot be created where a folder of its name stands.
+    fs::create_directory(TempName());
+    EXPECT_FALSE(document.Save(ini));
+    EXPECT_EQ(ReadWholeFile(ini), old);
+    fs::remove(TempName());
+
+    // A stale temporary file of an earlier run is replaced, not a reason to fail.
+    WriteWholeFile(TempName(), "stale");
+    EXPECT_TRUE(document.Save(ini));
+    EXPECT_EQ(ReadWholeFile(ini), "[All]\nDecay=2\n[Keep]\nX=y\n");
+    EXPECT_FALSE(fs::exists(TempName()));
+
+    // A folder below a file cannot hold anything.
+    EXPECT_FALSE(document.Save(ini + "/child.ini"));
+    EXPECT_FALSE(document.Save(""));
+}
+
+TEST_F(ProfileFileTest, DiskFullKeepsTheOldFile) {
+    const std::string old = "[All]\nDecay=1\n";
+    WriteWholeFile(ini, old);
+    ProfileDocument document;
+    document.Load(ini);
+    document.Set("All", "FileName", std::string(64 * 1024, 'n'));
+
+    // A file size limit makes writes fail the way a full disk does.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved_ok = document.Save(ini);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(ReadWholeFile(ini), old);
+    EXPECT_FALSE(fs::exists(TempName()));
+}
+
+}  // namespace
