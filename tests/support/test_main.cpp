@@ -2,9 +2,13 @@
 // GoogleTest runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
+    // Tests need no display server; a display set up by hand is used when asked for.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     InitPlatform(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
