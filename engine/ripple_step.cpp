@@ -1,0 +1,328 @@
+// The frame step: exact 32-bit lanes with multiply-and-shift division by the frame's constant
+// divisors, chosen per processor at run time, rows split over the worker pool; any block of
+// cells whose values could leave the 32-bit range is done by the exact wide path instead.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "engine/ripple_field.h"
+#include "engine/ripple_step_exact.h"
+#include "engine/step_threads.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr int kLanes = 8;
+// Inputs within +-2^28 keep every sum, difference and product of the fast lanes in 32 bits.
+constexpr std::uint32_t kInputBias = 1u << 28;
+constexpr int kInputShift = 29;
+
+// floor(n / d) for 0 <= n < 2^31 as (n * magic) >> shift: magic = ceil(2^(31 + l) / d) with
+// l = ceil(log2 d) fits in 32 bits and is exact over the whole range.
+struct Divider {
+    std::uint32_t d = 1;
+    std::uint32_t magic = 1u << 31;
+    int shift = 31;
+
+    static Divider For(std::uint32_t d) {
+        Divider div;
+        div.d = d;
+        const int l = d <= 1 ? 0 : 32 - std::countl_zero(d - 1);
+        div.shift = 31 + l;
+        div.magic = static_cast<std::uint32_t>(((std::uint64_t{1} << div.shift) + d - 1) / d);
+        return div;
+    }
+};
+
+// Per-frame constants of the fast lanes.
+struct FastFrame {
+    StepFrame base;
+    Divider decay;    // by k = 100 - Decay, 1 <= k < 2^31
+    Divider refract;  // by Refract > 0
+    std::int32_t twoDisturb = 0;
+    std::int32_t aLimit = 0;  // |a| at most this keeps the sample numerators below 2^31
+    std::int32_t cxR = 0, cyR = 0, cx = 0, cy = 0;
+    std::int32_t lastX = 0, lastY = 0, w = 0;
+};
+
+inline std::uint32_t U(std::int32_t v) {
+    return static_cast<std::uint32_t>(v);
+}
+inline std::int32_t S(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
+
+inline std::uint32_t Quotient(std::uint32_t n, const Divider& div) {
+    return static_cast<std::uint32_t>((std::uint64_t{n} * div.magic) >> div.shift);
+}
+
+// n / d rounded as asked, for 0 <= n < 2^31; truncation is the floor here.
+template <StepRounding R>
+inline std::uint32_t RoundQuotient(std::uint32_t n, const Divider& div) {
+    const std::uint32_t q = Quotient(n, div);
+    if constexpr (R == StepRounding::Truncate) {
+        return q;
+    } else {
+        const std::uint32_t twiceRest = 2 * (n - q * div.d);
+        return q + ((twiceRest > div.d) | ((twiceRest == div.d) & (q & 1)));
+    }
+}
+
+// One row's cells [x0, x0 + kLanes): all lanes computed in 32 bits with wrapping, then kept only
+// when every input and the refraction factor lay in the exact range.
+template <StepRounding Damping, StepRounding Sample>
+__attribute__((always_inline)) inline bool FastBlock(const FastFrame& f, std::int32_t y,
+                                                     std::int32_t x0, std::int32_t dy) {
+    const std::int32_t w = f.w;
+    const std::int64_t i0 = std::int64_t{y} * w + x0;
+    const std::int32_t* c = f.base.cur + i0;
+    std::int32_t* p = f.base.prev + i0;
+    std::int32_t v[kLanes];
+    std::int32_t idx[kLanes];
+    std::uint32_t bad = 0;
+    for (int j = 0; j < kLanes; ++j) {
+        const std::int32_t up = c[j - w], down = c[j + w], left = c[j - 1], right = c[j + 1];
+        const std::int32_t old = p[j];
+        bad |= ((U(up) + kInputBias) | (U(down) + kInputBias) | (U(left) + kInputBias) |
+                (U(right) + kInputBias) | (U(old) + kInputBias)) >>
+               kInputShift;
+        const std::uint32_t s = U(up) + U(down) + U(left) + U(right);
+        const std::int32_t half = S(s + (s >> 31)) >> 1;  // toward zero
+        const std::int32_t e = S(U(half) - U(old));
+        const std::int32_t sign = e >> 31;
+        const std::uint32_t mag = (U(e) ^ U(sign)) - U(sign);
+        // |e| (k - 1) / k = |e| - q - b / k with |e| = q k + b.
+        const std::uint32_t q = Quotient(mag, f.decay);
+        const std::uint32_t b = mag - q * f.decay.d;
+        const std::uint32_t some = b != 0;
+        std::uint32_t t = mag - q - some;
+        if constexpr (Damping == StepRounding::NearestEven) {
+            const std::uint32_t twiceB = 2 * b;
+            // the fraction (k - b) / k above t: up when over a half, on a half when t is odd
+            t += some & ((twiceB < f.decay.d) | ((twiceB == f.decay.d) & (t & 1)));
+        }
+        v[j] = S((t ^ U(sign)) - U(sign));
+        const std::int32_t a = S(U(f.twoDisturb) - U(v[j]));
+        bad |= (U(a) + U(f.aLimit)) > 2 * U(f.aLimit);
+        const std::int32_t nx = S(U(f.cxR) + U(a) * U(x0 + j - f.cx));
+        const std::int32_t ny = S(U(f.cyR) + U(a) * U(dy));
+        // A negative numerator gives a coordinate of at most 0, which clamps to 0 either way.
+        const std::uint32_t px = RoundQuotient<Sample>(U(std::max(nx, 0)), f.refract);
+        const std::uint32_t py = RoundQuotient<Sample>(U(std::max(ny, 0)), f.refract);
+        idx[j] = S(std::min(py, U(f.lastY)) * U(w) + std::min(px, U(f.lastX)));
+    }
+    if (bad != 0) return false;
+    for (int j = 0; j < kLanes; ++j) p[j] = v[j];
+    for (int j = 0; j < kLanes; ++j) f.base.out[i0 + j] = f.base.bg[idx[j]];
+    return true;
+}
+
+template <StepRounding Damping, StepRounding Sample>
+__attribute__((always_inline)) inline void FastRowsBody(const FastFrame& f, std::int64_t first,
+                                                        std::int64_t end) {
+    for (std::int64_t y = first; y < end; ++y) {
+        const auto row = static_cast<std::int32_t>(y);
+        const std::int32_t dy = row - f.cy;
+        std::int32_t x = 0;
+        for (; x + kLanes <= f.w; x += kLanes)
+            if (!FastBlock<Damping, Sample>(f, row, x, dy)) ExactCells(f.base, y, x, x + kLanes);
+        ExactCells(f.base, y, x, f.w);
+    }
+}
+
+using FastRows = void (*)(const FastFrame&, std::int64_t, std::int64_t);
+
+template <StepRounding Damping, StepRounding Sample>
+void FastRowsPortable(const FastFrame& f, std::int64_t first, std::int64_t end) {
+    FastRowsBody<Damping, Sample>(f, first, end);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PLASH_HAVE_AVX2_PATH 1
+
+// floor(n / d) in eight lanes: the 32 x 32 -> 64-bit products of even and odd lanes, shifted.
+__attribute__((target("avx2"))) inline __m256i QuotientAvx2(__m256i n, __m256i magic,
+                                                            __m128i shift) {
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, magic), shift);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), magic), shift);
+    return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+// Rounds the quotient q of n by d to nearest, ties to even; 2 * (n - q d) stays below 2^31.
+__attribute__((target("avx2"))) inline __m256i RoundUpAvx2(__m256i n, __m256i q, __m256i d) {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i twiceRest = _mm256_slli_epi32(_mm256_sub_epi32(n, _mm256_mullo_epi32(q, d)), 1);
+    const __m256i tie = _mm256_and_si256(_mm256_cmpeq_epi32(twiceRest, d),
+                                         _mm256_cmpeq_epi32(_mm256_and_si256(q, one), one));
+    const __m256i up = _mm256_or_si256(_mm256_cmpgt_epi32(twiceRest, d), tie);
+    return _mm256_sub_epi32(q, up);  // a true mask is -1
+}
+
+__attribute__((target("avx2"))) inline __m256i Load(const std::int32_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+template <StepRounding Damping, StepRounding Sample>
+__attribute__((target("avx2"))) inline bool FastBlockAvx2(const FastFrame& f, std::int32_t y,
+                                                          std::int32_t x0, __m256i dy) {
+    const std::int32_t w = f.w;
+    const std::int64_t i0 = std::int64_t{y} * w + x0;
+    const std::int32_t* c = f.base.cur + i0;
+    std::int32_t* p = f.base.prev + i0;
+    const __m256i up = Load(c - w), down = Load(c + w), left = Load(c - 1), right = Load(c + 1);
+    const __m256i old = Load(p);
+    const __m256i bias = _mm256_set1_epi32(static_cast<std::int32_t>(kInputBias));
+    __m256i range = _mm256_or_si256(
+        _mm256_or_si256(_mm256_add_epi32(up, bias), _mm256_add_epi32(down, bias)),
+        _mm256_or_si256(_mm256_add_epi32(left, bias), _mm256_add_epi32(right, bias)));
+    range = _mm256_srli_epi32(_mm256_or_si256(range, _mm256_add_epi32(old, bias)), kInputShift);
+
+    const __m256i s = _mm256_add_epi32(_mm256_add_epi32(up, down), _mm256_add_epi32(left, right));
+    const __m256i half = _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_srli_epi32(s, 31)), 1);
+    const __m256i e = _mm256_sub_epi32(half, old);
+    const __m256i mag = _mm256_abs_epi32(e);
+    const __m256i k = _mm256_set1_epi32(static_cast<std::int32_t>(f.decay.d));
+    const __m256i q = QuotientAvx2(mag, _mm256_set1_epi32(static_cast<std::int32_t>(f.decay.magic)),
+                                   _mm_cvtsi32_si128(f.decay.shift));
+    const __m256i b = _mm256_sub_epi32(mag, _mm256_mullo_epi32(q, k));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i some = _mm256_xor_si256(_mm256_cmpeq_epi32(b, zero), _mm256_set1_epi32(-1));
+    __m256i t = _mm256_add_epi32(_mm256_sub_epi32(mag, q), some);
+    if constexpr (Damping == StepRounding::NearestEven) {
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i twiceB = _mm256_slli_epi32(b, 1);
+        const __m256i tie = _mm256_and_si256(_mm256_cmpeq_epi32(twiceB, k),
+                                             _mm256_cmpeq_epi32(_mm256_and_si256(t, one), one));
+        const __m256i upMask =
+            _mm256_and_si256(_mm256_or_si256(_mm256_cmpgt_epi32(k, twiceB), tie), some);
+        t = _mm256_sub_epi32(t, upMask);
+    }
+    const __m256i v = _mm256_sign_epi32(t, e);
+    const __m256i a = _mm256_sub_epi32(_mm256_set1_epi32(f.twoDisturb), v);
+    const __m256i aSpan = _mm256_set1_epi32(static_cast<std::int32_t>(2 * U(f.aLimit)));
+    const __m256i aShifted = _mm256_add_epi32(a, _mm256_set1_epi32(f.aLimit));
+    const __m256i aInside = _mm256_cmpeq_epi32(_mm256_min_epu32(aShifted, aSpan), aShifted);
+    if (!_mm256_testz_si256(range, range) || _mm256_movemask_epi8(aInside) != -1) return false;
+
+    const __m256i dx =
+        _mm256_add_epi32(_mm256_set1_epi32(x0 - f.cx), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i nx = _mm256_max_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(f.cxR), _mm256_mullo_epi32(a, dx)), zero);
+    const __m256i ny = _mm256_max_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(f.cyR), _mm256_mullo_epi32(a, dy)), zero);
+    const __m256i rMagic = _mm256_set1_epi32(static_cast<std::int32_t>(f.refract.magic));
+    const __m128i rShift = _mm_cvtsi32_si128(f.refract.shift);
+    __m256i px = QuotientAvx2(nx, rMagic, rShift);
+    __m256i py = QuotientAvx2(ny, rMagic, rShift);
+    if constexpr (Sample == StepRounding::NearestEven) {
+        const __m256i r = _mm256_set1_epi32(static_cast<std::int32_t>(f.refract.d));
+        px = RoundUpAvx2(nx, px, r);
+        py = RoundUpAvx2(ny, py, r);
+    }
+    px = _mm256_min_epi32(px, _mm256_set1_epi32(f.lastX));
+    py = _mm256_min_epi32(py, _mm256_set1_epi32(f.lastY));
+    alignas(32) std::int32_t idx[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                       _mm256_add_epi32(_mm256_mullo_epi32(py, _mm256_set1_epi32(w)), px));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    std::uint32_t* out = f.base.out + i0;
+    for (int j = 0; j < kLanes; ++j) out[j] = f.base.bg[idx[j]];
+    return true;
+}
+
+template <StepRounding Damping, StepRounding Sample>
+__attribute__((target("avx2"))) void FastRowsAvx2(const FastFrame& f, std::int64_t first,
+                                                  std::int64_t end) {
+    for (std::int64_t y = first; y < end; ++y) {
+        const auto row = static_cast<std::int32_t>(y);
+        const __m256i dy = _mm256_set1_epi32(row - f.cy);
+        std::int32_t x = 0;
+        for (; x + kLanes <= f.w; x += kLanes)
+            if (!FastBlockAvx2<Damping, Sample>(f, row, x, dy))
+                ExactCells(f.base, y, x, x + kLanes);
+        ExactCells(f.base, y, x, f.w);
+    }
+}
+#endif
+
+template <StepRounding Damping, StepRounding Sample>
+FastRows Pick() {
+#ifdef PLASH_HAVE_AVX2_PATH
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return FastRowsAvx2<Damping, Sample>;
+#endif
+    return FastRowsPortable<Damping, Sample>;
+}
+
+FastRows PickRows(StepVariant variant) {
+    using enum StepRounding;
+    if (variant.damping == Truncate)
+        return variant.sample == Truncate ? Pick<Truncate, Truncate>()
+                                          : Pick<Truncate, NearestEven>();
+    return variant.sample == Truncate ? Pick<NearestEven, Truncate>()
+                                      : Pick<NearestEven, NearestEven>();
+}
+
+// The fast lanes serve every frame whose divisors and sizes fit them; the others run exactly.
+bool MakeFastFrame(const StepFrame& base, FastFrame& f) {
+    const RippleParams& p = base.params;
+    const std::int64_t k = 100 - std::int64_t{p.Decay};
+    constexpr std::int64_t kMaxSide = 1 << 15;
+    // Divisors up to 2^30 keep twice a remainder within 31 bits in the rounding tests.
+    constexpr std::int64_t kMaxDivisor = std::int64_t{1} << 30;
+    if (k < 1 || k > kMaxDivisor || p.Refract <= 0 || p.Refract > kMaxDivisor ||
+        p.Disturb < -(1 << 20) || p.Disturb > (1 << 20) || base.w > kMaxSide || base.h > kMaxSide)
+        return false;
+    const std::int64_t centreR = std::max(base.halfW, base.halfH) * std::int64_t{p.Refract};
+    const std::int64_t reach =
+        std::max<std::int64_t>(1, std::max(std::max(base.halfW, base.w - 1 - base.halfW),
+                                           std::max(base.halfH, base.h - 1 - base.halfH)));
+    const std::int64_t room = std::numeric_limits<std::int32_t>::max() - centreR;
+    if (room <= 0) return false;
+    f.base = base;
+    f.decay = Divider::For(static_cast<std::uint32_t>(k));
+    f.refract = Divider::For(static_cast<std::uint32_t>(p.Refract));
+    f.twoDisturb = 2 * p.Disturb;
+    f.aLimit = static_cast<std::int32_t>(std::min<std::int64_t>(room / reach, 1 << 30));
+    f.cx = static_cast<std::int32_t>(base.halfW);
+    f.cy = static_cast<std::int32_t>(base.halfH);
+    f.cxR = static_cast<std::int32_t>(base.halfW * p.Refract);
+    f.cyR = static_cast<std::int32_t>(base.halfH * p.Refract);
+    f.lastX = static_cast<std::int32_t>(base.w - 1);
+    f.lastY = static_cast<std::int32_t>(base.h - 1);
+    f.w = static_cast<std::int32_t>(base.w);
+    return true;
+}
+
+}  // namespace
+
+void StepField(RippleField& field, const RippleParams& params, StepVariant variant) {
+    std::swap(field.CurOff, field.PrevOff);
+    StepFrame base;
+    base.cur = field.Heights.data() + field.CurOff;
+    base.prev = field.Heights.data() + field.PrevOff;
+    base.bg = field.BgPixels;
+    base.out = field.OutPixels;
+    base.w = field.DisplayW;
+    base.h = field.DisplayH;
+    base.halfW = base.w / 2;
+    base.halfH = base.h / 2;
+    base.params = params;
+    base.variant = variant;
+    if (base.w <= 0 || base.h <= 0) return;
+
+    FastFrame fast;
+    if (MakeFastFrame(base, fast)) {
+        const FastRows rows = PickRows(variant);
+        ForRowBands(base.h, base.w,
+                    [&](std::int64_t first, std::int64_t end) { rows(fast, first, end); });
+    } else {
+        ForRowBands(base.h, base.w, [&](std::int64_t first, std::int64_t end) {
+            for (std::int64_t y = first; y < end; ++y) ExactCells(base, y, 0, base.w);
+        });
+    }
+}
