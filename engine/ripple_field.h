@@ -56,3 +56,7 @@ int StepThreads();
 // Fewest cells a thread is given before the step splits a frame; smaller frames stay on the
 // calling thread. 0 restores the default. Tests lower it to split even tiny fields.
 void SetStepSplitCells(std::int64_t cells);
+
+// Keeps the step on its portable lanes even where the processor has vector units, so tests can
+// check both.
+void SetStepPortable(bool on);

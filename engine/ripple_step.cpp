@@ -2,6 +2,7 @@
 // divisors, chosen per processor at run time, rows split over the worker pool; any block of
 // cells whose values could leave the 32-bit range is done by the exact wide path instead.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -249,11 +250,13 @@ __attribute__((target("avx2"))) void FastRowsAvx2(const FastFrame& f, std::int64
 }
 #endif
 
+std::atomic<bool> portableOnly{false};
+
 template <StepRounding Damping, StepRounding Sample>
 FastRows Pick() {
 #ifdef PLASH_HAVE_AVX2_PATH
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return FastRowsAvx2<Damping, Sample>;
+    if (avx2 && !portableOnly.load(std::memory_order_relaxed)) return FastRowsAvx2<Damping, Sample>;
 #endif
     return FastRowsPortable<Damping, Sample>;
 }
@@ -299,6 +302,10 @@ bool MakeFastFrame(const StepFrame& base, FastFrame& f) {
 }
 
 }  // namespace
+
+void SetStepPortable(bool on) {
+    portableOnly.store(on, std::memory_order_relaxed);
+}
 
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant) {
     std::swap(field.CurOff, field.PrevOff);

@@ -454,6 +454,7 @@ std::int32_t PickAmount(std::mt19937& rng) {
 struct PropertyCase {
     int w, h;
     int threads;
+    bool portable = false;
 };
 
 class StepMatchesReferenceTest : public ::testing::TestWithParam<PropertyCase> {
@@ -461,12 +462,14 @@ class StepMatchesReferenceTest : public ::testing::TestWithParam<PropertyCase> {
     void TearDown() override {
         SetStepThreads(0);
         SetStepSplitCells(0);
+        SetStepPortable(false);
     }
 };
 
 TEST_P(StepMatchesReferenceTest, BitIdenticalEveryFrame) {
     const PropertyCase c = GetParam();
     SetStepThreads(c.threads);
+    SetStepPortable(c.portable);
     SetStepSplitCells(1);  // split even tiny fields, so every row boundary is exercised
     for (StepVariant variant : {kViewerStep, kLiteStep, kDemoStep}) {
         std::mt19937 rng(static_cast<unsigned>(c.w * 7919 + c.h * 104729 + c.threads));
@@ -505,18 +508,17 @@ TEST_P(StepMatchesReferenceTest, BitIdenticalEveryFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, StepMatchesReferenceTest,
-                         ::testing::Values(PropertyCase{1, 1, 1}, PropertyCase{1, 9, 2},
-                                           PropertyCase{9, 1, 3}, PropertyCase{2, 2, 1},
-                                           PropertyCase{7, 5, 2}, PropertyCase{13, 11, 1},
-                                           PropertyCase{13, 11, 2}, PropertyCase{13, 11, 7},
-                                           PropertyCase{31, 17, 5}, PropertyCase{33, 40, 12},
-                                           PropertyCase{64, 9, 3}, PropertyCase{101, 63, 1},
-                                           PropertyCase{101, 63, 2}, PropertyCase{101, 63, 0}),
-                         [](const auto& test) {
-                             return std::to_string(test.param.w) + "x" +
-                                    std::to_string(test.param.h) + "_threads" +
-                                    std::to_string(test.param.threads);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StepMatchesReferenceTest,
+    ::testing::Values(PropertyCase{1, 1, 1}, PropertyCase{1, 9, 2}, PropertyCase{9, 1, 3},
+                      PropertyCase{2, 2, 1}, PropertyCase{7, 5, 2}, PropertyCase{13, 11, 1},
+                      PropertyCase{13, 11, 2}, PropertyCase{13, 11, 7}, PropertyCase{31, 17, 5},
+                      PropertyCase{33, 40, 12}, PropertyCase{64, 9, 3}, PropertyCase{101, 63, 1},
+                      PropertyCase{101, 63, 2}, PropertyCase{101, 63, 0},
+                      PropertyCase{13, 11, 1, true}, PropertyCase{101, 63, 2, true}),
+    [](const auto& test) {
+        return std::to_string(test.param.w) + "x" + std::to_string(test.param.h) + "_threads" +
+               std::to_string(test.param.threads) + (test.param.portable ? "_portable" : "");
+    });
 
 }  // namespace
