@@ -1,0 +1,135 @@
+// Settings "get" and "save": the keys of section "All" in their fixed order, numbers in the
+// written form with a leading blank, the whole save one atomic write of the file.
+#include "viewer/settings_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/profile_file.h"
+#include "viewer/settings_number.h"
+
+namespace {
+
+constexpr const char* kSection = "All";
+constexpr int kDefaultWidth = 500;
+// The profile functions' 260-character buffer keeps one character for its terminator.
+constexpr std::size_t kMaxFileNameChars = 259;
+
+struct NumberKey {
+    const char* key;
+    std::int32_t defaultValue;
+    std::int32_t& (*field)(ViewerState&);
+    bool dataMap;  // read and written only by builds with the data map
+};
+
+// The keys after "FileName", in the order they are read and written.
+const NumberKey kNumberKeys[] = {
+    {"LockImage", 0, [](ViewerState& s) -> std::int32_t& { return s.LockImage; }, false},
+    {"BGColor", 65535, [](ViewerState& s) -> std::int32_t& { return s.BGColor; }, false},
+    {"GrayScale", 0, [](ViewerState& s) -> std::int32_t& { return s.GrayScale; }, false},
+    {"RipRad", kDefaultRippleParams.RipRad,
+     [](ViewerState& s) -> std::int32_t& { return s.Params.RipRad; }, false},
+    {"Disturb", kDefaultRippleParams.Disturb,
+     [](ViewerState& s) -> std::int32_t& { return s.Params.Disturb; }, false},
+    {"Decay", kDefaultRippleParams.Decay,
+     [](ViewerState& s) -> std::int32_t& { return s.Params.Decay; }, false},
+    {"Refract", kDefaultRippleParams.Refract,
+     [](ViewerState& s) -> std::int32_t& { return s.Params.Refract; }, false},
+    {"Interval", kDefaultRippleParams.Interval,
+     [](ViewerState& s) -> std::int32_t& { return s.Params.Interval; }, false},
+    {"Rain", 0, [](ViewerState& s) -> std::int32_t& { return s.RainOn; }, false},
+    {"ShowTrackBars", 0, [](ViewerState& s) -> std::int32_t& { return s.ShowTrackBars; }, false},
+    {"TBH", 210, [](ViewerState& s) -> std::int32_t& { return s.TBH; }, false},
+    {"MapCell", 10, [](ViewerState& s) -> std::int32_t& { return s.MapCell; }, true},
+    {"MapX", 0, [](ViewerState& s) -> std::int32_t& { return s.MapX; }, true},
+    {"MapY", 0, [](ViewerState& s) -> std::int32_t& { return s.MapY; }, true},
+    {"MapW", 50, [](ViewerState& s) -> std::int32_t& { return s.MapW; }, true},
+    {"MapH", 50, [](ViewerState& s) -> std::int32_t& { return s.MapH; }, true},
+    {"MapAsColor", 0, [](ViewerState& s) -> std::int32_t& { return s.MapAsColor; }, true},
+    {"AutoFit", 1, [](ViewerState& s) -> std::int32_t& { return s.AutoFit; }, true},
+    {"MapDialogX", 200, [](ViewerState& s) -> std::int32_t& { return s.MapDialogX; }, true},
+    {"MapDialogY", 400, [](ViewerState& s) -> std::int32_t& { return s.MapDialogY; }, true},
+    {"MapDialogW", 500, [](ViewerState& s) -> std::int32_t& { return s.MapDialogW; }, true},
+    {"MapDialogH", 500, [](ViewerState& s) -> std::int32_t& { return s.MapDialogH; }, true},
+};
+
+std::int32_t ReadNumber(const ProfileDocument& file, const char* key, std::int32_t defaultValue) {
+    std::optional<std::string> text = file.Get(kSection, key);
+    return text ? ParseNumber(*text) : defaultValue;
+}
+
+// At most kMaxFileNameChars characters, cut between UTF-8 sequences, never inside one.
+std::string LimitFileName(std::string name) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        bool startsCharacter = (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80;
+        if (startsCharacter && ++chars > kMaxFileNameChars) {
+            name.resize(i);
+            break;
+        }
+    }
+    return name;
+}
+
+void Get(ViewerState& state, const std::string& iniPath) {
+    const ViewerBuild& build = *state.build;
+    ProfileDocument file;
+    file.Load(iniPath);  // a missing or unreadable file reads as empty: every default
+
+    std::int32_t left = ReadNumber(file, "Left", build.defaultLeft);
+    std::int32_t top = ReadNumber(file, "Top", build.defaultTop);
+    SetWindowPos(state.MainDialog, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    std::int32_t width = ReadNumber(file, "Width", kDefaultWidth);
+    std::int32_t height = ReadNumber(file, "Height", build.defaultHeight);
+    SetWindowPos(state.MainDialog, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+
+    state.FileName = LimitFileName(file.Get(kSection, "FileName", build.defaultFileName));
+
+    for (const NumberKey& key : kNumberKeys) {
+        if (key.dataMap && !build.hasDataMap) continue;
+        key.field(state) = ReadNumber(file, key.key, key.defaultValue);
+    }
+}
+
+void Save(ViewerState& state, const std::string& iniPath) {
+    ProfileDocument file;
+    // What cannot be read is not replaced: its keys would be lost.
+    if (file.Load(iniPath) == ProfileDocument::LoadResult::Unreadable) return;
+
+    WindowHandle window = state.MainDialog;
+    if (IsWindow(window) && !IsZoomed(window) && !IsIconic(window)) {
+        Rect rect = GetWindowRect(window);
+        file.Set(kSection, "Left", FormatNumber(rect.left));
+        file.Set(kSection, "Top", FormatNumber(rect.top));
+        file.Set(kSection, "Width", FormatNumber(rect.Width()));
+        file.Set(kSection, "Height", FormatNumber(rect.Height()));
+    }
+    // A name that cannot stand on one line keeps the one stored before.
+    file.Set(kSection, "FileName", QuoteIfNeeded(state.FileName));
+    for (const NumberKey& key : kNumberKeys) {
+        if (key.dataMap && !state.build->hasDataMap) continue;
+        file.Set(kSection, key.key, FormatNumber(key.field(state)));
+    }
+    file.Save(iniPath);  // a folder that cannot be written keeps the old file as it was
+}
+
+}  // namespace
+
+std::string SettingsPath() {
+    std::string program = ProgramPath();
+    return program.empty() ? std::string() : IniPathFor(program);
+}
+
+void Settings(ViewerState& state, const std::string& action) {
+    Settings(state, action, SettingsPath());
+}
+
+void Settings(ViewerState& state, const std::string& action, const std::string& iniPath) {
+    if (action == "get") {
+        Get(state, iniPath);
+    } else if (action == "save") {
+        Save(state, iniPath);
+    }
+}

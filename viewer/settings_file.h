@@ -1,0 +1,15 @@
+// The viewer's INI file: the main window's placement, the picture, the parameters, the toggles
+// and the data map's state, loaded once at start and saved once at close.
+#pragma once
+
+#include <string>
+
+#include "viewer/viewer_state.h"
+
+// "get" loads the file beside the program into the state and the main window; "save" writes
+// them back in one atomic replacement of the file. Any other action does nothing.
+void Settings(ViewerState& state, const std::string& action);
+// The same on the file at iniPath.
+void Settings(ViewerState& state, const std::string& action, const std::string& iniPath);
+// The program's own settings file: its folder and name, with ".ini".
+std::string SettingsPath();
