@@ -29,14 +29,21 @@ struct Lcg {
     }
 };
 
+// Busy: steady rain of one viewer-sized drop per 64K cells a frame (about a hundred times the
+// viewer's own rain); storm: one heavy drop per 4K cells, so the whole surface is rough and
+// nearly every background read lands far from its cell.
+constexpr std::int64_t kBusy = 65536;
+constexpr std::int64_t kStormCells = 4096;
+constexpr std::int64_t kCalm = 0;
+
 struct Pond {
     PixelSnapshot bg;
     PixelSnapshot out;
     RippleField field;
     Lcg rng;
-    bool busy;
+    std::int64_t cellsPerDrop;  // 0: calm
 
-    Pond(Size size, bool raining) : busy(raining) {
+    Pond(Size size, std::int64_t perDrop) : cellsPerDrop(perDrop) {
         bg = PixelSnapshot::Make(size.w, size.h);
         out = PixelSnapshot::Make(size.w, size.h);
         for (std::size_t i = 0; i < bg.PixelCount(); ++i) bg.Pixels()[i] = rng.Next() & 0xffffff;
@@ -44,19 +51,23 @@ struct Pond {
         field.DisplayH = size.h;
         ResetField(field, bg, out);
         // Let the rain build a field of overlapping rings before timing starts.
-        if (busy)
+        if (cellsPerDrop != 0)
             for (int frame = 0; frame < 60; ++frame) {
                 Rain();
                 StepField(field, kDefaultRippleParams, kViewerStep);
             }
     }
     std::int64_t Cells() const { return std::int64_t{field.DisplayW} * field.DisplayH; }
-    // Steady rain: about one drop per 4096 cells every frame.
+    // The viewer's rain drop heights, 50 to 500; a storm throws heavier ones.
+    std::int32_t Drop() {
+        return cellsPerDrop == kStormCells ? 256 + rng.Below(1793) : 50 + rng.Below(451);
+    }
+    // Rain: every frame one drop per cellsPerDrop cells.
     void Rain() {
-        if (!busy) return;
-        for (std::int64_t n = Cells() / 4096 + 1; n > 0; --n)
+        if (cellsPerDrop == 0) return;
+        for (std::int64_t n = Cells() / cellsPerDrop + 1; n > 0; --n)
             Splash(field, rng.Below(field.DisplayW), rng.Below(field.DisplayH), 1 + rng.Below(3),
-                   256 + rng.Below(1792));
+                   Drop());
     }
 };
 
@@ -72,10 +83,10 @@ int ThreadsArg(std::int64_t arg) {
                     : static_cast<int>(arg);
 }
 
-void BM_Step(benchmark::State& state, bool busy) {
+void BM_Step(benchmark::State& state, std::int64_t perDrop) {
     const int threads = ThreadsArg(state.range(1));
     SetStepThreads(threads);
-    Pond pond(kSizes[state.range(0)], busy);
+    Pond pond(kSizes[state.range(0)], perDrop);
     for (auto _ : state) {
         pond.Rain();
         StepField(pond.field, kDefaultRippleParams, kViewerStep);
@@ -85,8 +96,8 @@ void BM_Step(benchmark::State& state, bool busy) {
     SetStepThreads(0);
 }
 
-void BM_Reference(benchmark::State& state, bool busy) {
-    Pond pond(kSizes[state.range(0)], busy);
+void BM_Reference(benchmark::State& state, std::int64_t perDrop) {
+    Pond pond(kSizes[state.range(0)], perDrop);
     for (auto _ : state) {
         pond.Rain();
         ReferenceStep(pond.field, kDefaultRippleParams, kViewerStep);
@@ -124,8 +135,8 @@ void PlainDoubleStep(RippleField& field, const RippleParams& params) {
     }
 }
 
-void BM_PlainDouble(benchmark::State& state, bool busy) {
-    Pond pond(kSizes[state.range(0)], busy);
+void BM_PlainDouble(benchmark::State& state, std::int64_t perDrop) {
+    Pond pond(kSizes[state.range(0)], perDrop);
     for (auto _ : state) {
         pond.Rain();
         PlainDoubleStep(pond.field, kDefaultRippleParams);
@@ -152,7 +163,7 @@ void FloorRows(RippleField& field, std::int64_t first, std::int64_t end) {
 void BM_Floor(benchmark::State& state) {
     const int threads = ThreadsArg(state.range(1));
     SetStepThreads(threads);
-    Pond pond(kSizes[state.range(0)], false);
+    Pond pond(kSizes[state.range(0)], 0);
     RippleField& field = pond.field;
     for (auto _ : state) {
         std::swap(field.CurOff, field.PrevOff);
@@ -176,12 +187,14 @@ void SingleArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"size", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(BM_Step, busy, true)->Apply(ThreadedArgs);
-BENCHMARK_CAPTURE(BM_Step, calm, false)->Apply(ThreadedArgs);
+BENCHMARK_CAPTURE(BM_Step, busy, kBusy)->Apply(ThreadedArgs);
+BENCHMARK_CAPTURE(BM_Step, storm, kStormCells)->Apply(ThreadedArgs);
+BENCHMARK_CAPTURE(BM_Step, calm, kCalm)->Apply(ThreadedArgs);
 BENCHMARK(BM_Floor)->Apply(ThreadedArgs);
-BENCHMARK_CAPTURE(BM_Reference, busy, true)->Apply(SingleArgs);
-BENCHMARK_CAPTURE(BM_Reference, calm, false)->Apply(SingleArgs);
-BENCHMARK_CAPTURE(BM_PlainDouble, busy, true)->Apply(SingleArgs);
-BENCHMARK_CAPTURE(BM_PlainDouble, calm, false)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_Reference, busy, kBusy)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_Reference, calm, kCalm)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_PlainDouble, busy, kBusy)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_PlainDouble, storm, kStormCells)->Apply(SingleArgs);
+BENCHMARK_CAPTURE(BM_PlainDouble, calm, kCalm)->Apply(SingleArgs);
 
 }  // namespace
