@@ -90,7 +90,7 @@ std::string ControlText(Window* control) {
 
 QSize ClientSizeOf(Window* window) {
     if (auto* display = dynamic_cast<DisplayWidget*>(window->widget.data())) {
-        return display->viewport()->size();
+        return display->ClientSize();
     }
     return window->widget->size();
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -36,26 +38,59 @@ struct Window {
     bool reportedMinimized = false;
 };
 
-// The canvas of a display control; also the canvas of a memory bitmap (without a widget).
+// The canvas of a display control; also the canvas of a memory bitmap (without a widget),
+// with the drawing state the surface operations keep per surface.
 struct Canvas {
     QImage image;  // Format_RGB32: byte for byte the snapshot's pixel layout
+    std::int32_t foreground = 0x00000000;  // 0x00BBGGRR
+    std::int32_t background = 0x00FFFFFF;
+    bool transparent = false;  // text and hatches leave the background as it is
+    int penWidth = 1;
+    double positionX = 0;  // where DrawText leaves the drawing position
+    double positionY = 0;
 };
+
+// A canvas image of the given size in Format_RGB32 filled with the colour (0x00BBGGRR); a
+// null image when the size is empty or beyond the pixel limit of surfaces.
+QImage NewCanvasImage(int width, int height, std::int32_t color);
+// Qt's colour of a 0x00BBGGRR value.
+QColor ColorOf(std::int32_t bgr);
 
 // A display control: shows its canvas, with scroll bars where the canvas outgrows the control.
 class DisplayWidget : public QAbstractScrollArea {
 public:
     DisplayWidget(Window* window, QWidget* parent);
-    Canvas canvas;
     Window* window;
-    // Client size of the control (the viewport); the canvas is at least this large.
+    // The canvas, first brought in line with the control's current size.
+    Canvas& CurrentCanvas();
+    // Client size of the control (the viewport without scroll bars); the canvas is at least
+    // this large. Worked out from the control's size, so it holds before Qt lays it out.
+    QSize ClientSize() const;
+    // Resizes the control so its client area and canvas are w x h; the canvas then follows the
+    // client size again.
     void SetClientSize(int w, int h);
-    void UpdateScrollBars();
+    // Asks for a canvas of at least w x h (0 keeps the canvas's present size in that dimension).
+    void SetCanvasSize(int w, int h);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+
+private:
+    struct Layout {
+        bool horizontalBar = false;
+        bool verticalBar = false;
+        QSize client;
+        QSize canvas;
+    };
+    Layout ComputeLayout() const;
+    void FitCanvas();
+    bool SendMouse(QEvent* event);
+
+    Canvas canvas_;
+    QSize asked_;  // canvas size asked for by SetCanvasSize; 0 follows the client size
 };
 
 Window* ToWindow(WindowHandle handle);  // nullptr for a destroyed or null handle

@@ -52,4 +52,13 @@ void DrawLine(double x1, double y1, double x2, double y2, std::int32_t color);
 // Right and bottom edges exclusive; corner is the rounding in percent of the shorter side.
 void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_t lineColor,
              std::int32_t fillColor, int fillStyle);
+// UTF-8 text; line breaks start new lines below the first.
 void DrawText(double x, double y, const std::string& text);
+
+struct CanvasPoint {
+    double x = 0;
+    double y = 0;
+};
+// The drawing position of the current surface: DrawText leaves it at the start of the line
+// below its text. (0, 0) when no surface is current.
+CanvasPoint GetDrawingPosition();

@@ -1,0 +1,19 @@
+// Inside the layer only: the current surface's canvas for the drawing operations, and the
+// memory bitmap record behind a BitmapHandle.
+#pragma once
+
+#include <QImage>
+
+#include "platform/qt_window.h"
+#include "platform/surface.h"
+
+struct Bitmap {
+    Canvas canvas;
+};
+
+// The canvas of the current surface, or nullptr when there is none or it has no pixels.
+Canvas* CurrentCanvas();
+// After a drawing operation: an unbuffered display control shows the change.
+void CanvasChanged();
+// A new bitmap holding the image (converted to the canvas format).
+BitmapHandle BitmapFromImage(QImage image);

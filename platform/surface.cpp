@@ -1,0 +1,163 @@
+// Surfaces realised with Qt: the one current surface (a display control or a memory bitmap),
+// memory bitmaps, canvas sizes, and the pixel exchange with snapshots.
+#include "platform/surface.h"
+
+#include <QScrollBar>
+#include <algorithm>
+
+#include "platform/qt_surface.h"
+
+namespace {
+
+struct CurrentSurface {
+    WindowHandle display = nullptr;  // looked up at each use, so a destroyed control is no target
+    Bitmap* bitmap = nullptr;
+    bool buffered = true;
+};
+
+CurrentSurface& Current() {
+    static CurrentSurface current;
+    return current;
+}
+
+DisplayWidget* CurrentDisplay() {
+    const CurrentSurface& current = Current();
+    return current.display != nullptr ? DisplayOf(current.display) : nullptr;
+}
+
+// Snapshot pixels carry 0 in their spare byte; a canvas in Format_RGB32 keeps 0xFF there.
+constexpr std::uint32_t kSpareByte = 0xFF000000u;
+
+}  // namespace
+
+Canvas* CurrentCanvas() {
+    Canvas* canvas = nullptr;
+    if (Current().bitmap != nullptr) {
+        canvas = &Current().bitmap->canvas;
+    } else if (DisplayWidget* display = CurrentDisplay()) {
+        canvas = &display->CurrentCanvas();
+    }
+    return canvas != nullptr && !canvas->image.isNull() ? canvas : nullptr;
+}
+
+void CanvasChanged() {
+    if (Current().buffered) return;
+    if (DisplayWidget* display = CurrentDisplay()) display->viewport()->update();
+}
+
+BitmapHandle BitmapFromImage(QImage image) {
+    auto* bitmap = new Bitmap;
+    if (image.format() != QImage::Format_RGB32) {
+        image.convertTo(QImage::Format_RGB32);
+    }
+    bitmap->canvas.image = std::move(image);
+    return bitmap;
+}
+
+void AttachSurface(WindowHandle owner, int controlId, bool buffered) {
+    CurrentSurface& current = Current();
+    current.bitmap = nullptr;
+    const WindowHandle control = GetDlgItem(owner, controlId);
+    current.display = DisplayOf(control) != nullptr ? control : nullptr;
+    current.buffered = buffered;
+}
+
+void AttachSurface(BitmapHandle bitmap) {
+    CurrentSurface& current = Current();
+    current.display = nullptr;
+    current.bitmap = bitmap;
+    current.buffered = true;
+}
+
+BitmapHandle NewBitmap(int width, int height) {
+    // Black, as a fresh bitmap of the screen reads; too large a size gives an empty canvas.
+    auto* bitmap = new Bitmap;
+    bitmap->canvas.image = NewCanvasImage(width, height, 0x00000000);
+    return bitmap;
+}
+
+void DeleteBitmap(BitmapHandle bitmap) {
+    if (bitmap == nullptr) return;
+    if (Current().bitmap == bitmap) Current().bitmap = nullptr;
+    delete bitmap;
+}
+
+CanvasSize GetCanvasSize() {
+    const Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr) return {};
+    return {canvas->image.width(), canvas->image.height()};
+}
+
+void SetClientSize(int width, int height) {
+    if (Current().bitmap != nullptr) return;
+    if (DisplayWidget* display = CurrentDisplay()) {
+        display->SetClientSize(width, height);
+        CanvasChanged();
+    }
+}
+
+void SetCanvasSize(int width, int height) {
+    if (Current().bitmap != nullptr) return;
+    if (DisplayWidget* display = CurrentDisplay()) display->SetCanvasSize(width, height);
+}
+
+PixelSnapshot GetBits() {
+    const Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr) return {};
+    const QImage& image = canvas->image;
+    const int w = image.width();
+    const int h = image.height();
+    PixelSnapshot snapshot = PixelSnapshot::Make(w, h);
+    std::uint32_t* out = snapshot.Pixels();
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) *out++ = row[x] & ~kSpareByte;
+    }
+    return snapshot;
+}
+
+void SetBits(const PixelSnapshot& snapshot) {
+    Canvas* canvas = CurrentCanvas();
+    const int w = snapshot.Width();
+    const int h = snapshot.Height();
+    if (canvas == nullptr || w <= 0 || h <= 0) return;
+    // A block shorter than its header says gives only the rows it holds.
+    const auto rowsHeld = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(h), snapshot.PixelCount() / w));
+    QImage& image = canvas->image;
+    const int cols = std::min(w, image.width());
+    const int rows = std::min(rowsHeld, image.height());
+    const std::uint32_t* in = snapshot.Pixels();
+    for (int y = 0; y < rows; ++y) {
+        const std::uint32_t* src = in + static_cast<std::size_t>(y) * w;
+        auto* dst = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < cols; ++x) dst[x] = src[x] | kSpareByte;
+    }
+    CanvasChanged();
+}
+
+void StretchFrom(BitmapHandle bitmap) {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr || bitmap == nullptr || bitmap->canvas.image.isNull()) return;
+    const QImage& source = bitmap->canvas.image;
+    const QSize size = canvas->image.size();
+    // Qt's smooth scaling averages the source area of each pixel when shrinking.
+    QImage scaled = source.size() == size
+                        ? source.copy()
+                        : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull()) return;
+    if (scaled.format() != QImage::Format_RGB32) scaled.convertTo(QImage::Format_RGB32);
+    canvas->image = std::move(scaled);
+    CanvasChanged();
+}
+
+void Redraw() {
+    if (Current().bitmap != nullptr) return;
+    if (DisplayWidget* display = CurrentDisplay()) display->viewport()->repaint();
+}
+
+CanvasPoint GetDrawingPosition() {
+    const Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr) return {};
+    return {canvas->positionX, canvas->positionY};
+}

@@ -1,0 +1,244 @@
+// Drawing on the current surface: clearing with solid or hatched fills, colours, pen width,
+// lines, boxes and text. Antialiasing stays off so every pixel is exactly a drawing colour.
+#include "platform/surface.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt_surface.h"
+
+namespace {
+
+constexpr int kMaxPenWidth = 4096;
+// Longer one-pixel lines are left to Qt's clipping line drawer instead of a pixel walk.
+constexpr std::int64_t kMaxLineWalk = std::int64_t{1} << 22;
+
+// Nearest pixel, halves to the even neighbour; far-off values are held where int math is safe.
+int Pixel(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
+}
+
+std::int32_t BgrOf(const QColor& c) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(c.red()) |
+                                     (static_cast<std::uint32_t>(c.green()) << 8) |
+                                     (static_cast<std::uint32_t>(c.blue()) << 16));
+}
+
+std::int32_t Plain(std::int32_t color) {
+    return color & 0x00FFFFFF;
+}
+
+Qt::BrushStyle HatchOf(int fillStyle) {
+    switch (fillStyle) {
+        case 1:
+            return Qt::HorPattern;
+        case 2:
+            return Qt::VerPattern;
+        case 3:
+            return Qt::FDiagPattern;
+        case 4:
+            return Qt::BDiagPattern;
+        case 5:
+            return Qt::CrossPattern;
+        case 6:
+            return Qt::DiagCrossPattern;
+        default:
+            return Qt::SolidPattern;
+    }
+}
+
+// Fills a shape solid, or hatched over the background colour (nothing between the hatch
+// lines with a transparent background).
+template <typename FillShape>
+void Fill(const Canvas& canvas, std::int32_t color, int fillStyle, FillShape fillShape) {
+    const Qt::BrushStyle style = HatchOf(fillStyle);
+    if (style != Qt::SolidPattern && !canvas.transparent) {
+        fillShape(QBrush(ColorOf(canvas.background)));
+    }
+    fillShape(QBrush(ColorOf(color), style));
+}
+
+const QFont& SurfaceFont() {
+    // An 8-point font at 96 dots per inch, in whole pixels so every canvas renders it alike.
+    static const QFont font = [] {
+        QFont f = QApplication::font();
+        f.setPixelSize(11);
+        f.setStyleStrategy(QFont::NoAntialias);
+        return f;
+    }();
+    return font;
+}
+
+// A one-pixel line without its end point, pixel by pixel.
+void WalkLine(QImage& image, int x1, int y1, int x2, int y2, QRgb rgb) {
+    const std::int64_t dx = std::abs(std::int64_t{x2} - x1);
+    const std::int64_t dy = -std::abs(std::int64_t{y2} - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    std::int64_t err = dx + dy;
+    std::int64_t x = x1;
+    std::int64_t y = y1;
+    while (x != x2 || y != y2) {
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) {
+            reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)))[x] = rgb;
+        }
+        const std::int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+}  // namespace
+
+void ClearSurface(std::int32_t color, int fillStyle) {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr) return;
+    const std::int32_t fill = color == kColorDefault ? canvas->background : Plain(color);
+    if (fillStyle < 0 || fillStyle > 6) fillStyle = 0;
+    if (fillStyle == 0) {
+        canvas->image.fill(ColorOf(fill));
+    } else {
+        QPainter painter(&canvas->image);
+        const QRect all = canvas->image.rect();
+        Fill(*canvas, fill, fillStyle, [&](const QBrush& brush) { painter.fillRect(all, brush); });
+    }
+    CanvasChanged();
+}
+
+void SetColors(std::int32_t foreground, std::int32_t background) {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr) return;
+    const QPalette palette = QApplication::palette();
+    if (foreground == kColorDefault) {
+        canvas->foreground = BgrOf(palette.color(QPalette::WindowText));
+    } else if (foreground >= 0) {
+        canvas->foreground = Plain(foreground);
+    }
+    if (background == kColorNone) {
+        canvas->transparent = true;
+    } else if (background == kColorDefault) {
+        canvas->background = BgrOf(palette.color(QPalette::Button));
+        canvas->transparent = false;
+    } else if (background >= 0) {
+        canvas->background = Plain(background);
+        canvas->transparent = false;
+    }
+}
+
+void SetLineWidth(int width) {
+    if (Canvas* canvas = CurrentCanvas()) canvas->penWidth = std::clamp(width, 1, kMaxPenWidth);
+}
+
+void DrawLine(double x1, double y1, double x2, double y2, std::int32_t color) {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr || color == kColorNone) return;
+    const QColor qcolor = ColorOf(color == kColorDefault ? canvas->foreground : Plain(color));
+    const int ax = Pixel(x1);
+    const int ay = Pixel(y1);
+    const int bx = Pixel(x2);
+    const int by = Pixel(y2);
+    const std::int64_t steps =
+        std::max(std::abs(std::int64_t{bx} - ax), std::abs(std::int64_t{by} - ay));
+    if (canvas->penWidth == 1 && steps <= kMaxLineWalk) {
+        WalkLine(canvas->image, ax, ay, bx, by, qcolor.rgb());
+    } else if (steps > 0) {
+        // Wide pens draw round ends, centred on the pixels the line runs through.
+        QPainter painter(&canvas->image);
+        painter.setPen(QPen(qcolor, canvas->penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(QPointF(ax + 0.5, ay + 0.5), QPointF(bx + 0.5, by + 0.5));
+    }
+    CanvasChanged();
+}
+
+void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_t lineColor,
+             std::int32_t fillColor, int fillStyle) {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr) return;
+    const int left = std::min(Pixel(x1), Pixel(x2));
+    const int right = std::max(Pixel(x1), Pixel(x2));
+    const int top = std::min(Pixel(y1), Pixel(y2));
+    const int bottom = std::max(Pixel(y1), Pixel(y2));
+    if (right <= left || bottom <= top) return;
+    const std::int32_t line = lineColor == kColorDefault ? canvas->foreground : lineColor;
+    const std::int32_t fill = fillColor == kColorDefault ? line : fillColor;
+    if (fillStyle < 0 || fillStyle > 6) fillStyle = 0;
+    // The corner's rounding is a share of the shorter side: 100 makes the short ends round.
+    const double radius =
+        std::clamp(corner, 0, 100) / 100.0 * std::min(right - left, bottom - top) / 2.0;
+    QPainter painter(&canvas->image);
+    const QRect area(left, top, right - left, bottom - top);
+    if (fill >= 0) {
+        Fill(*canvas, Plain(fill), fillStyle, [&](const QBrush& brush) {
+            if (radius <= 0) {
+                painter.fillRect(area, brush);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(brush);
+                painter.drawRoundedRect(QRectF(area), radius, radius);
+            }
+        });
+    }
+    if (line >= 0) {
+        const QColor qline = ColorOf(Plain(line));
+        if (canvas->penWidth == 1 && radius <= 0) {
+            // Columns left and right - 1, rows top and bottom - 1, exactly.
+            painter.fillRect(QRect(left, top, right - left, 1), qline);
+            painter.fillRect(QRect(left, bottom - 1, right - left, 1), qline);
+            painter.fillRect(QRect(left, top, 1, bottom - top), qline);
+            painter.fillRect(QRect(right - 1, top, 1, bottom - top), qline);
+        } else {
+            // The pen runs through the centres of the outermost pixels.
+            painter.setPen(
+                QPen(qline, canvas->penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter.setBrush(Qt::NoBrush);
+            const QRectF path(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
+            if (radius <= 0) {
+                painter.drawRect(path);
+            } else {
+                painter.drawRoundedRect(path, radius, radius);
+            }
+        }
+    }
+    painter.end();
+    CanvasChanged();
+}
+
+void DrawText(double x, double y, const std::string& text) {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr) return;
+    const QFont& font = SurfaceFont();
+    const QFontMetrics metrics(font);
+    const int left = Pixel(x);
+    int top = Pixel(y);
+    QPainter painter(&canvas->image);
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(ColorOf(canvas->foreground));
+    const QStringList lines = QString::fromUtf8(text).remove(u'\r').split(u'\n');
+    for (const QString& lineText : lines) {
+        if (!canvas->transparent) {
+            painter.fillRect(
+                QRect(left, top, metrics.horizontalAdvance(lineText), metrics.height()),
+                ColorOf(canvas->background));
+        }
+        painter.drawText(QPoint(left, top + metrics.ascent()), lineText);
+        top += metrics.lineSpacing();
+    }
+    painter.end();
+    canvas->positionX = left;
+    canvas->positionY = top;
+    CanvasChanged();
+}
