@@ -2,23 +2,18 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <cstdlib>
 
 namespace {
-QApplication* app = nullptr;
 // QApplication keeps a reference to the count for its whole life, past the caller's frame.
 int argumentCount = 0;
 }  // namespace
 
 void InitPlatform(int& argc, char** argv) {
-    if (QApplication::instance() == nullptr) {
-        argumentCount = argc;
-        app = new QApplication(argumentCount, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        // Registered after Qt's own globals exist, so the application goes before they do.
-        std::atexit([] {
-            delete app;
-            app = nullptr;
-        });
-    }
+    if (QApplication::instance() != nullptr) return;
+    argumentCount = argc;
+    // The application lives until the process ends and is never destroyed: tearing it down
+    // at exit races Qt's own global objects, and the system frees everything anyway.
+    auto* app = new QApplication(argumentCount, argv);
+    (void)app;
+    QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QScreen>
@@ -14,6 +16,7 @@
 
 #include "platform/qt_controls.h"
 #include "platform/qt_window.h"
+#include "resources/embedded_resources.h"
 
 namespace {
 
@@ -81,6 +84,14 @@ void DefaultDialogProcessing(Window* window, std::uint32_t message) {
     if (message == WM_CLOSE) DestroyWindow(window);
 }
 
+// The frame around a dialog's client area, as far as the windowing system tells it.
+QSize FrameExtent(QWidget* widget) {
+    const QWindow* native = widget->windowHandle();
+    if (native == nullptr) return {};
+    const QMargins m = native->frameMargins();
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
 QWidget* TopLevelOf(Window* window) {
     Window* w = window;
     while (w != nullptr && !w->isDialog) w = w->parent;
@@ -119,6 +130,7 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
     widget->setWindowTitle(QString::fromStdString(caption));
     widget->move(x, y);
     widget->resize(std::max(clientW, 1), std::max(clientH, 1));
+    widget->winId();  // a native window from the start, so its frame is known early
     if (Window* ownerWindow = ToWindow(owner)) {
         window.parent = ownerWindow;
         ownerWindow->owned.push_back(&window);
@@ -236,6 +248,17 @@ std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t
     return proc != nullptr ? proc(window, message, wParam, lParam) : 0;
 }
 
+void SetWindowIcons(WindowHandle handle, const std::string& iconName) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    QIcon icon;
+    for (std::span<const std::uint8_t> png : FindResourceImages(iconName)) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) icon.addPixmap(pixmap);
+    }
+    window->widget->setWindowIcon(icon);
+}
+
 void SetWindowText(WindowHandle handle, const std::string& text) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
@@ -282,7 +305,7 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     if ((flags & SWP_NOSIZE) == 0) {
         if (window->isDialog) {
             // The outer size includes the frame; the widget's own size is the client area.
-            const QSize frame = widget->frameGeometry().size() - widget->size();
+            const QSize frame = FrameExtent(widget);
             widget->resize(std::max(w - frame.width(), 1), std::max(h - frame.height(), 1));
         } else {
             widget->resize(std::max(w, 0), std::max(h, 0));

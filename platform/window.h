@@ -59,6 +59,10 @@ WindowProc SetWindowProc(WindowHandle window, WindowProc proc);
 std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t message,
                              WParam wParam, LParam lParam);
 
+// Gives a dialog the icon resource of that name, every size of it (the 32 x 32 image is the
+// big icon, the 16 x 16 one the small).
+void SetWindowIcons(WindowHandle window, const std::string& iconName);
+
 void SetWindowText(WindowHandle window, const std::string& text);
 std::string GetWindowText(WindowHandle window);
 

@@ -20,6 +20,8 @@ inline constexpr int kStatusBarId = 502;
 
 struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
+    // The settings file; empty means the one beside the program.
+    std::string IniPath;
 
     WindowHandle MainDialog = nullptr;
     WindowHandle DisplayControl = nullptr;

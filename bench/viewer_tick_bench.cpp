@@ -1,0 +1,66 @@
+// One whole animation tick of the main viewer (rain, the step, writing and redrawing the
+// display) in a real dialog, beside the step alone at the same size.
+#include <benchmark/benchmark.h>
+
+#include "engine/ripple_field.h"
+#include "platform/controls.h"
+#include "viewer/display_geometry.h"
+#include "viewer/main_dialog.h"
+
+namespace {
+
+// A shown main dialog whose display is exactly width x height, over a patterned picture.
+ViewerState& ViewerAtSize(int width, int height) {
+    ViewerState& state = Viewer();
+    state = ViewerState{};
+    state.build = &kMainBuild;
+    state.Params = kDefaultRippleParams;
+    state.TBH = 55;
+    state.RainOn = 1;
+    state.MainDialog = CreateDialogWindow("bench", WS_OVERLAPPEDWINDOW, 0, 0, width,
+                                          height + state.TBH + kStatusAllowance, nullptr);
+    state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
+                                      SS_NOTIFY, 0, state.TBH, width, height);
+    state.StatusBar = AddControl(state.MainDialog, ControlKind::StatusBar, kStatusBarId, "", 0, 0,
+                                 0, 0, 0);
+    const int edges[] = {124, 249, 339, 100338};
+    SetStatusParts(state.StatusBar, edges);
+    state.ImageBitmap = NewBitmap(width, height);
+    AttachSurface(state.ImageBitmap);
+    SetColors(0x00203040, 0x00E0C0A0);
+    ClearSurface(kColorDefault, 5);
+    state.ImageW = width;
+    state.ImageH = height;
+    ShowWindow(state.MainDialog, ShowCommand::Normal);
+    ProcessPendingMessages();
+    ResizeWindow(state);
+    return state;
+}
+
+void BM_ViewerTick(benchmark::State& bench) {
+    const int width = static_cast<int>(bench.range(0));
+    const int height = static_cast<int>(bench.range(1));
+    ViewerState& state = ViewerAtSize(width, height);
+    for (int i = 0; i < 200; ++i) AnimationTick(state);  // a busy field
+    for (auto _ : bench) AnimationTick(state);
+    DestroyWindow(state.MainDialog);
+    ProcessPendingMessages();
+}
+
+void BM_ViewerStepOnly(benchmark::State& bench) {
+    const int width = static_cast<int>(bench.range(0));
+    const int height = static_cast<int>(bench.range(1));
+    ViewerState& state = ViewerAtSize(width, height);
+    for (int i = 0; i < 200; ++i) AnimationTick(state);
+    for (auto _ : bench) {
+        RainDrop(state);
+        StepField(state.Field, state.Params, state.build->step);
+    }
+    DestroyWindow(state.MainDialog);
+    ProcessPendingMessages();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ViewerTick)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerStepOnly)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);

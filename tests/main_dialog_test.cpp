@@ -1,0 +1,147 @@
+// The main viewer running in a real dialog: start-up order, the tick, rain, lock, resizing.
+#include "viewer/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/display_geometry.h"
+
+namespace {
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    // Runs plashwell with the given INI contents in a fresh folder.
+    void Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
+        if (!ini.empty()) WriteWholeFile(IniPath(), ini);
+        Viewer() = ViewerState{};
+        Viewer().IniPath = IniPath();
+        RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
+                   [script] { script(Viewer()); });
+    }
+    std::string IniPath() const { return folder_.File("viewer.ini"); }
+    TempFolder folder_;
+    // The default picture is missing here, so the placeholder stands in for it.
+    CurrentDirectory here_{folder_.Path()};
+};
+
+bool FieldIsFlat(const ViewerState& state) {
+    return std::all_of(state.Field.Heights.begin(), state.Field.Heights.end(),
+                       [](std::int32_t h) { return h == 0; });
+}
+
+bool IsTimeText(const std::string& text) {
+    return std::regex_match(text, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"));
+}
+
+TEST_F(MainDialogTest, StartsWithTheStoredPlacementAndTheCaption) {
+    Run("[All]\nLeft= 120\nTop= 80\nWidth= 640\nHeight= 480\nShowTrackBars= 1\n",
+        [](ViewerState& s) {
+            EXPECT_EQ(GetWindowText(s.MainDialog), "Plashwell   v2.0");
+            const Rect outer = GetWindowRect(s.MainDialog);
+            EXPECT_EQ(outer.left, 120);
+            EXPECT_EQ(outer.top, 80);
+            EXPECT_EQ(outer.Width(), 640);
+            EXPECT_EQ(outer.Height(), 480);
+            EXPECT_EQ(s.TBH, 210);
+            // The first layout ran after the picture was loaded.
+            EXPECT_EQ(s.ImageW, 500);
+            const Rect client = GetClientRect(s.MainDialog);
+            const DisplayLayout layout =
+                ComputeLayout(client.Width(), client.Height(), 210, 500, 220);
+            EXPECT_EQ(s.DisplayW, layout.DisplayW);
+            EXPECT_EQ(s.OffsetY, layout.OffsetY);
+            EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  500 x 220");
+            EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  foot.jpg");
+        });
+}
+
+TEST_F(MainDialogTest, SettingsAreReadAtStartAndWrittenOnlyAtClose) {
+    const std::string ini = "[All]\nDecay= 77\nRain= 1\n";
+    Run(ini, [this, ini](ViewerState& s) {
+        EXPECT_EQ(s.Params.Decay, 77);
+        EXPECT_EQ(s.RainOn, 1);
+        EXPECT_EQ(ReadWholeFile(IniPath()), ini);  // nothing written while running
+        WriteWholeFile(IniPath(), "[All]\nDecay= 12\n");
+        s.Params.Decay = 66;
+    });
+    const std::string saved = ReadWholeFile(IniPath());
+    EXPECT_NE(saved.find("Decay= 66"), std::string::npos);
+    EXPECT_NE(saved.find("Rain= 1"), std::string::npos);
+}
+
+TEST_F(MainDialogTest, LockedStartKeepsTheTimePlaceholderAndCountsNoTicks) {
+    Run("[All]\nLockImage= 1\nRain= 1\n", [](ViewerState& s) {
+        ProcessMessagesFor(200);
+        EXPECT_TRUE(IsTimeText(GetStatusText(s.StatusBar, 2))) << GetStatusText(s.StatusBar, 2);
+        EXPECT_EQ(s.RainCounter, 0);
+        const PixelSnapshot before = s.OutSnapshot;
+        AnimationTick(s);
+        EXPECT_EQ(s.OutSnapshot.words, before.words);
+        EXPECT_TRUE(FieldIsFlat(s));
+    });
+}
+
+TEST_F(MainDialogTest, UnlockedTicksShowTheCycleTime) {
+    Run("", [](ViewerState& s) {
+        ProcessMessagesFor(150);
+        EXPECT_GT(s.RainCounter, 0);
+        EXPECT_TRUE(std::regex_match(GetStatusText(s.StatusBar, 2),
+                                     std::regex(" Cycle: [0-9]+\\.[0-9]{3}s")));
+    });
+}
+
+TEST_F(MainDialogTest, RainFallsOnlyOnEveryThirdTick) {
+    Run("[All]\nRain= 1\n", [](ViewerState& s) {
+        ResizeWindow(s);  // a flat field
+        s.RainCounter = 0;
+        int firstRipple = 0;
+        for (int tick = 1; tick <= 60 && firstRipple == 0; ++tick) {
+            AnimationTick(s);
+            if (!FieldIsFlat(s)) firstRipple = tick;
+        }
+        ASSERT_NE(firstRipple, 0);
+        EXPECT_EQ(firstRipple % 3, 0);
+    });
+}
+
+TEST(CycleText, FormatsThreeDecimals) {
+    EXPECT_EQ(CycleText(12'300'000, 1'000'000'000), " Cycle: 0.012s");
+    EXPECT_EQ(CycleText(1'234'567, 1'000'000), " Cycle: 1.235s");
+    EXPECT_EQ(CycleText(5, 0), " Cycle: 0.000s");
+}
+
+TEST_F(MainDialogTest, LayoutFollowsTheWindowAndSurvivesMinimising) {
+    Run("[All]\nShowTrackBars= 0\n", [](ViewerState& s) {
+        SetClientAreaSize(s.MainDialog, 700, 500);
+        ProcessPendingMessages();
+        const DisplayLayout layout = ComputeLayout(700, 500, 55, 500, 220);
+        EXPECT_EQ(s.DisplayW, layout.DisplayW);
+        EXPECT_EQ(s.DisplayH, layout.DisplayH);
+        EXPECT_EQ(s.OffsetX, layout.OffsetX);
+        const Rect display = GetClientRect(s.DisplayControl);
+        EXPECT_EQ(display.Width(), layout.DisplayW);
+        EXPECT_EQ(display.Height(), layout.DisplayH);
+        EXPECT_EQ(s.BgSnapshot.Width(), layout.DisplayW);
+
+        ShowWindow(s.MainDialog, ShowCommand::Minimize);
+        ProcessPendingMessages();
+        EXPECT_EQ(s.DisplayW, 0);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 1), "Display:  0 x 0");
+        AnimationTick(s);  // an empty field still ticks
+
+        ShowWindow(s.MainDialog, ShowCommand::Restore);
+        ProcessPendingMessages();
+        EXPECT_EQ(s.DisplayW, layout.DisplayW);
+
+        SetClientAreaSize(s.MainDialog, 300, 60);  // lower than the band and the status bar
+        ProcessPendingMessages();
+        AnimationTick(s);
+        EXPECT_GT(s.DisplayW, 0);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Driving modal programs from tests.
+#include "tests/support/program_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+void RunProgram(const std::function<int()>& entry, const std::function<WindowHandle()>& window,
+                const std::function<void()>& script) {
+    auto done = std::make_shared<bool>(false);
+    RunLater(30, [window, script, done] {
+        script();
+        *done = true;
+        DestroyWindow(window());
+    });
+    // A script that never returns control is a failed test, not a hung one.
+    RunLater(20000, [window, done] {
+        if (!*done) {
+            ADD_FAILURE() << "program script did not finish";
+            DestroyWindow(window());
+        }
+    });
+    EXPECT_EQ(entry(), 0);
+}
+
+CurrentDirectory::CurrentDirectory(const std::string& path)
+    : old_(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(path);
+}
+
+CurrentDirectory::~CurrentDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+}

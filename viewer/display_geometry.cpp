@@ -1,0 +1,80 @@
+// Display geometry: the layout arithmetic in extended precision and its application to the
+// display control, the snapshots, the field and the status bar.
+#include "viewer/display_geometry.h"
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+#include "platform/controls.h"
+#include "viewer/settings_number.h"
+
+namespace {
+
+using Real = long double;
+
+// Nearest integer, halves to the even neighbour. Infinite or undefined values (a zero or
+// empty space to fit into) give 0, and the result stays in the 32-bit range.
+int Nearest(Real x) {
+    if (!std::isfinite(x)) return 0;
+    const Real r = std::nearbyint(x);  // the default rounding mode rounds halves to even
+    constexpr Real kMax = std::numeric_limits<int>::max();
+    constexpr Real kMin = std::numeric_limits<int>::min();
+    if (r >= kMax) return std::numeric_limits<int>::max();
+    if (r <= kMin) return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+}  // namespace
+
+DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH) {
+    DisplayLayout layout;
+    const Real w = clientW;
+    const Real h = clientH;
+    const Real ratioX = imageW / w;
+    const Real ratioY = imageH / (h - tbh - kStatusAllowance);
+    const Real scale = std::fmax(ratioX, ratioY);
+    // A picture without pixels has nothing to scale; it shows as an empty display.
+    if (imageW > 0 && imageH > 0 && scale > 0) {
+        layout.DisplayW = std::max(Nearest(imageW / scale), 0);
+        layout.DisplayH = std::max(Nearest(imageH / scale), 0);
+    }
+    layout.OffsetX = Nearest((w - layout.DisplayW) / 2);
+    layout.OffsetY = Nearest((h - tbh - layout.DisplayH - kStatusAllowance) / 2 + tbh);
+    return layout;
+}
+
+void ResizeWindow(ViewerState& state) {
+    const Rect client = GetClientRect(state.MainDialog);
+    const DisplayLayout layout =
+        ComputeLayout(client.Width(), client.Height(), state.TBH, state.ImageW, state.ImageH);
+    state.DisplayW = layout.DisplayW;
+    state.DisplayH = layout.DisplayH;
+    state.OffsetX = layout.OffsetX;
+    state.OffsetY = layout.OffsetY;
+
+    SetWindowPos(state.DisplayControl, state.OffsetX, state.OffsetY, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    AttachSurface(state.MainDialog, kDisplayId, true);
+    SetClientSize(state.DisplayW, state.DisplayH);
+    StretchFrom(state.ImageBitmap);
+    state.BgSnapshot = GetBits();
+    state.OutSnapshot = state.BgSnapshot;
+    state.Field.DisplayW = state.DisplayW;
+    state.Field.DisplayH = state.DisplayH;
+    ResetField(state.Field, state.BgSnapshot, state.OutSnapshot);
+    Redraw();
+
+    const std::string separator = state.build->sizeSeparator;
+    SetStatusText(state.StatusBar, 0,
+                  "File: " + FormatNumber(state.ImageW) + separator + FormatNumber(state.ImageH));
+    SetStatusText(state.StatusBar, 1,
+                  "Display: " + FormatNumber(state.DisplayW) + separator +
+                      FormatNumber(state.DisplayH));
+    RedrawWindow(state.StatusBar);
+}
+
+void FitDialog(ViewerState& state) {
+    SetClientAreaSize(state.MainDialog, state.ImageW, state.TBH + state.ImageH + kStatusAllowance);
+    ResizeWindow(state);
+}

@@ -1,0 +1,24 @@
+// Fitting the picture into the window: the display's size and place, the snapshots and the
+// field rebuilt from the picture, and sizing the window to the picture.
+#pragma once
+
+#include "viewer/viewer_state.h"
+
+// Height below the picture kept for the status bar; the bar itself is not measured.
+inline constexpr int kStatusAllowance = 25;
+
+struct DisplayLayout {
+    int DisplayW = 0;
+    int DisplayH = 0;
+    int OffsetX = 0;
+    int OffsetY = 0;
+};
+
+// The picture scaled to fill the free width or height of a client area of clientW x clientH
+// below a band of tbh, keeping its aspect, centred; sizes rounded to nearest, halves to even.
+DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH);
+
+// Lays the display out for the current client size and picture and clears every ripple.
+void ResizeWindow(ViewerState& state);
+// Sizes the window so the picture fits at its own size, then lays it out.
+void FitDialog(ViewerState& state);

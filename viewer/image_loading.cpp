@@ -1,0 +1,77 @@
+// Image loading: decoding through the platform's picture readers, the placeholder picture for
+// a file that is missing or cannot be decoded, and the gray conversion.
+#include "viewer/image_loading.h"
+
+#include <span>
+
+#include "engine/colour_transforms.h"
+#include "platform/files.h"
+#include "platform/picture_files.h"
+
+namespace {
+
+constexpr int kPlaceholderW = 500;
+constexpr int kPlaceholderH = 220;
+constexpr std::int32_t kPlaceholderOrange = 0x0000A5FF;
+
+void ReplaceImageBitmap(ViewerState& state, BitmapHandle bitmap) {
+    if (state.ImageBitmap != nullptr && state.ImageBitmap != bitmap) DeleteBitmap(state.ImageBitmap);
+    state.ImageBitmap = bitmap;
+}
+
+// Orange with nine broad black stripes, so there is always something to ripple.
+void DrawPlaceholder(ViewerState& state) {
+    state.ImageW = kPlaceholderW;
+    state.ImageH = kPlaceholderH;
+    ReplaceImageBitmap(state, NewBitmap(kPlaceholderW, kPlaceholderH));
+    AttachSurface(state.ImageBitmap);
+    SetColors(0x00000000, kPlaceholderOrange);
+    ClearSurface(kColorDefault, 0);
+    SetLineWidth(20);
+    for (int i = 120; i <= 600; i += 60) DrawLine(0, i, i - 60, 80, kColorDefault);
+}
+
+}  // namespace
+
+bool NamesExistingFile(const std::string& fileName) {
+    if (fileName.empty() || fileName.find_first_of("?*") != std::string::npos ||
+        fileName.back() == ':') {
+        return false;
+    }
+    return FindEntry(NativePath(fileName)) == EntryKind::File;
+}
+
+std::string NamePart(const std::string& fileName) {
+    if (fileName.empty() || fileName.size() > 260) return {};
+    const std::size_t cut = fileName.find_last_of("\\/:");
+    return cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+}
+
+void LoadBgImage(ViewerState& state) {
+    const bool decodesAll = state.build->decodesAllFormats;
+    BitmapHandle bitmap = nullptr;
+    if (NamesExistingFile(state.FileName)) {
+        const std::string path = NativePath(state.FileName);
+        bitmap = decodesAll ? LoadPictureFile(path) : LoadBitmapFile(path);
+    }
+    if (bitmap != nullptr) {
+        ReplaceImageBitmap(state, bitmap);
+        AttachSurface(state.ImageBitmap);
+        const CanvasSize size = GetCanvasSize();
+        state.ImageW = size.width;
+        state.ImageH = size.height;
+        if (state.GrayScale != 0) CreateGrayScale(state);
+    } else if (decodesAll) {
+        // A file that is missing or cannot be decoded gives the placeholder, never gray. The
+        // compact build keeps the picture it had instead.
+        DrawPlaceholder(state);
+    }
+}
+
+void CreateGrayScale(ViewerState& state) {
+    AttachSurface(state.ImageBitmap);
+    PixelSnapshot snapshot = GetBits();
+    ConvertPixelsToGray(std::span(snapshot.Pixels(), snapshot.PixelCount()));
+    SetBits(snapshot);
+    AttachSurface(state.MainDialog, kDisplayId, true);
+}

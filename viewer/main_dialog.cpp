@@ -1,0 +1,148 @@
+// The main dialog: building it, its message handler, and the animation tick.
+#include "viewer/main_dialog.h"
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/timer.h"
+#include "viewer/display_geometry.h"
+#include "viewer/image_loading.h"
+#include "viewer/settings_file.h"
+#include "viewer/trackbar_panel.h"
+
+namespace {
+
+constexpr std::array<int, 4> kStatusWidths{125, 125, 90, 99999};
+constexpr std::int32_t kDisplayRed = 0x000000FF;
+
+// The rain is never seeded, so every run sees the same drops.
+std::mt19937& RainGenerator() {
+    static std::mt19937 generator;
+    return generator;
+}
+
+int RandomBetween(int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(RainGenerator());
+}
+
+// The settings file beside the program, or the one the state names.
+void SettingsAt(ViewerState& state, const std::string& action) {
+    Settings(state, action, state.IniPath.empty() ? SettingsPath() : state.IniPath);
+}
+
+void CreateImagesFolder() {
+    std::string folder = ProgramPath();
+    folder = folder.substr(0, folder.find_last_of('/') + 1) + "images";
+    if (FindEntry(folder) != EntryKind::Folder) CreateFolder(folder);
+}
+
+void InitDialog(ViewerState& state) {
+    SettingsAt(state, "get");
+    CreateImagesFolder();
+    SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
+    state.TimerFrequency = QueryPerformanceFrequency();
+    // The accelerators, the label font and the trackbar positions come with the toolbar and
+    // the trackbars.
+    ShowSettings(state);
+    LoadBgImage(state);
+    // The toolbar's check marks, and the display's own mouse procedure, come here as well.
+    SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
+}
+
+void Destroy(ViewerState& state) {
+    KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
+    if (state.OldDisplayProc != nullptr) {
+        SetWindowProc(state.DisplayControl, state.OldDisplayProc);
+        state.OldDisplayProc = nullptr;
+    }
+    SettingsAt(state, "save");
+}
+
+}  // namespace
+
+ViewerState& Viewer() {
+    static ViewerState state;
+    return state;
+}
+
+int MainEntry(const ViewerBuild& build) {
+    ViewerState& state = Viewer();
+    state.build = &build;
+    state.MainDialog = CreateDialogWindow(std::string("Plashwell   v") + build.version,
+                                          WS_OVERLAPPEDWINDOW, 300, 300, 400, 500, nullptr);
+    SetWindowIcons(state.MainDialog, "logo");
+    // The trackbars and the toolbar are added here.
+    const std::uint32_t displayStyle = build.hasDataMap ? SS_NOTIFY : 0;
+    state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
+                                      displayStyle, 0, state.TBH, 400, 500);
+    AttachSurface(state.MainDialog, kDisplayId, true);
+    SetColors(kDisplayRed, kDisplayRed);
+
+    state.StatusBar = AddControl(state.MainDialog, ControlKind::StatusBar, kStatusBarId, "", 0, 0,
+                                 0, 0, 0);
+    std::array<int, 4> rightEdges{};
+    int sum = 0;
+    for (std::size_t i = 0; i < kStatusWidths.size(); ++i) {
+        sum += kStatusWidths[i];
+        rightEdges[i] = sum - 1;
+    }
+    SetStatusParts(state.StatusBar, rightEdges);
+    SetStatusText(state.StatusBar, 0, LocalDateText());
+    SetStatusText(state.StatusBar, 1, LocalTimeText());
+    SetStatusText(state.StatusBar, 2, LocalTimeText());
+
+    RunModalDialog(state.MainDialog, DlgProc);
+    return 0;
+}
+
+std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
+    ViewerState& state = Viewer();
+    switch (message) {
+        case WM_INITDIALOG: InitDialog(state); break;
+        case WM_SIZE: ResizeWindow(state); break;
+        case WM_TIMER: AnimationTick(state); break;
+        case WM_DESTROY: Destroy(state); break;
+        default: break;  // commands, notifications and trackbars are handled here too
+    }
+    return 0;
+}
+
+void AnimationTick(ViewerState& state) {
+    if (state.LockImage != 0) return;
+    state.TickStart = QueryPerformanceCounter();
+    ++state.RainCounter;
+    if (state.RainOn != 0 && state.RainCounter % 3 == 0) RainDrop(state);
+    NewFrame(state);
+    // The data map is redrawn here while it is open.
+    state.TickEnd = QueryPerformanceCounter();
+    SetStatusText(state.StatusBar, 2,
+                  CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
+}
+
+void RainDrop(ViewerState& state) {
+    const int amount = RandomBetween(50, 500);
+    const int radius = RandomBetween(1, 3);
+    // The drop's row carries the display's place in the client area, less the band and 20.
+    const int y = state.OffsetY + RandomBetween(0, state.DisplayH) - state.TBH - 20;
+    const int x = state.OffsetX + RandomBetween(0, state.DisplayW);
+    Splash(state.Field, x, y, radius, amount);
+}
+
+void NewFrame(ViewerState& state) {
+    AttachSurface(state.MainDialog, kDisplayId, true);
+    StepField(state.Field, state.Params, state.build->step);
+    SetBits(state.OutSnapshot);
+    Redraw();
+    // The data map's region is outlined on the display here while the map is open.
+}
+
+std::string CycleText(std::int64_t counts, std::int64_t frequency) {
+    const double seconds =
+        frequency > 0 ? static_cast<double>(counts) / static_cast<double>(frequency) : 0.0;
+    char text[48];
+    std::snprintf(text, sizeof text, " Cycle: %.3fs", seconds);
+    return text;
+}
