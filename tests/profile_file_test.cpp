@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -273,6 +275,56 @@ TEST_F(ProfileFileTest, DiskFullKeepsTheOldFile) {
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadWholeFile(ini), old);
     EXPECT_FALSE(fs::exists(TempName()));
+}
+
+// Files of the nasty-input corpus, next to this source.
+std::vector<fs::path> CorpusFiles() {
+    std::vector<fs::path> files;
+    fs::path folder = fs::path(__FILE__).parent_path() / "data" / "ini";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(ProfileCorpusTest, NastyFilesKeepEveryOtherKeyThroughAnUpdate) {
+    const char* sections[] = {"All", "Other", "", " ", "S"};
+    const char* keys[] = {"Left",     "Top", "Decay", "RipRad", "TBH", "FileName",
+                          "Interval", "X",   "",      "De",     "K"};
+    std::vector<fs::path> files = CorpusFiles();
+    ASSERT_GE(files.size(), 10u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::string bytes = ReadWholeFile(file.string());
+        ProfileDocument document;
+        ASSERT_EQ(document.Load(file.string()), ProfileDocument::LoadResult::Read);
+        EXPECT_EQ(document.Text(), bytes);
+
+        std::vector<std::optional<std::string>> before;
+        for (const char* section : sections) {
+            for (const char* key : keys) before.push_back(document.Get(section, key));
+        }
+        ASSERT_TRUE(document.Set("All", "Decay", " 5"));
+        EXPECT_EQ(document.Get("all", "DECAY"), "5");
+
+        TempFolder temp;
+        ASSERT_TRUE(document.Save(temp.File("copy.ini")));
+        ProfileDocument reread;
+        ASSERT_EQ(reread.Load(temp.File("copy.ini")), ProfileDocument::LoadResult::Read);
+        EXPECT_EQ(reread.Text(), document.Text());
+        std::size_t i = 0;
+        for (const char* section : sections) {
+            for (const char* key : keys) {
+                bool updated =
+                    std::string_view(section) == "All" && std::string_view(key) == "Decay";
+                if (!updated) {
+                    EXPECT_EQ(reread.Get(section, key), before[i]) << section << "/" << key;
+                }
+                ++i;
+            }
+        }
+    }
 }
 
 }  // namespace
