@@ -1,0 +1,322 @@
+// Picture decoding on real files: each format at its own size, transparency over black, and
+// every kind of broken, hostile or odd file giving no bitmap instead of harm.
+#include "platform/picture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A picture with a different colour in every pixel, so shifts and swaps show.
+BitmapHandle TestPicture(int w, int h) {
+    BitmapHandle bitmap = NewBitmap(w, h);
+    AttachSurface(bitmap);
+    PixelSnapshot s = PixelSnapshot::Make(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            s.Pixels()[y * w + x] =
+                static_cast<std::uint32_t>(((x * 255 / w) << 16) | ((y * 255 / h) << 8) | 0x40);
+        }
+    }
+    SetBits(s);
+    return bitmap;
+}
+
+PixelSnapshot PixelsOf(BitmapHandle bitmap) {
+    AttachSurface(bitmap);
+    return GetBits();
+}
+
+void PutBig32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+void PutLittle(std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PngChunk(std::string& out, const std::string& type, const std::string& data) {
+    PutBig32(out, static_cast<std::uint32_t>(data.size()));
+    PutBig32(out, Crc32(type + data));
+    out.insert(out.size() - 4, type + data);
+}
+
+// A PNG of 8-bit RGBA pixels (0xAARRGGBB) in stored deflate blocks; the header may claim
+// another size than the pixels given.
+std::string RgbaPng(std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& pixels,
+                    std::uint32_t rowLength) {
+    std::string out = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    PutBig32(header, w);
+    PutBig32(header, h);
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    PngChunk(out, "IHDR", header);
+    std::string raw;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (i % rowLength == 0) raw += '\0';
+        const std::uint32_t p = pixels[i];
+        for (const int shift : {16, 8, 0, 24}) raw += static_cast<char>((p >> shift) & 0xFF);
+    }
+    std::string zlib = "\x78\x01";
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
+        zlib += static_cast<char>(at + n == raw.size() ? 1 : 0);
+        PutLittle(zlib, static_cast<std::uint32_t>(n), 2);
+        PutLittle(zlib, static_cast<std::uint32_t>(~n & 0xFFFF), 2);
+        zlib += raw.substr(at, n);
+        at += n;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (const char c : raw) {
+        a = (a + static_cast<unsigned char>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(zlib, (b << 16) | a);
+    PngChunk(out, "IDAT", zlib);
+    PngChunk(out, "IEND", "");
+    return out;
+}
+
+// A GIF of two frames with four palette colours: every pixel a clear code and one literal, so
+// the code size never grows.
+std::string TwoFrameGif(int w, int h, const std::array<std::uint32_t, 4>& palette,
+                        const std::vector<int>& first, int secondIndex) {
+    std::string out = "GIF89a";
+    PutLittle(out, static_cast<std::uint32_t>(w), 2);
+    PutLittle(out, static_cast<std::uint32_t>(h), 2);
+    out += std::string("\xF1\x00\x00", 3);  // global palette of 4 entries
+    for (const std::uint32_t rgb : palette) {
+        for (const int shift : {16, 8, 0}) out += static_cast<char>((rgb >> shift) & 0xFF);
+    }
+    const auto frame = [&](const std::vector<int>& indices) {
+        out += ',';
+        PutLittle(out, 0, 4);
+        PutLittle(out, static_cast<std::uint32_t>(w), 2);
+        PutLittle(out, static_cast<std::uint32_t>(h), 2);
+        out += '\0';
+        out += '\x02';  // minimum code size: codes are 3 bits, 4 = clear, 5 = end
+        std::string data;
+        std::uint32_t bits = 0;
+        int count = 0;
+        const auto code = [&](int c) {
+            bits |= static_cast<std::uint32_t>(c) << count;
+            count += 3;
+            while (count >= 8) {
+                data += static_cast<char>(bits & 0xFF);
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        for (const int index : indices) {
+            code(4);
+            code(index);
+        }
+        code(5);
+        if (count > 0) data += static_cast<char>(bits & 0xFF);
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            const std::string block = data.substr(at, 255);
+            out += static_cast<char>(block.size());
+            out += block;
+        }
+        out += '\0';
+    };
+    frame(first);
+    frame(std::vector<int>(first.size(), secondIndex));
+    out += ';';
+    return out;
+}
+
+// A bitmap file header of 24-bit pixels claiming the size, with no pixels behind it.
+std::string BmpHeader(std::int32_t w, std::int32_t h) {
+    std::string out = "BM";
+    PutLittle(out, 54, 4);
+    PutLittle(out, 0, 4);
+    PutLittle(out, 54, 4);
+    PutLittle(out, 40, 4);
+    PutLittle(out, static_cast<std::uint32_t>(w), 4);
+    PutLittle(out, static_cast<std::uint32_t>(h), 4);
+    PutLittle(out, 1, 2);
+    PutLittle(out, 24, 2);
+    PutLittle(out, 0, 4);
+    PutLittle(out, 0, 4);
+    PutLittle(out, 2835, 4);
+    PutLittle(out, 2835, 4);
+    PutLittle(out, 0, 4);  // palette entries used, important
+    PutLittle(out, 0, 4);
+    return out;
+}
+
+class PictureFiles : public ::testing::Test {
+  protected:
+    TempFolder folder;
+};
+
+TEST_F(PictureFiles, EachFormatDecodesAtItsOwnSize) {
+    struct Case {
+        const char* name;
+        int w, h;
+        int tolerance;  // per channel; JPEG is lossy
+    };
+    const Case cases[] = {{"photo.jpg", 640, 480, 24},
+                          {"picture.png", 33, 17, 0},
+                          {"picture.bmp", 21, 13, 0},
+                          {"picture.jpeg", 8, 300, 24},
+                          {"named.txt", 5, 4, 0}};
+    for (const Case& c : cases) {
+        BitmapHandle source = TestPicture(c.w, c.h);
+        const PixelSnapshot expected = PixelsOf(source);
+        // A misleading extension is written as PNG; the reader looks at the content.
+        const std::string path = folder.File(c.name);
+        ASSERT_TRUE(SavePictureFile(
+            source, std::string(c.name) == "named.txt" ? folder.File("named.png") : path));
+        if (std::string(c.name) == "named.txt") {
+            std::filesystem::rename(folder.File("named.png"), path);
+        }
+        DeleteBitmap(source);
+        BitmapHandle loaded = LoadPictureFile(path);
+        ASSERT_NE(loaded, nullptr) << c.name;
+        const PixelSnapshot got = PixelsOf(loaded);
+        ASSERT_EQ(got.Width(), c.w) << c.name;
+        ASSERT_EQ(got.Height(), c.h) << c.name;
+        int worst = 0;
+        for (std::size_t i = 0; i < got.PixelCount(); ++i) {
+            for (const int shift : {0, 8, 16, 24}) {
+                const int a = static_cast<int>((got.Pixels()[i] >> shift) & 0xFF);
+                const int b = static_cast<int>((expected.Pixels()[i] >> shift) & 0xFF);
+                worst = std::max(worst, std::abs(a - b));
+            }
+        }
+        EXPECT_LE(worst, c.tolerance) << c.name;
+        DeleteBitmap(loaded);
+    }
+}
+
+TEST_F(PictureFiles, GifGivesItsFirstFrame) {
+    const std::array<std::uint32_t, 4> palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    const std::vector<int> first = {0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 2, 2};
+    WriteWholeFile(folder.File("two.gif"), TwoFrameGif(4, 3, palette, first, 1));
+    BitmapHandle loaded = LoadPictureFile(folder.File("two.gif"));
+    ASSERT_NE(loaded, nullptr);
+    const PixelSnapshot got = PixelsOf(loaded);
+    ASSERT_EQ(got.Width(), 4);
+    ASSERT_EQ(got.Height(), 3);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(got.Pixels()[i], palette[first[i]]) << i;
+    }
+    DeleteBitmap(loaded);
+}
+
+TEST_F(PictureFiles, TransparentPartsLieOverBlack) {
+    // Opaque red, fully transparent white, half transparent blue.
+    const std::vector<std::uint32_t> pixels = {0xFFFF0000, 0x00FFFFFF, 0x800000FF};
+    WriteWholeFile(folder.File("alpha.png"), RgbaPng(3, 1, pixels, 3));
+    BitmapHandle loaded = LoadPictureFile(folder.File("alpha.png"));
+    ASSERT_NE(loaded, nullptr);
+    const PixelSnapshot got = PixelsOf(loaded);
+    EXPECT_EQ(got.Pixels()[0], 0x00FF0000u);
+    EXPECT_EQ(got.Pixels()[1], 0x00000000u);
+    EXPECT_NEAR(static_cast<int>(got.Pixels()[2] & 0xFF), 128, 2);
+    EXPECT_EQ(got.Pixels()[2] & 0xFFFF00u, 0u);
+    DeleteBitmap(loaded);
+}
+
+TEST_F(PictureFiles, Utf8NamesWithSpacesAndAnyLettersWork) {
+    const std::string name = folder.File(
+        "Bild mit \xC3\x9C"
+        "mlauten \xE2\x80\x93 \xE6\x9D\xB1\xE4\xBA\xAC #1.png");
+    BitmapHandle source = TestPicture(12, 9);
+    ASSERT_TRUE(SavePictureFile(source, name));
+    DeleteBitmap(source);
+    ASSERT_FALSE(ReadWholeFile(name).empty());
+    BitmapHandle loaded = LoadPictureFile(name);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(PixelsOf(loaded).Width(), 12);
+    DeleteBitmap(loaded);
+}
+
+TEST_F(PictureFiles, BrokenFilesGiveNoBitmap) {
+    BitmapHandle source = TestPicture(64, 48);
+    ASSERT_TRUE(SavePictureFile(source, folder.File("good.png")));
+    ASSERT_TRUE(SavePictureFile(source, folder.File("good.jpg")));
+    ASSERT_TRUE(SavePictureFile(source, folder.File("good.bmp")));
+    DeleteBitmap(source);
+    const std::string png = ReadWholeFile(folder.File("good.png"));
+    const std::string jpg = ReadWholeFile(folder.File("good.jpg"));
+    const std::string bmp = ReadWholeFile(folder.File("good.bmp"));
+    const std::string gif =
+        TwoFrameGif(64, 48, {0xFF0000, 0xFF, 0xFF00, 0}, std::vector<int>(64 * 48, 2), 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty.png", ""},
+        {"garbage.jpg", std::string(4096, '\x5A')},
+        {"signature-only.png", png.substr(0, 8)},
+        {"header-only.png", png.substr(0, 33)},
+        {"truncated.png", png.substr(0, png.size() / 2)},
+        {"truncated.jpg", jpg.substr(0, 200)},
+        {"cut-in-scan.jpg", jpg.substr(0, jpg.size() * 9 / 10)},
+        {"truncated.bmp", bmp.substr(0, 40)},
+        {"cut-in-pixels.bmp", bmp.substr(0, bmp.size() * 9 / 10)},
+        {"cut-in-frame.gif", gif.substr(0, gif.size() / 3)},
+        {"zero-width.png", RgbaPng(0, 5, {}, 1)},
+        {"zero-size.bmp", BmpHeader(0, 0)},
+        {"huge.png", RgbaPng(100000, 100000, {0xFF000000}, 1)},
+        {"huge.bmp", BmpHeader(100000, 100000)},
+        {"huge-upside-down.bmp", BmpHeader(100000, -100000)},
+        {"huge.gif", TwoFrameGif(65535, 65535, {}, {0}, 0)},
+    };
+    for (const Case& c : cases) {
+        WriteWholeFile(folder.File(c.name), c.bytes);
+        EXPECT_EQ(LoadPictureFile(folder.File(c.name)), nullptr) << c.name;
+        EXPECT_EQ(LoadBitmapFile(folder.File(c.name)), nullptr) << c.name;
+    }
+    std::filesystem::create_directory(folder.File("folder.png"));
+    for (const char* name : {"folder.png", "missing.png", ""}) {
+        EXPECT_EQ(LoadPictureFile(folder.File(name)), nullptr) << name;
+    }
+    EXPECT_EQ(LoadPictureFile(""), nullptr);
+}
+
+TEST(PictureCorpus, BrokenPicturesGiveNoBitmapAndToleratedOnesStaySmall) {
+    const std::filesystem::path corpus =
+        std::filesystem::path(__FILE__).parent_path() / "data" / "pictures";
+    ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
+        ++files;
+        const std::string path = entry.path().string();
+        if (entry.path().parent_path().filename() != "tolerated") {
+            EXPECT_EQ(LoadPictureFile(path), nullptr) << path;
+            EXPECT_EQ(LoadBitmapFile(path), nullptr) << path;
+            continue;
+        }
+        BitmapHandle loaded = LoadPictureFile(path);
+        ASSERT_NE(loaded, nullptr) << path;
+        const PixelSnapshot pixels = PixelsOf(loaded);
+        EXPECT_LE(pixels.Width(), 64) << path;
+        EXPECT_LE(pixels.Height(), 64) << path;
+        DeleteBitmap(loaded);
+    }
+    EXPECT_GT(files, 10);
+}
+
+}  // namespace
