@@ -188,7 +188,12 @@ int RunModalDialog(WindowHandle dialog, WindowProc proc) {
     window->procConnected = true;
     ReportClientSize(window);
     if (ToWindow(window) == nullptr) return 0;
+    // Showing may nudge a window that reaches past the screen's edge; the stored place holds.
+    const QPoint place = window->widget->pos();
     window->widget->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (ToWindow(window) == nullptr) return 0;
+    if (window->widget->pos() != place) window->widget->move(place);
     QEventLoop loop;
     window->modalLoop = &loop;
     if (ToWindow(window) != nullptr) loop.exec();

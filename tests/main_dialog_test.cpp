@@ -59,6 +59,13 @@ TEST_F(MainDialogTest, StartsWithTheStoredPlacementAndTheCaption) {
         });
 }
 
+TEST_F(MainDialogTest, PlacementPastTheScreenEdgeIsKept) {
+    Run("[All]\nLeft=-8\nTop= 40\n", [](ViewerState& s) {
+        EXPECT_EQ(GetWindowRect(s.MainDialog).left, -8);
+    });
+    EXPECT_NE(ReadWholeFile(IniPath()).find("Left=-8"), std::string::npos);
+}
+
 TEST_F(MainDialogTest, SettingsAreReadAtStartAndWrittenOnlyAtClose) {
     const std::string ini = "[All]\nDecay= 77\nRain= 1\n";
     Run(ini, [this, ini](ViewerState& s) {
