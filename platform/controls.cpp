@@ -1,10 +1,9 @@
 // Child controls realised with Qt widgets: labels and the status bar with its fixed parts.
 #include "platform/controls.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 #include <vector>
 
 #include "platform/qt_controls.h"
@@ -16,7 +15,13 @@ constexpr int kStatusBarHeight = 22;
 // A status bar of parts with fixed right edges; the last edge may lie far beyond the bar.
 class StatusBarWidget : public QWidget {
 public:
-    explicit StatusBarWidget(QWidget* parent) : QWidget(parent) {}
+    explicit StatusBarWidget(QWidget* parent) : QWidget(parent) {
+        // The parts have fixed widths; a compact font lets their texts fit as they do on the
+        // desktop the widths were chosen for.
+        QFont compact = font();
+        compact.setPixelSize(11);
+        setFont(compact);
+    }
     std::vector<int> rightEdges;
     std::vector<std::string> texts;
 
