@@ -13,7 +13,8 @@ DemoState& Demo() {
 
 int MainEntry() {
     DemoState& demo = Demo();
-    demo.Dialog = CreateDialogWindow("Water Ripple", WS_OVERLAPPEDWINDOW, 300, 300, 500, 220, nullptr);
+    demo.Dialog =
+        CreateDialogWindow("Water Ripple", WS_OVERLAPPEDWINDOW, 300, 300, 500, 220, nullptr);
     AddControl(demo.Dialog, ControlKind::Display, kDemoDisplayId, "", 0, 0, 0, 500, 220);
     RunModalDialog(demo.Dialog, DlgProc);
     return 0;
@@ -52,8 +53,10 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
             if ((wParam & MK_LBUTTON) != 0) {
-                const auto x = static_cast<std::int32_t>(LoWord(static_cast<std::uintptr_t>(lParam)));
-                const auto y = static_cast<std::int32_t>(HiWord(static_cast<std::uintptr_t>(lParam)));
+                const auto x =
+                    static_cast<std::int32_t>(LoWord(static_cast<std::uintptr_t>(lParam)));
+                const auto y =
+                    static_cast<std::int32_t>(HiWord(static_cast<std::uintptr_t>(lParam)));
                 RippleCompute(0, 1, 0, x, y);
             }
             break;
@@ -62,8 +65,11 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
             SetBits(demo.OutSnapshot);
             Redraw();
             break;
-        case WM_DESTROY: KillTimer(window, kDemoTimerId); break;
-        default: break;
+        case WM_DESTROY:
+            KillTimer(window, kDemoTimerId);
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -14,7 +14,7 @@ constexpr int kStatusBarHeight = 22;
 
 // A status bar of parts with fixed right edges; the last edge may lie far beyond the bar.
 class StatusBarWidget : public QWidget {
-public:
+  public:
     explicit StatusBarWidget(QWidget* parent) : QWidget(parent) {
         // The parts have fixed widths; a compact font lets their texts fit as they do on the
         // desktop the widths were chosen for.
@@ -25,7 +25,7 @@ public:
     std::vector<int> rightEdges;
     std::vector<std::string> texts;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
@@ -56,11 +56,15 @@ StatusBarWidget* StatusBarOf(WindowHandle handle) {
 
 QWidget* CreateControlWidget(Window* window, QWidget* parent, const std::string& text) {
     switch (window->kind) {
-        case ControlKind::Display: return new DisplayWidget(window, parent);
-        case ControlKind::StatusBar: return new StatusBarWidget(parent);
-        case ControlKind::Label: return new QLabel(QString::fromStdString(text), parent);
+        case ControlKind::Display:
+            return new DisplayWidget(window, parent);
+        case ControlKind::StatusBar:
+            return new StatusBarWidget(parent);
+        case ControlKind::Label:
+            return new QLabel(QString::fromStdString(text), parent);
         case ControlKind::Toolbar:
-        case ControlKind::Trackbar: break;
+        case ControlKind::Trackbar:
+            break;
     }
     return new QWidget(parent);
 }
@@ -124,6 +128,7 @@ void SetStatusText(WindowHandle statusBar, int part, const std::string& text) {
 
 std::string GetStatusText(WindowHandle statusBar, int part) {
     StatusBarWidget* bar = StatusBarOf(statusBar);
-    if (bar == nullptr || part < 0 || static_cast<std::size_t>(part) >= bar->texts.size()) return {};
+    if (bar == nullptr || part < 0 || static_cast<std::size_t>(part) >= bar->texts.size())
+        return {};
     return bar->texts[static_cast<std::size_t>(part)];
 }

@@ -42,7 +42,9 @@ inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;
 inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
 inline constexpr std::uint32_t SWP_NOZORDER = 0x0004;
 
-constexpr std::uint32_t LoWord(std::uintptr_t v) { return static_cast<std::uint32_t>(v & 0xFFFF); }
+constexpr std::uint32_t LoWord(std::uintptr_t v) {
+    return static_cast<std::uint32_t>(v & 0xFFFF);
+}
 constexpr std::uint32_t HiWord(std::uintptr_t v) {
     return static_cast<std::uint32_t>((v >> 16) & 0xFFFF);
 }

@@ -58,7 +58,7 @@ QColor ColorOf(std::int32_t bgr);
 
 // A display control: shows its canvas, with scroll bars where the canvas outgrows the control.
 class DisplayWidget : public QAbstractScrollArea {
-public:
+  public:
     DisplayWidget(Window* window, QWidget* parent);
     Window* window;
     // The canvas, first brought in line with the control's current size.
@@ -72,13 +72,13 @@ public:
     // Asks for a canvas of at least w x h (0 keeps the canvas's present size in that dimension).
     void SetCanvasSize(int w, int h);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
+  private:
     struct Layout {
         bool horizontalBar = false;
         bool verticalBar = false;
@@ -93,5 +93,5 @@ private:
     QSize asked_;  // canvas size asked for by SetCanvasSize; 0 follows the client size
 };
 
-Window* ToWindow(WindowHandle handle);  // nullptr for a destroyed or null handle
+Window* ToWindow(WindowHandle handle);          // nullptr for a destroyed or null handle
 DisplayWidget* DisplayOf(WindowHandle handle);  // nullptr unless a live display control

@@ -12,9 +12,9 @@ struct Bitmap;  // a memory bitmap, owned by the layer until DeleteBitmap
 using BitmapHandle = Bitmap*;
 
 // Colours are 0x00BBGGRR (red in the low byte). Special values, where the operation says so:
-inline constexpr std::int32_t kColorDefault = -1;      // current colour / system colour
-inline constexpr std::int32_t kColorNone = -2;         // no fill, transparent background
-inline constexpr std::int32_t kColorUnchanged = -3;    // SetColors keeps the colour
+inline constexpr std::int32_t kColorDefault = -1;    // current colour / system colour
+inline constexpr std::int32_t kColorNone = -2;       // no fill, transparent background
+inline constexpr std::int32_t kColorUnchanged = -3;  // SetColors keeps the colour
 
 struct CanvasSize {
     int width = 0;

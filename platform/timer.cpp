@@ -13,7 +13,8 @@ void SetTimer(WindowHandle handle, WParam id, int milliseconds) {
     if (timer == nullptr) {
         timer = new QTimer(window->widget);
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, [handle, id] { SendMessage(handle, WM_TIMER, id, 0); });
+        QObject::connect(timer, &QTimer::timeout,
+                         [handle, id] { SendMessage(handle, WM_TIMER, id, 0); });
     }
     // Like the platform, a period below one millisecond counts as the shortest one.
     timer->start(std::max(milliseconds, 1));

@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QIcon>
-#include <QPixmap>
 #include <QEventLoop>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -42,13 +42,13 @@ std::intptr_t ControlClassProc(WindowHandle window, std::uint32_t message, WPara
 }
 
 class DialogWidget : public QWidget {
-public:
+  public:
     explicit DialogWidget(Window* window) : QWidget(nullptr, Qt::Window), window_(window) {
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         DockBars(window_);
@@ -63,14 +63,18 @@ protected:
         event->ignore();
         SendMessage(window_, WM_CLOSE, 0, 0);
     }
-    void mousePressEvent(QMouseEvent* event) override { Mouse(event, WM_LBUTTONDOWN, WM_RBUTTONDOWN); }
-    void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP); }
+    void mousePressEvent(QMouseEvent* event) override {
+        Mouse(event, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP);
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
         SendMessage(window_, WM_MOUSEMOVE, ButtonsOf(event->buttons()), MakeLParam(p.x(), p.y()));
     }
 
-private:
+  private:
     void Mouse(QMouseEvent* event, std::uint32_t left, std::uint32_t right) {
         const QPoint p = event->position().toPoint();
         const std::uint32_t message = event->button() == Qt::RightButton ? right : left;
@@ -117,7 +121,9 @@ void ReportClientSize(Window* window) {
     window->reportedW = client.right;
     window->reportedH = client.bottom;
     window->reportedMinimized = minimized;
-    const WParam kind = minimized ? SIZE_MINIMIZED : IsZoomed(window) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    const WParam kind = minimized          ? SIZE_MINIMIZED
+                        : IsZoomed(window) ? SIZE_MAXIMIZED
+                                           : SIZE_RESTORED;
     SendMessage(window, WM_SIZE, kind, MakeLParam(client.right, client.bottom));
 }
 
@@ -169,14 +175,18 @@ WindowHandle GetDlgItem(WindowHandle dialog, int id) {
     return nullptr;
 }
 
-int GetDlgCtrlID(WindowHandle window) { return ToWindow(window) != nullptr ? window->id : 0; }
+int GetDlgCtrlID(WindowHandle window) {
+    return ToWindow(window) != nullptr ? window->id : 0;
+}
 
 WindowHandle GetParent(WindowHandle window) {
     Window* w = ToWindow(window);
     return w != nullptr ? ToWindow(w->parent) : nullptr;
 }
 
-bool IsWindow(WindowHandle window) { return ToWindow(window) != nullptr; }
+bool IsWindow(WindowHandle window) {
+    return ToWindow(window) != nullptr;
+}
 
 int RunModalDialog(WindowHandle dialog, WindowProc proc) {
     Window* window = ToWindow(dialog);
@@ -219,7 +229,8 @@ void DestroyWindow(WindowHandle handle) {
     if (window->modalLoop != nullptr) window->modalLoop->quit();
 }
 
-std::intptr_t SendMessage(WindowHandle handle, std::uint32_t message, WParam wParam, LParam lParam) {
+std::intptr_t SendMessage(WindowHandle handle, std::uint32_t message, WParam wParam,
+                          LParam lParam) {
     Window* window = ToWindow(handle);
     // WM_DESTROY reaches a window that is on its way out.
     if (window == nullptr) return 0;
@@ -259,7 +270,8 @@ void SetWindowIcons(WindowHandle handle, const std::string& iconName) {
     QIcon icon;
     for (std::span<const std::uint8_t> png : FindResourceImages(iconName)) {
         QPixmap pixmap;
-        if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) icon.addPixmap(pixmap);
+        if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG"))
+            icon.addPixmap(pixmap);
     }
     window->widget->setWindowIcon(icon);
 }
@@ -340,9 +352,15 @@ void ShowWindow(WindowHandle handle, ShowCommand command) {
     QWidget* widget = window->widget;
     switch (command) {
         case ShowCommand::Normal:
-        case ShowCommand::Restore: widget->showNormal(); break;
-        case ShowCommand::Minimize: widget->showMinimized(); break;
-        case ShowCommand::Maximize: widget->showMaximized(); break;
+        case ShowCommand::Restore:
+            widget->showNormal();
+            break;
+        case ShowCommand::Minimize:
+            widget->showMinimized();
+            break;
+        case ShowCommand::Maximize:
+            widget->showMaximized();
+            break;
     }
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 void RunDemo(const std::function<void()>& script) {
     Demo() = DemoState{};
-    RunProgram(MainEntry, [] { return Demo().Dialog; }, script);
+    RunProgram(
+        MainEntry, [] { return Demo().Dialog; }, script);
 }
 
 // Cells of the buffer that splashes add into that differ from `before`, as (x, y) pairs.
@@ -94,7 +95,8 @@ TEST(DemoDialog, DragThenTicksMakeRipplesOnTheDisplay) {
         WindowHandle display = GetDlgItem(Demo().Dialog, kDemoDisplayId);
         const PixelSnapshot still = Demo().OutSnapshot;
         InjectMouse(display, MouseAction::Press, 100, 100, MK_LBUTTON);
-        for (int x = 100; x < 300; x += 5) InjectMouse(display, MouseAction::Move, x, 110, MK_LBUTTON);
+        for (int x = 100; x < 300; x += 5)
+            InjectMouse(display, MouseAction::Move, x, 110, MK_LBUTTON);
         InjectMouse(display, MouseAction::Release, 300, 110, MK_LBUTTON);
         ProcessMessagesFor(300);
         AttachSurface(Demo().Dialog, kDemoDisplayId, true);
@@ -114,7 +116,9 @@ TEST(DemoStep, RoundsToNearestAndHalvesTowardZero) {
     RippleCompute(1, 0, 0, 0, 0);
     RippleField& f = demo.Field;
     f.Heights[static_cast<std::size_t>(f.CurOff + 4 * 9 + 4)] = 512;
-    auto at = [&f](int x, int y) { return f.Heights[static_cast<std::size_t>(f.PrevOff + y * 9 + x)]; };
+    auto at = [&f](int x, int y) {
+        return f.Heights[static_cast<std::size_t>(f.PrevOff + y * 9 + x)];
+    };
     RippleCompute(0, 0, 1, 0, 0);
     EXPECT_EQ(at(4, 4), -461);
     EXPECT_EQ(at(3, 4), 0);

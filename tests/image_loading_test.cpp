@@ -26,13 +26,14 @@ std::uint32_t PixelAt(const PixelSnapshot& snap, int x, int y) {
 }
 
 class ImageLoadingTest : public ::testing::Test {
-protected:
+  protected:
     ImageLoadingTest() { state_.build = &kMainBuild; }
     ~ImageLoadingTest() override { DeleteBitmap(state_.ImageBitmap); }
 
     // A colourful picture of the given size written to the file.
     void WritePicture(const std::string& name, int w, int h) {
-        std::filesystem::create_directories(std::filesystem::path(folder_.File(name)).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(folder_.File(name)).parent_path());
         BitmapHandle bitmap = NewBitmap(w, h);
         AttachSurface(bitmap);
         SetColors(0x000000FF, 0x0000FF00);
@@ -80,8 +81,10 @@ INSTANTIATE_TEST_SUITE_P(ImageLoading, PictureFormats,
 TEST_F(ImageLoadingTest, ShippedSamplesDecode) {
     const std::string program = ProgramPath();
     const std::string images = program.substr(0, program.find_last_of('/')) + "/images/";
-    const FormatCase samples[] = {{"foot.jpg", 800, 600},       {"koi.gif", 320, 240},
-                                  {"lighthouse.jpg", 600, 900}, {"lilypond.png", 1280, 720},
+    const FormatCase samples[] = {{"foot.jpg", 800, 600},
+                                  {"koi.gif", 320, 240},
+                                  {"lighthouse.jpg", 600, 900},
+                                  {"lilypond.png", 1280, 720},
                                   {"mosaic.bmp", 640, 480}};
     for (const FormatCase& c : samples) {
         Load(images + c.name);

@@ -13,7 +13,7 @@
 namespace {
 
 class MainDialogTest : public ::testing::Test {
-protected:
+  protected:
     // Runs plashwell with the given INI contents in a fresh folder.
     void Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
         if (!ini.empty()) WriteWholeFile(IniPath(), ini);
@@ -60,9 +60,8 @@ TEST_F(MainDialogTest, StartsWithTheStoredPlacementAndTheCaption) {
 }
 
 TEST_F(MainDialogTest, PlacementPastTheScreenEdgeIsKept) {
-    Run("[All]\nLeft=-8\nTop= 40\n", [](ViewerState& s) {
-        EXPECT_EQ(GetWindowRect(s.MainDialog).left, -8);
-    });
+    Run("[All]\nLeft=-8\nTop= 40\n",
+        [](ViewerState& s) { EXPECT_EQ(GetWindowRect(s.MainDialog).left, -8); });
     EXPECT_NE(ReadWholeFile(IniPath()).find("Left=-8"), std::string::npos);
 }
 

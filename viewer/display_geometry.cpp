@@ -68,9 +68,9 @@ void ResizeWindow(ViewerState& state) {
     const std::string separator = state.build->sizeSeparator;
     SetStatusText(state.StatusBar, 0,
                   "File: " + FormatNumber(state.ImageW) + separator + FormatNumber(state.ImageH));
-    SetStatusText(state.StatusBar, 1,
-                  "Display: " + FormatNumber(state.DisplayW) + separator +
-                      FormatNumber(state.DisplayH));
+    SetStatusText(
+        state.StatusBar, 1,
+        "Display: " + FormatNumber(state.DisplayW) + separator + FormatNumber(state.DisplayH));
     RedrawWindow(state.StatusBar);
 }
 

@@ -15,7 +15,8 @@ constexpr int kPlaceholderH = 220;
 constexpr std::int32_t kPlaceholderOrange = 0x0000A5FF;
 
 void ReplaceImageBitmap(ViewerState& state, BitmapHandle bitmap) {
-    if (state.ImageBitmap != nullptr && state.ImageBitmap != bitmap) DeleteBitmap(state.ImageBitmap);
+    if (state.ImageBitmap != nullptr && state.ImageBitmap != bitmap)
+        DeleteBitmap(state.ImageBitmap);
     state.ImageBitmap = bitmap;
 }
 

@@ -81,8 +81,8 @@ int MainEntry(const ViewerBuild& build) {
     AttachSurface(state.MainDialog, kDisplayId, true);
     SetColors(kDisplayRed, kDisplayRed);
 
-    state.StatusBar = AddControl(state.MainDialog, ControlKind::StatusBar, kStatusBarId, "", 0, 0,
-                                 0, 0, 0);
+    state.StatusBar =
+        AddControl(state.MainDialog, ControlKind::StatusBar, kStatusBarId, "", 0, 0, 0, 0, 0);
     std::array<int, 4> rightEdges{};
     int sum = 0;
     for (std::size_t i = 0; i < kStatusWidths.size(); ++i) {
@@ -101,11 +101,20 @@ int MainEntry(const ViewerBuild& build) {
 std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
     ViewerState& state = Viewer();
     switch (message) {
-        case WM_INITDIALOG: InitDialog(state); break;
-        case WM_SIZE: ResizeWindow(state); break;
-        case WM_TIMER: AnimationTick(state); break;
-        case WM_DESTROY: Destroy(state); break;
-        default: break;  // commands, notifications and trackbars are handled here too
+        case WM_INITDIALOG:
+            InitDialog(state);
+            break;
+        case WM_SIZE:
+            ResizeWindow(state);
+            break;
+        case WM_TIMER:
+            AnimationTick(state);
+            break;
+        case WM_DESTROY:
+            Destroy(state);
+            break;
+        default:
+            break;  // commands, notifications and trackbars are handled here too
     }
     return 0;
 }

@@ -4,9 +4,9 @@
 #include "engine/ripple_field.h"
 
 struct ViewerBuild {
-    const char* version;      // caption "Plashwell   v" + version
-    bool hasDataMap;          // data map window, its keys and its commands
-    bool decodesAllFormats;   // JPEG/PNG/GIF and a placeholder picture, or bitmap files only
+    const char* version;        // caption "Plashwell   v" + version
+    bool hasDataMap;            // data map window, its keys and its commands
+    bool decodesAllFormats;     // JPEG/PNG/GIF and a placeholder picture, or bitmap files only
     const char* sizeSeparator;  // status texts "File:  640 x 480" or "File:  640x 480"
     int defaultLeft;
     int defaultTop;
@@ -16,7 +16,7 @@ struct ViewerBuild {
     int timerId;
 };
 
-inline constexpr ViewerBuild kMainBuild{"2.0", true, true, " x", 300, 300, 330,
-                                        "images\\foot.jpg", kViewerStep, 531};
-inline constexpr ViewerBuild kLiteBuild{"1.13", false, false, "x", 100, 100, 485,
-                                        "images\\foot.bmp", kLiteStep, 528};
+inline constexpr ViewerBuild kMainBuild{
+    "2.0", true, true, " x", 300, 300, 330, "images\\foot.jpg", kViewerStep, 531};
+inline constexpr ViewerBuild kLiteBuild{
+    "1.13", false, false, "x", 100, 100, 485, "images\\foot.bmp", kLiteStep, 528};

@@ -13,12 +13,12 @@ void RunProgram(const std::function<int()>& entry, const std::function<WindowHan
 
 // Changes the current directory for the life of the object.
 class CurrentDirectory {
-public:
+  public:
     explicit CurrentDirectory(const std::string& path);
     ~CurrentDirectory();
     CurrentDirectory(const CurrentDirectory&) = delete;
     CurrentDirectory& operator=(const CurrentDirectory&) = delete;
 
-private:
+  private:
     std::string old_;
 };
