@@ -46,6 +46,10 @@ struct FastFrame {
     Divider refract;  // by Refract > 0
     std::int32_t twoDisturb = 0;
     std::int32_t aLimit = 0;  // |a| at most this keeps the sample numerators below 2^31
+    // Inputs in [-inBound, inBound) keep every value of the vector lanes exact, the refraction
+    // factor within aLimit included; a power of two.
+    std::uint32_t inBound = 0;
+    int refractLog2 = -1;  // log2 Refract when it is a power of two
     std::int32_t cxR = 0, cyR = 0, cx = 0, cy = 0;
     std::int32_t lastX = 0, lastY = 0, w = 0;
 };
@@ -167,86 +171,144 @@ __attribute__((target("avx2"))) inline __m256i Load(const std::int32_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-template <StepRounding Damping, StepRounding Sample>
-__attribute__((target("avx2"))) inline bool FastBlockAvx2(const FastFrame& f, std::int32_t y,
-                                                          std::int32_t x0, __m256i dy) {
-    const std::int32_t w = f.w;
-    const std::int64_t i0 = std::int64_t{y} * w + x0;
-    const std::int32_t* c = f.base.cur + i0;
-    std::int32_t* p = f.base.prev + i0;
+// The frame's constants in registers, so that the stores of a block make the compiler reload
+// nothing.
+struct Avx2Frame {
+    __m256i bias, inMask, k, kLess1, decayMagic, twoDisturb, refract, refractMagic;
+    __m256i cxR, cyR, lastX, lastY, w, lane, zero, one;
+    __m128i decayShift, refractShift;
+};
+
+__attribute__((target("avx2"))) inline Avx2Frame MakeAvx2Frame(const FastFrame& f) {
+    Avx2Frame a;
+    a.bias = _mm256_set1_epi32(S(f.inBound));
+    a.inMask = _mm256_set1_epi32(S(~(2 * f.inBound - 1)));
+    a.k = _mm256_set1_epi32(S(f.decay.d));
+    a.kLess1 = _mm256_set1_epi32(S(f.decay.d - 1));
+    a.decayMagic = _mm256_set1_epi32(S(f.decay.magic));
+    a.twoDisturb = _mm256_set1_epi32(f.twoDisturb);
+    a.refract = _mm256_set1_epi32(S(f.refract.d));
+    a.refractMagic = _mm256_set1_epi32(S(f.refract.magic));
+    a.cxR = _mm256_set1_epi32(f.cxR);
+    a.cyR = _mm256_set1_epi32(f.cyR);
+    a.lastX = _mm256_set1_epi32(f.lastX);
+    a.lastY = _mm256_set1_epi32(f.lastY);
+    a.w = _mm256_set1_epi32(f.w);
+    a.lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    a.zero = _mm256_setzero_si256();
+    a.one = _mm256_set1_epi32(1);
+    a.decayShift = _mm_cvtsi32_si128(f.decay.shift);
+    a.refractShift = _mm_cvtsi32_si128(f.refractLog2 >= 0 ? f.refractLog2 : f.refract.shift);
+    return a;
+}
+
+// n / Refract rounded as asked, for 0 <= n < 2^31; a shift when Refract is a power of two.
+template <StepRounding Sample, bool Pow2>
+__attribute__((target("avx2"))) inline __m256i SampleAvx2(__m256i n, const Avx2Frame& a) {
+    __m256i q;
+    if constexpr (Pow2)
+        q = _mm256_srl_epi32(n, a.refractShift);
+    else
+        q = QuotientAvx2(n, a.refractMagic, a.refractShift);
+    if constexpr (Sample == StepRounding::NearestEven) q = RoundUpAvx2(n, q, a.refract);
+    return q;
+}
+
+// Cells [i, i + 8) of one row, x0 their first column; false, with nothing written, when an input
+// lies outside the range the lanes are exact for.
+template <StepRounding Damping, StepRounding Sample, bool Pow2>
+__attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, const StepFrame& f,
+                                                          std::ptrdiff_t i, std::int32_t dx0,
+                                                          __m256i dy) {
+    const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(f.w);
+    const std::int32_t* c = f.cur + i;
+    std::int32_t* p = f.prev + i;
     const __m256i up = Load(c - w), down = Load(c + w), left = Load(c - 1), right = Load(c + 1);
     const __m256i old = Load(p);
-    const __m256i bias = _mm256_set1_epi32(static_cast<std::int32_t>(kInputBias));
-    __m256i range = _mm256_or_si256(
-        _mm256_or_si256(_mm256_add_epi32(up, bias), _mm256_add_epi32(down, bias)),
-        _mm256_or_si256(_mm256_add_epi32(left, bias), _mm256_add_epi32(right, bias)));
-    range = _mm256_srli_epi32(_mm256_or_si256(range, _mm256_add_epi32(old, bias)), kInputShift);
+    // Inputs in [-B, B), B a power of two: adding B sets no bit of the mask.
+    const __m256i range = _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_or_si256(_mm256_add_epi32(up, a.bias), _mm256_add_epi32(down, a.bias)),
+            _mm256_or_si256(_mm256_add_epi32(left, a.bias), _mm256_add_epi32(right, a.bias))),
+        _mm256_add_epi32(old, a.bias));
+    if (!_mm256_testz_si256(range, a.inMask)) return false;
 
     const __m256i s = _mm256_add_epi32(_mm256_add_epi32(up, down), _mm256_add_epi32(left, right));
     const __m256i half = _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_srli_epi32(s, 31)), 1);
     const __m256i e = _mm256_sub_epi32(half, old);
     const __m256i mag = _mm256_abs_epi32(e);
-    const __m256i k = _mm256_set1_epi32(static_cast<std::int32_t>(f.decay.d));
-    const __m256i q = QuotientAvx2(mag, _mm256_set1_epi32(static_cast<std::int32_t>(f.decay.magic)),
-                                   _mm_cvtsi32_si128(f.decay.shift));
-    const __m256i b = _mm256_sub_epi32(mag, _mm256_mullo_epi32(q, k));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i some = _mm256_xor_si256(_mm256_cmpeq_epi32(b, zero), _mm256_set1_epi32(-1));
-    __m256i t = _mm256_add_epi32(_mm256_sub_epi32(mag, q), some);
-    if constexpr (Damping == StepRounding::NearestEven) {
-        const __m256i one = _mm256_set1_epi32(1);
+    __m256i t;
+    if constexpr (Damping == StepRounding::Truncate) {
+        // floor(|e| (k - 1) / k) = |e| - ceil(|e| / k)
+        t = _mm256_sub_epi32(
+            mag, QuotientAvx2(_mm256_add_epi32(mag, a.kLess1), a.decayMagic, a.decayShift));
+    } else {
+        // |e| (k - 1) / k = |e| - q - b / k with |e| = q k + b, then rounded up from t when the
+        // fraction (k - b) / k is over a half, or on a half with t odd.
+        const __m256i q = QuotientAvx2(mag, a.decayMagic, a.decayShift);
+        const __m256i b = _mm256_sub_epi32(mag, _mm256_mullo_epi32(q, a.k));
+        const __m256i some = _mm256_xor_si256(_mm256_cmpeq_epi32(b, a.zero), _mm256_set1_epi32(-1));
+        t = _mm256_add_epi32(_mm256_sub_epi32(mag, q), some);
         const __m256i twiceB = _mm256_slli_epi32(b, 1);
-        const __m256i tie = _mm256_and_si256(_mm256_cmpeq_epi32(twiceB, k),
-                                             _mm256_cmpeq_epi32(_mm256_and_si256(t, one), one));
-        const __m256i upMask =
-            _mm256_and_si256(_mm256_or_si256(_mm256_cmpgt_epi32(k, twiceB), tie), some);
-        t = _mm256_sub_epi32(t, upMask);
+        const __m256i tie = _mm256_and_si256(_mm256_cmpeq_epi32(twiceB, a.k),
+                                             _mm256_cmpeq_epi32(_mm256_and_si256(t, a.one), a.one));
+        t = _mm256_sub_epi32(
+            t, _mm256_and_si256(_mm256_or_si256(_mm256_cmpgt_epi32(a.k, twiceB), tie), some));
     }
     const __m256i v = _mm256_sign_epi32(t, e);
-    const __m256i a = _mm256_sub_epi32(_mm256_set1_epi32(f.twoDisturb), v);
-    const __m256i aSpan = _mm256_set1_epi32(static_cast<std::int32_t>(2 * U(f.aLimit)));
-    const __m256i aShifted = _mm256_add_epi32(a, _mm256_set1_epi32(f.aLimit));
-    const __m256i aInside = _mm256_cmpeq_epi32(_mm256_min_epu32(aShifted, aSpan), aShifted);
-    if (!_mm256_testz_si256(range, range) || _mm256_movemask_epi8(aInside) != -1) return false;
-
-    const __m256i dx =
-        _mm256_add_epi32(_mm256_set1_epi32(x0 - f.cx), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i nx = _mm256_max_epi32(
-        _mm256_add_epi32(_mm256_set1_epi32(f.cxR), _mm256_mullo_epi32(a, dx)), zero);
-    const __m256i ny = _mm256_max_epi32(
-        _mm256_add_epi32(_mm256_set1_epi32(f.cyR), _mm256_mullo_epi32(a, dy)), zero);
-    const __m256i rMagic = _mm256_set1_epi32(static_cast<std::int32_t>(f.refract.magic));
-    const __m128i rShift = _mm_cvtsi32_si128(f.refract.shift);
-    __m256i px = QuotientAvx2(nx, rMagic, rShift);
-    __m256i py = QuotientAvx2(ny, rMagic, rShift);
-    if constexpr (Sample == StepRounding::NearestEven) {
-        const __m256i r = _mm256_set1_epi32(static_cast<std::int32_t>(f.refract.d));
-        px = RoundUpAvx2(nx, px, r);
-        py = RoundUpAvx2(ny, py, r);
-    }
-    px = _mm256_min_epi32(px, _mm256_set1_epi32(f.lastX));
-    py = _mm256_min_epi32(py, _mm256_set1_epi32(f.lastY));
-    alignas(32) std::int32_t idx[kLanes];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                       _mm256_add_epi32(_mm256_mullo_epi32(py, _mm256_set1_epi32(w)), px));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-    std::uint32_t* out = f.base.out + i0;
-    for (int j = 0; j < kLanes; ++j) out[j] = f.base.bg[idx[j]];
+    const __m256i fa = _mm256_sub_epi32(a.twoDisturb, v);
+    std::uint32_t* out = f.out + i;
+
+    // A factor equal to Refract samples every cell's own pixel: calm water at neutral settings.
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(fa, a.refract)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.bg + i)));
+        return true;
+    }
+    const __m256i dx = _mm256_add_epi32(_mm256_set1_epi32(dx0), a.lane);
+    const __m256i nx =
+        _mm256_max_epi32(_mm256_add_epi32(a.cxR, _mm256_mullo_epi32(fa, dx)), a.zero);
+    const __m256i ny =
+        _mm256_max_epi32(_mm256_add_epi32(a.cyR, _mm256_mullo_epi32(fa, dy)), a.zero);
+    const __m256i px = _mm256_min_epi32(SampleAvx2<Sample, Pow2>(nx, a), a.lastX);
+    const __m256i py = _mm256_min_epi32(SampleAvx2<Sample, Pow2>(ny, a), a.lastY);
+    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(py, a.w), px);
+#ifdef PLASH_GATHER
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(f.bg), idx, 4));
+#else
+    alignas(32) std::int32_t at[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
+    for (int j = 0; j < kLanes; ++j) out[j] = f.bg[at[j]];
+#endif
     return true;
+}
+
+template <StepRounding Damping, StepRounding Sample, bool Pow2>
+__attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::int64_t first,
+                                                    std::int64_t end) {
+    const Avx2Frame a = MakeAvx2Frame(fast);
+    const StepFrame f = fast.base;
+    const std::int32_t w = fast.w;
+    for (std::int64_t y = first; y < end; ++y) {
+        const __m256i dy = _mm256_set1_epi32(static_cast<std::int32_t>(y) - fast.cy);
+        const std::ptrdiff_t row = y * w;
+        std::int32_t x = 0;
+        for (; x + kLanes <= w; x += kLanes)
+            if (!FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy))
+                ExactCells(f, y, x, x + kLanes);
+        ExactCells(f, y, x, w);
+    }
 }
 
 template <StepRounding Damping, StepRounding Sample>
 __attribute__((target("avx2"))) void FastRowsAvx2(const FastFrame& f, std::int64_t first,
                                                   std::int64_t end) {
-    for (std::int64_t y = first; y < end; ++y) {
-        const auto row = static_cast<std::int32_t>(y);
-        const __m256i dy = _mm256_set1_epi32(row - f.cy);
-        std::int32_t x = 0;
-        for (; x + kLanes <= f.w; x += kLanes)
-            if (!FastBlockAvx2<Damping, Sample>(f, row, x, dy))
-                ExactCells(f.base, y, x, x + kLanes);
-        ExactCells(f.base, y, x, f.w);
-    }
+    if (f.refractLog2 >= 0)
+        FastRowsAvx2Of<Damping, Sample, true>(f, first, end);
+    else
+        FastRowsAvx2Of<Damping, Sample, false>(f, first, end);
 }
 #endif
 
@@ -291,6 +353,12 @@ bool MakeFastFrame(const StepFrame& base, FastFrame& f) {
     f.refract = Divider::For(static_cast<std::uint32_t>(p.Refract));
     f.twoDisturb = 2 * p.Disturb;
     f.aLimit = static_cast<std::int32_t>(std::min<std::int64_t>(room / reach, 1 << 30));
+    // |v| <= |e| < 3 B, so |a| <= |2 Disturb| + 3 B must stay within aLimit.
+    const std::int64_t spare = (f.aLimit - std::abs(std::int64_t{f.twoDisturb})) / 3;
+    if (spare < 1) return false;
+    f.inBound =
+        std::bit_floor(static_cast<std::uint32_t>(std::min<std::int64_t>(spare, kInputBias)));
+    f.refractLog2 = std::has_single_bit(f.refract.d) ? std::countr_zero(f.refract.d) : -1;
     f.cx = static_cast<std::int32_t>(base.halfW);
     f.cy = static_cast<std::int32_t>(base.halfH);
     f.cxR = static_cast<std::int32_t>(base.halfW * p.Refract);
