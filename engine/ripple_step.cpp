@@ -285,6 +285,10 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
     return true;
 }
 
+// Under rough water a cell samples rows up to a few dozen away; fetching the background row this
+// far ahead keeps those samples in the cache instead of stalling on each one.
+constexpr std::int64_t kPrefetchRows = 32;
+
 template <StepRounding Damping, StepRounding Sample, bool Pow2>
 __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::int64_t first,
                                                     std::int64_t end) {
@@ -294,10 +298,14 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
     for (std::int64_t y = first; y < end; ++y) {
         const __m256i dy = _mm256_set1_epi32(static_cast<std::int32_t>(y) - fast.cy);
         const std::ptrdiff_t row = y * w;
+        const char* ahead = reinterpret_cast<const char*>(
+            f.bg + std::min<std::int64_t>(y + kPrefetchRows, fast.lastY) * w);
         std::int32_t x = 0;
-        for (; x + kLanes <= w; x += kLanes)
+        for (; x + kLanes <= w; x += kLanes) {
+            _mm_prefetch(ahead + 4 * x, _MM_HINT_T0);
             if (!FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy))
                 ExactCells(f, y, x, x + kLanes);
+        }
         ExactCells(f, y, x, w);
     }
 }
