@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,15 @@
 #include "engine/ripple_field.h"
 
 namespace {
+
+// How long an idle worker watches for the next frame before it sleeps.
+constexpr std::chrono::microseconds kSpin{100};
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // Below this many cells a band costs more to hand over than it saves.
 constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
@@ -54,7 +64,8 @@ class BandPool {
             rows_ = rows;
             bands_ = bands;
             pending_.store(bands - 1, std::memory_order_relaxed);
-            ++generation_;
+            generation_.store(generation_.load(std::memory_order_relaxed) + 1,
+                              std::memory_order_release);
         }
         wake_.notify_all();
         task(context, 0, BandEnd(0, rows, bands));
@@ -74,7 +85,7 @@ class BandPool {
             std::uint64_t seen;
             {
                 std::lock_guard lock(mutex_);
-                seen = generation_;
+                seen = generation_.load(std::memory_order_relaxed);
             }
             workers_.emplace_back([this, index, seen] { Work(index, seen); });
         }
@@ -85,11 +96,19 @@ class BandPool {
             RowTask task;
             void* context;
             std::int64_t rows, bands;
+            // Frames often follow each other closely: watch for the next one a little while
+            // before sleeping, which saves the wake-up on every frame.
+            const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+            while (generation_.load(std::memory_order_acquire) == seen &&
+                   std::chrono::steady_clock::now() < spinUntil)
+                Pause();
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                wake_.wait(lock, [&] {
+                    return stopping_ || generation_.load(std::memory_order_relaxed) != seen;
+                });
                 if (stopping_) return;
-                seen = generation_;
+                seen = generation_.load(std::memory_order_relaxed);
                 task = task_;
                 context = context_;
                 rows = rows_;
@@ -109,7 +128,7 @@ class BandPool {
     std::condition_variable wake_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
-    std::uint64_t generation_ = 0;
+    std::atomic<std::uint64_t> generation_{0};
     RowTask task_ = nullptr;
     void* context_ = nullptr;
     std::int64_t rows_ = 0;
