@@ -41,6 +41,14 @@ std::intptr_t ControlClassProc(WindowHandle window, std::uint32_t message, WPara
     return 0;
 }
 
+// The frame around a dialog's client area, as far as the windowing system tells it.
+QSize FrameExtent(QWidget* widget) {
+    const QWindow* native = widget->windowHandle();
+    if (native == nullptr) return {};
+    const QMargins m = native->frameMargins();
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
 class DialogWidget : public QWidget {
   public:
     explicit DialogWidget(Window* window) : QWidget(nullptr, Qt::Window), window_(window) {
@@ -49,6 +57,20 @@ class DialogWidget : public QWidget {
     }
 
   protected:
+    bool event(QEvent* event) override {
+        // By the first paint the window manager has put its frame around the window.
+        if (event->type() == QEvent::Paint) {
+            if (window_->pendingOuter.isValid()) {
+                const QSize outer = std::exchange(window_->pendingOuter, QSize());
+                const QSize client = outer - FrameExtent(this);
+                if (client != size()) resize(client.expandedTo(QSize(1, 1)));
+            }
+            if (const std::optional<QPoint> place = std::exchange(window_->pendingPlace, {})) {
+                if (pos() != *place) move(*place);
+            }
+        }
+        return QWidget::event(event);
+    }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         DockBars(window_);
@@ -86,14 +108,6 @@ class DialogWidget : public QWidget {
 
 void DefaultDialogProcessing(Window* window, std::uint32_t message) {
     if (message == WM_CLOSE) DestroyWindow(window);
-}
-
-// The frame around a dialog's client area, as far as the windowing system tells it.
-QSize FrameExtent(QWidget* widget) {
-    const QWindow* native = widget->windowHandle();
-    if (native == nullptr) return {};
-    const QMargins m = native->frameMargins();
-    return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
 QWidget* TopLevelOf(Window* window) {
@@ -135,6 +149,7 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
     window.widget = widget;
     widget->setWindowTitle(QString::fromStdString(caption));
     widget->move(x, y);
+    window.pendingPlace = QPoint(x, y);
     widget->resize(std::max(clientW, 1), std::max(clientH, 1));
     widget->winId();  // a native window from the start, so its frame is known early
     if (Window* ownerWindow = ToWindow(owner)) {
@@ -198,12 +213,7 @@ int RunModalDialog(WindowHandle dialog, WindowProc proc) {
     window->procConnected = true;
     ReportClientSize(window);
     if (ToWindow(window) == nullptr) return 0;
-    // Showing may nudge a window that reaches past the screen's edge; the stored place holds.
-    const QPoint place = window->widget->pos();
     window->widget->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (ToWindow(window) == nullptr) return 0;
-    if (window->widget->pos() != place) window->widget->move(place);
     QEventLoop loop;
     window->modalLoop = &loop;
     if (ToWindow(window) != nullptr) loop.exec();
@@ -318,12 +328,16 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
     QWidget* widget = window->widget;
-    if ((flags & SWP_NOMOVE) == 0) widget->move(x, y);
+    if ((flags & SWP_NOMOVE) == 0) {
+        widget->move(x, y);
+        if (window->isDialog && !widget->isVisible()) window->pendingPlace = QPoint(x, y);
+    }
     if ((flags & SWP_NOSIZE) == 0) {
         if (window->isDialog) {
             // The outer size includes the frame; the widget's own size is the client area.
             const QSize frame = FrameExtent(widget);
             widget->resize(std::max(w - frame.width(), 1), std::max(h - frame.height(), 1));
+            window->pendingOuter = frame.isEmpty() && !widget->isVisible() ? QSize(w, h) : QSize();
         } else {
             widget->resize(std::max(w, 0), std::max(h, 0));
         }
