@@ -2,6 +2,9 @@
 // display) in a real dialog, beside the step alone at the same size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/ripple_field.h"
 #include "platform/controls.h"
 #include "viewer/display_geometry.h"
@@ -21,8 +24,8 @@ ViewerState& ViewerAtSize(int width, int height) {
                                           height + state.TBH + kStatusAllowance, nullptr);
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
                                       SS_NOTIFY, 0, state.TBH, width, height);
-    state.StatusBar = AddControl(state.MainDialog, ControlKind::StatusBar, kStatusBarId, "", 0, 0,
-                                 0, 0, 0);
+    state.StatusBar =
+        AddControl(state.MainDialog, ControlKind::StatusBar, kStatusBarId, "", 0, 0, 0, 0, 0);
     const int edges[] = {124, 249, 339, 100338};
     SetStatusParts(state.StatusBar, edges);
     state.ImageBitmap = NewBitmap(width, height);
@@ -37,30 +40,53 @@ ViewerState& ViewerAtSize(int width, int height) {
     return state;
 }
 
+// The third argument is the step's thread count, 0 for one per core.
+int TickThreads(const benchmark::State& bench) {
+    const auto arg = static_cast<int>(bench.range(2));
+    return arg == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : arg;
+}
+
 void BM_ViewerTick(benchmark::State& bench) {
     const int width = static_cast<int>(bench.range(0));
     const int height = static_cast<int>(bench.range(1));
+    const int threads = TickThreads(bench);
+    SetStepThreads(threads);
     ViewerState& state = ViewerAtSize(width, height);
     for (int i = 0; i < 200; ++i) AnimationTick(state);  // a busy field
     for (auto _ : bench) AnimationTick(state);
+    bench.counters["threads"] = threads;
     DestroyWindow(state.MainDialog);
     ProcessPendingMessages();
+    SetStepThreads(0);
 }
 
 void BM_ViewerStepOnly(benchmark::State& bench) {
     const int width = static_cast<int>(bench.range(0));
     const int height = static_cast<int>(bench.range(1));
+    const int threads = TickThreads(bench);
+    SetStepThreads(threads);
     ViewerState& state = ViewerAtSize(width, height);
     for (int i = 0; i < 200; ++i) AnimationTick(state);
     for (auto _ : bench) {
         RainDrop(state);
         StepField(state.Field, state.Params, state.build->step);
     }
+    bench.counters["threads"] = threads;
     DestroyWindow(state.MainDialog);
     ProcessPendingMessages();
+    SetStepThreads(0);
+}
+
+// Both display sizes by threads 1, 2 and one per core.
+void TickArgs(benchmark::internal::Benchmark* b) {
+    for (int threads : {1, 2, 0}) {
+        b->Args({1920, 1080, threads});
+        b->Args({3840, 2160, threads});
+    }
+    b->ArgNames({"w", "h", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ViewerTick)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewerStepOnly)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
+BENCHMARK(BM_ViewerStepOnly)->Apply(TickArgs);
