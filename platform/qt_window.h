@@ -33,11 +33,11 @@ struct Window {
     bool destroyed = false;
     QEventLoop* modalLoop = nullptr;
     std::map<WParam, QTimer*> timers;
-    // Last client size reported by WM_SIZE, so a size is reported once however Qt repeats it.
     // An outer size asked for before the frame around the window was known; applied once
     // the windowing system has framed it.
     QSize pendingOuter;
     std::optional<QPoint> pendingPlace;  // likewise the outer top-left corner
+    // Last client size reported by WM_SIZE, so a size is reported once however Qt repeats it.
     int reportedW = -1;
     int reportedH = -1;
     bool reportedMinimized = false;
