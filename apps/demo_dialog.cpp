@@ -2,6 +2,8 @@
 // fixed parameters and roundings.
 #include "apps/demo_dialog.h"
 
+#include <utility>
+
 #include "platform/timer.h"
 
 namespace plashdemo {
@@ -67,6 +69,7 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
             break;
         case WM_DESTROY:
             KillTimer(window, kDemoTimerId);
+            DeleteBitmap(std::exchange(demo.Image, nullptr));
             break;
         default:
             break;

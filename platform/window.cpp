@@ -49,6 +49,14 @@ QSize FrameExtent(QWidget* widget) {
     return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
+// Like the desktop, a dialog grows no larger than the screens together: a size read from a
+// hand-edited file must not ask for gigabytes of window.
+void ResizeClient(QWidget* widget, QSize client) {
+    const QScreen* screen = widget->screen();
+    const QSize largest = screen != nullptr ? screen->virtualSize() : QSize(32767, 32767);
+    widget->resize(client.boundedTo(largest).expandedTo(QSize(1, 1)));
+}
+
 class DialogWidget : public QWidget {
   public:
     explicit DialogWidget(Window* window) : QWidget(nullptr, Qt::Window), window_(window) {
@@ -63,7 +71,7 @@ class DialogWidget : public QWidget {
             if (window_->pendingOuter.isValid()) {
                 const QSize outer = std::exchange(window_->pendingOuter, QSize());
                 const QSize client = outer - FrameExtent(this);
-                if (client != size()) resize(client.expandedTo(QSize(1, 1)));
+                if (client != size()) ResizeClient(this, client);
             }
             if (const std::optional<QPoint> place = std::exchange(window_->pendingPlace, {})) {
                 if (pos() != *place) move(*place);
@@ -336,7 +344,7 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
         if (window->isDialog) {
             // The outer size includes the frame; the widget's own size is the client area.
             const QSize frame = FrameExtent(widget);
-            widget->resize(std::max(w - frame.width(), 1), std::max(h - frame.height(), 1));
+            ResizeClient(widget, QSize(w, h) - frame);
             window->pendingOuter = frame.isEmpty() && !widget->isVisible() ? QSize(w, h) : QSize();
         } else {
             widget->resize(std::max(w, 0), std::max(h, 0));
@@ -347,7 +355,7 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
 void SetClientAreaSize(WindowHandle handle, int w, int h) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
-    window->widget->resize(std::max(w, 1), std::max(h, 1));
+    ResizeClient(window->widget, QSize(w, h));
 }
 
 bool IsZoomed(WindowHandle handle) {

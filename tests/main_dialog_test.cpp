@@ -114,6 +114,20 @@ TEST_F(MainDialogTest, RainFallsOnlyOnEveryThirdTick) {
     });
 }
 
+TEST_F(MainDialogTest, HandEditedExtremesKeepItRunning) {
+    Run("[All]\nLeft=-99999\nTop= 99999\nWidth= 100000\nHeight= 90000\nInterval= 0\n"
+        "Decay= 100\nRefract= 0\nDisturb= 2147483647\nTBH= 999\nRain= 1\n",
+        [](ViewerState& s) {
+            ProcessMessagesFor(150);
+            EXPECT_TRUE(IsWindow(s.MainDialog));
+            EXPECT_EQ(s.TBH, 55);
+            SetClientAreaSize(s.MainDialog, 400, 300);
+            ProcessMessagesFor(100);
+            EXPECT_GT(s.DisplayW, 0);
+            EXPECT_GT(s.RainCounter, 0);
+        });
+}
+
 TEST(CycleText, FormatsThreeDecimals) {
     EXPECT_EQ(CycleText(12'300'000, 1'000'000'000), " Cycle: 0.012s");
     EXPECT_EQ(CycleText(1'234'567, 1'000'000), " Cycle: 1.235s");

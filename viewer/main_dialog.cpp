@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -59,6 +60,7 @@ void Destroy(ViewerState& state) {
         state.OldDisplayProc = nullptr;
     }
     SettingsAt(state, "save");
+    DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
 }
 
 }  // namespace
