@@ -514,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PropertyCase{2, 2, 1}, PropertyCase{7, 5, 2}, PropertyCase{13, 11, 1},
                       PropertyCase{13, 11, 2}, PropertyCase{13, 11, 7}, PropertyCase{31, 17, 5},
                       PropertyCase{33, 40, 12}, PropertyCase{64, 9, 3}, PropertyCase{101, 63, 1},
-                      PropertyCase{101, 63, 2}, PropertyCase{101, 63, 0},
+                      PropertyCase{101, 63, 2}, PropertyCase{101, 63, 0}, PropertyCase{250, 70, 2},
                       PropertyCase{13, 11, 1, true}, PropertyCase{101, 63, 2, true}),
     [](const auto& test) {
         return std::to_string(test.param.w) + "x" + std::to_string(test.param.h) + "_threads" +
