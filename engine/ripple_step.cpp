@@ -274,14 +274,10 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
     const __m256i px = _mm256_min_epi32(SampleAvx2<Sample, Pow2>(nx, a), a.lastX);
     const __m256i py = _mm256_min_epi32(SampleAvx2<Sample, Pow2>(ny, a), a.lastY);
     const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(py, a.w), px);
-#ifdef PLASH_GATHER
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(f.bg), idx, 4));
-#else
+    // Plain loads: on the processors measured the vector gather was no faster.
     alignas(32) std::int32_t at[kLanes];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
     for (int j = 0; j < kLanes; ++j) out[j] = f.bg[at[j]];
-#endif
     return true;
 }
 
