@@ -2,6 +2,9 @@
 // at three display sizes, with a memory-floor kernel that makes the same loads and stores.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -175,16 +178,27 @@ void BM_Floor(benchmark::State& state) {
     SetStepThreads(0);
 }
 
+// On a shared machine other work only ever adds time: with repetitions, the fastest run is the
+// steadiest figure of what the code costs, so it is reported beside mean and median.
+double Fastest(const std::vector<double>& runs) {
+    return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
+}
+
+void Common(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->ComputeStatistics("min", Fastest);
+}
+
 // Sizes 0..2 by threads 1, 2 and all (0).
 void ThreadedArgs(benchmark::internal::Benchmark* b) {
     for (int size = 0; size < 3; ++size)
         for (int threads : {1, 2, 0}) b->Args({size, threads});
-    b->ArgNames({"size", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    Common(b);
 }
 
 void SingleArgs(benchmark::internal::Benchmark* b) {
     for (int size = 0; size < 3; ++size) b->Args({size, 1});
-    b->ArgNames({"size", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    Common(b);
 }
 
 BENCHMARK_CAPTURE(BM_Step, busy, kBusy)->Apply(ThreadedArgs);
