@@ -226,29 +226,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DampCase{kViewerStep, kMin, 1000, 999}, DampCase{kViewerStep, 0, 512, 506},
                       DampCase{kViewerStep, -5, 1000, 990}));
 
-TEST(RippleFieldTest, WaveInLastColumnEntersNextRow) {
+// Left and right neighbours are read from the flat array: a wave leaving one end of a row
+// enters the other end of the next (or previous) row, and sees flat water past the top and
+// bottom edges.
+struct RowWrapCase {
+    const char* what;
+    int x, y;                           // the splash, on a 5 x 3 field
+    std::pair<int, int> neighbours[3];  // the only cells at -207 after two frames
+};
+
+class RowWrap : public ::testing::TestWithParam<RowWrapCase> {};
+
+TEST_P(RowWrap, WavesCrossTheRowEndsThroughTheFlatArray) {
+    const RowWrapCase& c = GetParam();
     Water water(5, 3);
-    Splash(water.field, 4, 0, 0, 512);
+    Splash(water.field, c.x, c.y, 0, 512);
     water.Step(kDefaultRippleParams);
     water.Step(kDefaultRippleParams);
-    EXPECT_EQ(water.Newest(0, 1), -207);  // right of (4,0) in the flat array
-    EXPECT_EQ(water.Newest(3, 0), -207);
-    EXPECT_EQ(water.Newest(4, 1), -207);
-    EXPECT_EQ(water.NonZeroNewest(), 3);  // nothing beyond the top edge
-    EXPECT_TRUE(water.GuardRowsZero());
+    for (auto [x, y] : c.neighbours) EXPECT_EQ(water.Newest(x, y), -207) << c.what;
+    EXPECT_EQ(water.NonZeroNewest(), 3) << c.what;
+    EXPECT_TRUE(water.GuardRowsZero()) << c.what;
 }
 
-TEST(RippleFieldTest, FirstColumnReachesEndOfRowAbove) {
-    Water water(5, 3);
-    Splash(water.field, 0, 2, 0, 512);
-    water.Step(kDefaultRippleParams);
-    water.Step(kDefaultRippleParams);
-    EXPECT_EQ(water.Newest(4, 1), -207);
-    EXPECT_EQ(water.Newest(1, 2), -207);
-    EXPECT_EQ(water.Newest(0, 1), -207);
-    EXPECT_EQ(water.NonZeroNewest(), 3);  // nothing beyond the bottom edge
-    EXPECT_TRUE(water.GuardRowsZero());
-}
+INSTANTIATE_TEST_SUITE_P(
+    RippleFieldTest, RowWrap,
+    ::testing::Values(RowWrapCase{"last column, top row", 4, 0, {{0, 1}, {3, 0}, {4, 1}}},
+                      RowWrapCase{"first column, bottom row", 0, 2, {{4, 1}, {1, 2}, {0, 1}}}));
 
 TEST(RippleFieldTest, OffsetsAlternateEveryFrame) {
     Water water(4, 2);
