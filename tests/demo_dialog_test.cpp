@@ -98,7 +98,7 @@ TEST(DemoDialog, DragThenTicksMakeRipplesOnTheDisplay) {
         for (int x = 100; x < 300; x += 5)
             InjectMouse(display, MouseAction::Move, x, 110, MK_LBUTTON);
         InjectMouse(display, MouseAction::Release, 300, 110, MK_LBUTTON);
-        ProcessMessagesFor(300);
+        EXPECT_TRUE(WaitUntil([&still] { return Demo().OutSnapshot.words != still.words; }));
         AttachSurface(Demo().Dialog, kDemoDisplayId, true);
         const PixelSnapshot shown = GetBits();
         EXPECT_EQ(shown.words, Demo().OutSnapshot.words);

@@ -93,8 +93,7 @@ TEST_F(MainDialogTest, LockedStartKeepsTheTimePlaceholderAndCountsNoTicks) {
 
 TEST_F(MainDialogTest, UnlockedTicksShowTheCycleTime) {
     Run("", [](ViewerState& s) {
-        ProcessMessagesFor(150);
-        EXPECT_GT(s.RainCounter, 0);
+        EXPECT_TRUE(WaitUntil([&s] { return s.RainCounter > 0; }));
         EXPECT_TRUE(std::regex_match(GetStatusText(s.StatusBar, 2),
                                      std::regex(" Cycle: [0-9]+\\.[0-9]{3}s")));
     });
@@ -122,9 +121,8 @@ TEST_F(MainDialogTest, HandEditedExtremesKeepItRunning) {
             EXPECT_TRUE(IsWindow(s.MainDialog));
             EXPECT_EQ(s.TBH, 55);
             SetClientAreaSize(s.MainDialog, 400, 300);
-            ProcessMessagesFor(100);
+            EXPECT_TRUE(WaitUntil([&s] { return s.RainCounter > 0; }));
             EXPECT_GT(s.DisplayW, 0);
-            EXPECT_GT(s.RainCounter, 0);
         });
 }
 

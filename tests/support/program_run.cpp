@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -23,6 +24,16 @@ void RunProgram(const std::function<int()>& entry, const std::function<WindowHan
         }
     });
     EXPECT_EQ(entry(), 0);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        ProcessMessagesFor(5);
+    }
+    return true;
 }
 
 CurrentDirectory::CurrentDirectory(const std::string& path)

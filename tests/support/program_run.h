@@ -11,6 +11,10 @@
 void RunProgram(const std::function<int()>& entry, const std::function<WindowHandle()>& window,
                 const std::function<void()>& script);
 
+// Dispatches messages until the condition holds or the time is up; true when it held. Tests
+// wait for what the timer brings this way, however slow the machine.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
+
 // Changes the current directory for the life of the object.
 class CurrentDirectory {
   public:
