@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -12,7 +13,15 @@ using namespace plashdemo;
 
 namespace {
 
-void RunDemo(const std::function<void()>& script) {
+// The demo reads "foot.bmp" from the current directory: by default the program folder, where
+// the build puts it.
+std::string ProgramFolder() {
+    const std::string program = ProgramPath();
+    return program.substr(0, program.find_last_of('/'));
+}
+
+void RunDemo(const std::function<void()>& script, const std::string& folder = ProgramFolder()) {
+    CurrentDirectory here(folder);
     Demo() = DemoState{};
     RunProgram(
         MainEntry, [] { return Demo().Dialog; }, script);
@@ -129,18 +138,19 @@ TEST(DemoStep, RoundsToNearestAndHalvesTowardZero) {
 
 TEST(DemoDialog, MissingPictureLeavesAnEmptyFieldAndKeepsRunning) {
     TempFolder empty;
-    CurrentDirectory here(empty.Path());
-    RunDemo([] {
-        EXPECT_EQ(Demo().Image, nullptr);
-        EXPECT_EQ(Demo().Field.DisplayW, 0);
-        EXPECT_EQ(Demo().Field.DisplayH, 0);
-        WindowHandle display = GetDlgItem(Demo().Dialog, kDemoDisplayId);
-        InjectMouse(display, MouseAction::Press, 10, 10, MK_LBUTTON);
-        InjectMouse(display, MouseAction::Move, 20, 10, MK_LBUTTON);
-        ProcessMessagesFor(150);
-        EXPECT_TRUE(Demo().Field.Heights.empty());
-        EXPECT_TRUE(IsWindow(Demo().Dialog));
-    });
+    RunDemo(
+        [] {
+            EXPECT_EQ(Demo().Image, nullptr);
+            EXPECT_EQ(Demo().Field.DisplayW, 0);
+            EXPECT_EQ(Demo().Field.DisplayH, 0);
+            WindowHandle display = GetDlgItem(Demo().Dialog, kDemoDisplayId);
+            InjectMouse(display, MouseAction::Press, 10, 10, MK_LBUTTON);
+            InjectMouse(display, MouseAction::Move, 20, 10, MK_LBUTTON);
+            ProcessMessagesFor(150);
+            EXPECT_TRUE(Demo().Field.Heights.empty());
+            EXPECT_TRUE(IsWindow(Demo().Dialog));
+        },
+        empty.Path());
 }
 
 }  // namespace
