@@ -23,6 +23,10 @@ std::string ProgramPath() {
     return exe.string();
 }
 
+std::string ProgramFolder() {
+    return fs::path(ProgramPath()).parent_path().string();
+}
+
 std::string NativePath(const std::string& path) {
     std::string result = path;
     for (char& c : result) {

@@ -7,6 +7,8 @@
 
 // Full path of the running program file.
 std::string ProgramPath();
+// The folder that holds the running program file, without a trailing separator.
+std::string ProgramFolder();
 // The path with every "\" turned into the platform's separator.
 std::string NativePath(const std::string& path);
 

@@ -15,11 +15,6 @@ namespace {
 
 // The demo reads "foot.bmp" from the current directory: by default the program folder, where
 // the build puts it.
-std::string ProgramFolder() {
-    const std::string program = ProgramPath();
-    return program.substr(0, program.find_last_of('/'));
-}
-
 void RunDemo(const std::function<void()>& script, const std::string& folder = ProgramFolder()) {
     CurrentDirectory here(folder);
     Demo() = DemoState{};

@@ -17,6 +17,7 @@ TEST(FilesTest, ProgramPathIsTheRunningTestProgram) {
     EXPECT_EQ(fs::path(path).filename(), "files_test");
     EXPECT_EQ(FindEntry(path), EntryKind::File);
     EXPECT_EQ(ProgramIniPath(), path + ".ini");
+    EXPECT_EQ(ProgramFolder() + "/files_test", path);
 }
 
 TEST(FilesTest, IniPathIsTheProgramNameWithIni) {

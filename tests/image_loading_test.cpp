@@ -79,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(ImageLoading, PictureFormats,
 
 // The pictures shipped beside the program, GIF among them (which Qt reads but cannot write).
 TEST_F(ImageLoadingTest, ShippedSamplesDecode) {
-    const std::string program = ProgramPath();
-    const std::string images = program.substr(0, program.find_last_of('/')) + "/images/";
+    const std::string images = ProgramFolder() + "/images/";
     const FormatCase samples[] = {{"foot.jpg", 800, 600},
                                   {"koi.gif", 320, 240},
                                   {"lighthouse.jpg", 600, 900},

@@ -35,8 +35,7 @@ void SettingsAt(ViewerState& state, const std::string& action) {
 }
 
 void CreateImagesFolder() {
-    std::string folder = ProgramPath();
-    folder = folder.substr(0, folder.find_last_of('/') + 1) + "images";
+    const std::string folder = ProgramFolder() + "/images";
     if (FindEntry(folder) != EntryKind::Folder) CreateFolder(folder);
 }
 
