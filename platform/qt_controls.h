@@ -10,8 +10,6 @@
 QWidget* CreateControlWidget(Window* window, QWidget* parent, const std::string& text);
 // Keeps the status bar along the bottom edge and the toolbar along the top of a dialog.
 void DockBars(Window* dialog);
-// Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
-void ReportClientSize(Window* dialog);
 void SetControlText(Window* control, const std::string& text);
 std::string ControlText(Window* control);
 QSize ClientSizeOf(Window* window);

@@ -98,5 +98,7 @@ class DisplayWidget : public QAbstractScrollArea {
     QSize asked_;  // canvas size asked for by SetCanvasSize; 0 follows the client size
 };
 
+// Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
+void ReportClientSize(Window* dialog);
 Window* ToWindow(WindowHandle handle);          // nullptr for a destroyed or null handle
 DisplayWidget* DisplayOf(WindowHandle handle);  // nullptr unless a live display control
