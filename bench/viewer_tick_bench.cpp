@@ -46,38 +46,45 @@ int TickThreads(const benchmark::State& bench) {
     return arg == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : arg;
 }
 
+// A shown viewer of the benchmark's size, its step on the benchmark's threads, after 200 ticks
+// of rain have made the field busy; gone again at the end of the benchmark.
+class BusyViewer {
+  public:
+    explicit BusyViewer(benchmark::State& bench) : bench_(bench), threads_(TickThreads(bench)) {
+        SetStepThreads(threads_);
+        state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
+        for (int i = 0; i < 200; ++i) AnimationTick(*state_);
+    }
+    ~BusyViewer() {
+        bench_.counters["threads"] = threads_;
+        DestroyWindow(state_->MainDialog);
+        ProcessPendingMessages();
+        SetStepThreads(0);
+    }
+    BusyViewer(const BusyViewer&) = delete;
+    BusyViewer& operator=(const BusyViewer&) = delete;
+    ViewerState& State() { return *state_; }
+
+  private:
+    benchmark::State& bench_;
+    int threads_;
+    ViewerState* state_ = nullptr;
+};
+
 void BM_ViewerTick(benchmark::State& bench) {
-    const int width = static_cast<int>(bench.range(0));
-    const int height = static_cast<int>(bench.range(1));
-    const int threads = TickThreads(bench);
-    SetStepThreads(threads);
-    ViewerState& state = ViewerAtSize(width, height);
-    for (int i = 0; i < 200; ++i) AnimationTick(state);  // a busy field
-    for (auto _ : bench) AnimationTick(state);
-    bench.counters["threads"] = threads;
-    DestroyWindow(state.MainDialog);
-    ProcessPendingMessages();
-    SetStepThreads(0);
+    BusyViewer viewer(bench);
+    for (auto _ : bench) AnimationTick(viewer.State());
 }
 
 void BM_ViewerStepOnly(benchmark::State& bench) {
-    const int width = static_cast<int>(bench.range(0));
-    const int height = static_cast<int>(bench.range(1));
-    const int threads = TickThreads(bench);
-    SetStepThreads(threads);
-    ViewerState& state = ViewerAtSize(width, height);
-    for (int i = 0; i < 200; ++i) AnimationTick(state);
+    BusyViewer viewer(bench);
+    ViewerState& state = viewer.State();
     for (auto _ : bench) {
         RainDrop(state);
         StepField(state.Field, state.Params, state.build->step);
     }
-    bench.counters["threads"] = threads;
-    DestroyWindow(state.MainDialog);
-    ProcessPendingMessages();
-    SetStepThreads(0);
 }
 
-// Both display sizes by threads 1, 2 and one per core.
 void TickArgs(benchmark::internal::Benchmark* b) {
     for (int threads : {1, 2, 0}) {
         b->Args({1920, 1080, threads});
