@@ -361,10 +361,14 @@ void SetClientAreaSize(WindowHandle handle, int w, int h) {
 }
 
 Rect MapWindowRect(WindowHandle from, WindowHandle to, Rect rect) {
+    // A null window stands for the screen.
     Window* source = ToWindow(from);
-    if (source == nullptr) return rect;
-    QPoint topLeft = ClientWidgetOf(source)->mapToGlobal(QPoint(rect.left, rect.top));
-    QPoint bottomRight = ClientWidgetOf(source)->mapToGlobal(QPoint(rect.right, rect.bottom));
+    QPoint topLeft(rect.left, rect.top);
+    QPoint bottomRight(rect.right, rect.bottom);
+    if (source != nullptr) {
+        topLeft = ClientWidgetOf(source)->mapToGlobal(topLeft);
+        bottomRight = ClientWidgetOf(source)->mapToGlobal(bottomRight);
+    }
     if (Window* target = ToWindow(to)) {
         topLeft = ClientWidgetOf(target)->mapFromGlobal(topLeft);
         bottomRight = ClientWidgetOf(target)->mapFromGlobal(bottomRight);

@@ -54,7 +54,12 @@ void RestartTimer(const ViewerState& state) {
 
 void SetControls(ViewerState& state) {
     state.LabelFont = CreateFont("Tahoma", 10, FW_NORMAL, false, false, false);
-    for (int id = kToolbarId; id <= 512; ++id) SetWindowFont(Control(state, id), state.LabelFont);
+    // The status bar's parts have fixed widths: at 10 points "Display:  1920 x 1080" needs
+    // 125 pixels where its part leaves 119, so the bar takes the same face a point smaller.
+    FontHandle statusFont = CreateFont("Tahoma", 9, FW_NORMAL, false, false, false);
+    for (int id = kToolbarId; id <= 512; ++id) {
+        SetWindowFont(Control(state, id), id == kStatusBarId ? statusFont : state.LabelFont);
+    }
 }
 
 void CreateTrackbars(ViewerState& state) {
