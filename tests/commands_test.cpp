@@ -382,3 +382,34 @@ TEST_F(Commands, ApplyDefaultSettingsWhileLockedMovesThumbsAndRestartsTheTimer) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SetMenus, MarksTheDataMapMenuFromItsFieldsAndSkipsAGoneMenu) {
+    ViewerState state;
+    state.MapMenu = CreatePopupMenu();
+    for (const int id : {528, 538, 533, 534, 535, 536, 537, 539, 540, 541}) {
+        AppendMenuItem(state.MapMenu, id, "item");
+    }
+    SetMenuItemState(state.MapMenu, 534, MFS_CHECKED | MFS_DISABLED);
+    state.MapAsColor = 2;  // hand-edited: still on
+    state.MapText = 0;
+    state.AutoFit = 1;
+    state.MapCell = 25;
+    state.MapW = 100;
+    state.MapH = 25;  // not looked at
+    SetMenus(state);
+    const std::pair<int, std::uint32_t> expected[] = {
+        {528, MFS_CHECKED}, {538, 0}, {533, MFS_CHECKED}, {534, 0}, {535, 0},
+        {536, MFS_CHECKED}, {537, 0}, {539, 0},           {540, 0}, {541, MFS_CHECKED},
+    };
+    for (const auto& [id, itemState] : expected) {
+        EXPECT_EQ(GetMenuItemState(state.MapMenu, id), itemState) << id;
+    }
+    DestroyMenu(state.MapMenu);
+    SetMenus(state);  // a menu that is gone, or none at all, changes nothing
+    state.MapMenu = nullptr;
+    SetMenus(state);
+}
+
+}  // namespace

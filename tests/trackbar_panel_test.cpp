@@ -186,6 +186,30 @@ TEST_F(TrackbarPanel, HidingThePanelTakesTheFocusOffItsTrackbars) {
     });
 }
 
+TEST_F(TrackbarPanel, TabReachesTheTrackbarsOnlyWhileTheyShow) {
+    Run("[All]\nShowTrackBars= 0\n", [](ViewerState& s) {
+        Activate(s.MainDialog);
+        const auto focusOnATrackbar = [&s] {
+            for (int id = 503; id <= 507; ++id) {
+                if (HasFocus(Item(s, id))) return true;
+            }
+            return false;
+        };
+        bool reached = false;
+        for (int i = 0; i < 30; ++i) {
+            InjectKey(s.MainDialog, VK_TAB, 0);
+            reached = reached || focusOnATrackbar();
+        }
+        EXPECT_FALSE(reached);
+        SendMessage(s.MainDialog, WM_COMMAND, 525, 0);
+        for (int i = 0; i < 30 && !reached; ++i) {
+            InjectKey(s.MainDialog, VK_TAB, 0);
+            reached = focusOnATrackbar();
+        }
+        EXPECT_TRUE(reached);
+    });
+}
+
 TEST_F(TrackbarPanel, ApplyDefaultsWithTheHiddenPanelSetsTheHiddenControls) {
     Run("[All]\nShowTrackBars= 0\nRefract= 7\n", [](ViewerState& s) {
         SendMessage(s.MainDialog, WM_COMMAND, 527, 0);

@@ -96,6 +96,8 @@ void ShowSettings(ViewerState& state) {
         WindowHandle trackbar = Control(state, row.trackbarId);
         focusInPanel = focusInPanel || HasFocus(trackbar);
         SetWindowPos(trackbar, row.x - shift, row.y, 0, 0, kKeepSize);
+        // The keyboard reaches the trackbars while they can be seen.
+        SetTabStop(trackbar, shown);
     }
     // A thumb with the focus out of sight would go on taking keys unseen.
     if (!shown && focusInPanel) SetFocus(state.MainDialog);
