@@ -126,6 +126,16 @@ TEST_F(NextTest, MissingFolderFallsBackToTheImagesFolder) {
     EXPECT_EQ(fs::path(state_.FileName).parent_path(), fs::path(ProgramFolder()) / "images");
 }
 
+TEST_F(NextTest, CompactBuildStepsThroughBitmapsOnly) {
+    state_.build = &kLiteBuild;
+    for (const char* name : {"a.bmp", "b.jpg", "C.BMP", "d.bmp.png"}) Touch(folder_.File(name));
+    state_.FileName = folder_.File("a.bmp");
+    ViewNext(state_);
+    EXPECT_EQ(state_.FileName, folder_.File("C.BMP"));
+    ViewNext(state_);
+    EXPECT_EQ(state_.FileName, folder_.File("a.bmp"));
+}
+
 TEST_F(NextTest, EmptyImagesFolderGivesThePlaceholder) {
     state_.FileName = folder_.File("nowhere/x.jpg");
     ViewNext(state_);
