@@ -69,14 +69,20 @@ bool CanPlaceWindows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-// How often a shown window's placement is looked at until it holds, how long a window may
-// stay unframed before it is taken to have no frame (no window manager), and how long to
-// wait for the window manager to carry out a request before asking again.
+// How often a shown window's placement is looked at until it holds; how long an exposed
+// window may stay unframed before it is taken to have no frame (no window manager); how long
+// to wait for the window manager to carry out a request before asking again; how long after
+// the window is exposed, or shown at all, placement is followed. A busy machine may take
+// seconds to map a window: the wait for that is counted apart.
 constexpr int kSettleStepMs = 10;
 constexpr int kFrameWaitMs = 400;
 constexpr int kReapplyMs = 150;
 constexpr int kSettleBudgetMs = 4000;
+constexpr int kExposeBudgetMs = 60000;
 constexpr int kSettledSteps = 3;
+// A window manager that keeps a window from the asked rectangle (one larger than the screen,
+// say) is asked this often, then left to its choice.
+constexpr int kMostRequests = 3;
 
 class DialogWidget : public QWidget {
   public:
@@ -95,6 +101,7 @@ class DialogWidget : public QWidget {
         exposed_.invalidate();
         applied_.invalidate();
         steady_ = 0;
+        requests_ = 0;
         settle_.start();
     }
 
@@ -132,7 +139,8 @@ class DialogWidget : public QWidget {
     void Settle() {
         QWindow* native = windowHandle();
         // A window the user maximised or minimised meanwhile keeps what the user chose.
-        if (!isVisible() || native == nullptr || settling_.elapsed() > kSettleBudgetMs ||
+        if (!isVisible() || native == nullptr || settling_.elapsed() > kExposeBudgetMs ||
+            (exposed_.isValid() && exposed_.elapsed() > kSettleBudgetMs) ||
             (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
             Settled();
             return;
@@ -154,6 +162,10 @@ class DialogWidget : public QWidget {
         // The window manager answers a request in its own time; ask again only when it let
         // one pass without carrying it out.
         if (applied_.isValid() && applied_.elapsed() < kReapplyMs) return;
+        if (requests_++ == kMostRequests) {
+            Settled();
+            return;
+        }
         applied_.start();
         if (!sized) ResizeClient(this, window_->pendingOuter - frame);
         if (!placed) move(*window_->pendingPlace);
@@ -176,6 +188,7 @@ class DialogWidget : public QWidget {
     QElapsedTimer exposed_;
     QElapsedTimer applied_;
     int steady_ = 0;
+    int requests_ = 0;
 };
 
 void DefaultDialogProcessing(Window* window, std::uint32_t message) {
