@@ -38,6 +38,9 @@ struct Window {
     QSize pendingOuter;
     std::optional<QPoint> pendingPlace;
     bool frameKnown = false;
+    // The outer rectangle the window was seen to hold once placed. Scaled by a fraction, the
+    // rectangle in device pixels rounds back to logical ones a pixel off; that is still it.
+    QRect heldOuter;
     // The outer top-left last asked for: all a platform that never tells a client its place
     // can report.
     QPoint askedPlace;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/qt_controls.h"
@@ -62,6 +63,11 @@ QSize BoundedClient(const QWidget* widget, QSize client) {
 
 void ResizeClient(QWidget* widget, QSize client) {
     widget->resize(BoundedClient(widget, client));
+}
+
+bool WithinAPixel(const QRect& a, const QRect& b) {
+    return b.isValid() && std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
 }
 
 // A Wayland client can neither place its window nor learn where the compositor put it.
@@ -172,6 +178,16 @@ class DialogWidget : public QWidget {
     }
     void Settled() {
         settle_.stop();
+        // What was asked for, as far as the window came to hold it.
+        QRect held = frameGeometry();
+        if (!CanPlaceWindows()) held.moveTopLeft(window_->askedPlace);
+        QRect asked = held;
+        if (window_->pendingPlace) asked.moveTopLeft(*window_->pendingPlace);
+        if (window_->pendingOuter.isValid()) {
+            const QSize frame = FrameExtent(this);
+            asked.setSize(BoundedClient(this, window_->pendingOuter - frame) + frame);
+        }
+        window_->heldOuter = WithinAPixel(held, asked) ? asked : QRect();
         window_->pendingOuter = QSize();
         window_->pendingPlace.reset();
     }
@@ -398,6 +414,9 @@ Rect GetWindowRect(WindowHandle handle) {
         r = widget->frameGeometry();
         // What was asked for until the window holds it, so a close in between stores that.
         if (!CanPlaceWindows()) r.moveTopLeft(window->askedPlace);
+        if (widget->devicePixelRatioF() != 1.0 && WithinAPixel(r, window->heldOuter)) {
+            r = window->heldOuter;
+        }
         if (window->pendingPlace) r.moveTopLeft(*window->pendingPlace);
         if (window->pendingOuter.isValid()) {
             r.setSize(BoundedClient(widget, window->pendingOuter - FrameExtent(widget)) +
@@ -427,16 +446,17 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
         return;
     }
     // Until the window manager has framed the window, the frame is unknown: what is asked
-    // for now is applied again once it is known.
+    // for is applied again once it is known, and followed until the window holds it.
+    window->heldOuter = QRect();
     if ((flags & SWP_NOMOVE) == 0) {
         window->askedPlace = QPoint(x, y);
         if (CanPlaceWindows()) widget->move(x, y);
-        if (!window->frameKnown) window->pendingPlace = QPoint(x, y);
+        window->pendingPlace = QPoint(x, y);
     }
     if ((flags & SWP_NOSIZE) == 0) {
         // The outer size includes the frame; the widget's own size is the client area.
         ResizeClient(widget, QSize(w, h) - FrameExtent(widget));
-        if (!window->frameKnown) window->pendingOuter = QSize(w, h);
+        window->pendingOuter = QSize(w, h);
     }
     static_cast<DialogWidget*>(widget)->StartSettling();
 }
@@ -445,6 +465,7 @@ void SetClientAreaSize(WindowHandle handle, int w, int h) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
     window->pendingOuter = QSize();  // the newer size holds
+    window->heldOuter = QRect();
     ResizeClient(window->widget, QSize(w, h));
 }
 
