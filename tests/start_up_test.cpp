@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QtGlobal>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
