@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -44,6 +47,23 @@ class SeparatorWidget : public QWidget {
     }
 };
 
+// A button as wide as its icon or its text, whichever is wider, within the style's margins.
+// Qt's own size adds two blanks beside the text, which makes the row wider than the window
+// it was drawn for; squeezed, the layout then cut the texts short ("Se...gs").
+class ToolButton : public QToolButton {
+  public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
+        const QSize contents(std::max(option.iconSize.width(), label.width()),
+                             option.iconSize.height() + 4 + label.height());
+        return style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 struct Item {
     int command = 0;
     std::uint8_t style = 0;
@@ -64,6 +84,9 @@ class ToolbarWidget : public QWidget {
         row_ = new QHBoxLayout(this);
         row_->setContentsMargins(0, 2, 0, 2);
         row_->setSpacing(0);
+        // Never narrower than its buttons: a window too narrow for the row cuts it at its
+        // right edge instead of squeezing the buttons.
+        row_->setSizeConstraint(QLayout::SetMinimumSize);
         row_->addStretch(1);
     }
     std::uint32_t extendedStyle = 0;
@@ -117,7 +140,7 @@ class ToolbarWidget : public QWidget {
 
   private:
     QToolButton* NewButton(const ToolbarButton& button) {
-        auto* tool = new QToolButton(this);
+        auto* tool = new ToolButton(this);
         tool->setAutoRaise((window_->style & TBSTYLE_FLAT) != 0);
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         // Buttons keep the size of their text; a window too narrow for all of them cuts the

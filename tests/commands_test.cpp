@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -314,6 +319,34 @@ TEST_F(Commands, TheToolbarShowsTheTableAndAsksItsTooltips) {
                   19);
         // The toolbar fits above the labels of the panel.
         EXPECT_LE(GetWindowRect(s.ToolbarWindow).Height(), 55);
+    });
+}
+
+// The width a button's style leaves for its text: the button inside the style's frame.
+int TextRoom(const QToolButton& button) {
+    QStyleOptionToolButton option;
+    option.initFrom(&button);
+    return button.width() -
+           2 * button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+}
+
+TEST_F(Commands, EveryButtonShowsItsWholeTextAtTheDefaultSize) {
+    Run("", [](ViewerState& s) {
+        QWidget* dialog = s.MainDialog->widget;
+        s.ToolbarWindow->widget->layout()->activate();
+        int texts = 0;
+        for (const QToolButton* button : s.ToolbarWindow->widget->findChildren<QToolButton*>()) {
+            if (button->text().isEmpty()) continue;  // the drop-down arrow
+            ++texts;
+            const std::string text = button->text().toStdString();
+            // In the font it paints with, which the toolbar gets after its buttons.
+            EXPECT_GE(TextRoom(*button),
+                      QFontMetrics(button->font()).horizontalAdvance(button->text()))
+                << text;
+            EXPECT_LE(button->mapTo(dialog, QPoint(button->width(), 0)).x(), dialog->width())
+                << text;
+        }
+        EXPECT_EQ(texts, 11);
     });
 }
 

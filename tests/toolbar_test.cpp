@@ -125,4 +125,19 @@ TEST(Toolbar, WithoutSeparateArrowsTheWholeButtonDropsDown) {
     });
 }
 
+TEST(Toolbar, AWindowTooNarrowCutsTheRowAndKeepsEveryButtonWhole) {
+    WithToolbar(TBSTYLE_EX_DRAWDDARROWS, [](WindowHandle toolbar) {
+        const int ids[] = {10, 11, 12};
+        std::vector<Rect> wide;
+        for (const int id : ids) wide.push_back(GetToolbarItemRect(toolbar, id));
+        SetClientAreaSize(GetParent(toolbar), 60, 200);
+        ProcessPendingMessages();
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            const Rect narrow = GetToolbarItemRect(toolbar, ids[i]);
+            EXPECT_EQ(narrow.left, wide[i].left) << ids[i];
+            EXPECT_EQ(narrow.Width(), wide[i].Width()) << ids[i];
+        }
+    });
+}
+
 }  // namespace
