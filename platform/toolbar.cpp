@@ -2,6 +2,7 @@
 // as lists of pixmaps of one size.
 #include "platform/toolbar.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
@@ -190,7 +191,14 @@ class ToolbarWidget : public QWidget {
         SendMessage(window_->parent, WM_NOTIFY, static_cast<WParam>(window_->id),
                     reinterpret_cast<LParam>(&info));
         // The menu took the button's release; the button must not stay down, nor click.
-        if (!guard.isNull()) guard->setDown(false);
+        if (guard.isNull()) return;
+        guard->setDown(false);
+        // Nor look raised: the menu had the pointer, so the button saw no leave when the
+        // pointer went elsewhere.
+        if (!guard->rect().contains(guard->mapFromGlobal(QCursor::pos()))) {
+            guard->setAttribute(Qt::WA_UnderMouse, false);
+            guard->update();
+        }
     }
 
     Window* window_;
