@@ -19,8 +19,14 @@ void OpenUrl(const std::string& address) {
         return;
     }
     // The address goes to the opener as one argument, never through a shell. A desktop
-    // without an opener shows nothing.
-    QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(address)});
+    // without an opener or a browser shows nothing, not even the opener's complaints on the
+    // program's terminal.
+    QProcess opener;
+    opener.setProgram(QStringLiteral("xdg-open"));
+    opener.setArguments({QString::fromStdString(address)});
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.setStandardErrorFile(QProcess::nullDevice());
+    opener.startDetached();
 }
 
 void SetUrlOpener(std::function<void(const std::string&)> opener) {

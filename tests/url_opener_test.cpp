@@ -1,5 +1,5 @@
-// Opening an address: the desktop's opener gets it as one argument without waiting for it;
-// a test's own opener takes its place when set.
+// Opening an address: the desktop's opener gets it as one argument without waiting for it,
+// its output kept off the program's terminal; a test's own opener takes its place when set.
 #include "platform/url_opener.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,12 @@ class StandInOpener {
   public:
     explicit StandInOpener(const TempFolder& folder) : record_(folder.File("opened")) {
         const std::string script = folder.File("xdg-open");
-        WriteWholeFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + record_ +
-                                   ".part\"\nmv \"" + record_ + ".part\" \"" + record_ + "\"\n");
+        // What it was given, and where its output and complaints go.
+        WriteWholeFile(
+            script,
+            "#!/bin/sh\nprintf '%s|%s|%s|%s' \"$#\" \"$1\" \"$(readlink /proc/$$/fd/1)\" "
+            "\"$(readlink /proc/$$/fd/2)\" > \"" +
+                record_ + ".part\"\nmv \"" + record_ + ".part\" \"" + record_ + "\"\n");
         chmod(script.c_str(), 0700);
         const char* path = std::getenv("PATH");
         old_ = path != nullptr ? path : "";
@@ -41,7 +45,8 @@ TEST(UrlOpener, TheDesktopOpenerGetsTheAddressAsOneArgument) {
     const std::string address = "file:///tmp/a b/help;$(false)/index.html";
     OpenUrl(address);
     ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(opener.Record()).empty(); }));
-    EXPECT_EQ(ReadWholeFile(opener.Record()), "1|" + address);
+    // A desktop without a browser makes the opener complain; that stays off the terminal.
+    EXPECT_EQ(ReadWholeFile(opener.Record()), "1|" + address + "|/dev/null|/dev/null");
 }
 
 TEST(UrlOpener, ATestsOwnOpenerTakesItsPlace) {
