@@ -429,7 +429,9 @@ bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) c
             if (!placed[i]) added.append(changes_[i].line).append(newline_);
         }
         if (!added.empty()) {
-            edits.push_back({sectionEnd.value_or(bytes_.size()), 0, first, std::move(added), true});
+            // New sections go after the keys added to sections that end the file.
+            const std::size_t order = sectionEnd ? first : changes_.size() + first;
+            edits.push_back({sectionEnd.value_or(bytes_.size()), 0, order, std::move(added), true});
         }
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
