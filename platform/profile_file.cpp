@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -114,14 +115,81 @@ struct LineSpan {
     std::size_t next;
 };
 
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
 LineSpan LineAt(std::string_view text, std::size_t start) {
+    const char* bytes = text.data();
     std::size_t stop = start;
-    while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r') ++stop;
+    while (stop < text.size() && !IsLineEnd(bytes[stop])) ++stop;
     std::size_t next = stop;
     if (next < text.size()) {
-        next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+        next += bytes[next] == '\r' && next + 1 < text.size() && bytes[next + 1] == '\n' ? 2 : 1;
     }
     return {start, stop, next};
+}
+
+// Calls `visit` with every line from `at` (a line start) up to `end` that holds a "=", and the
+// place of its first "=", until it returns false. One pass over the bytes, nothing per line
+// beyond a few comparisons: hostile files are millions of tiny lines.
+template <typename Visit>
+void ForEachLineWithEquals(std::string_view text, std::size_t at, std::size_t end, Visit visit) {
+    const char* bytes = text.data();
+    while (at < end) {
+        // Runs of empty lines eight bytes at a time.
+        while (at + 8 <= end && (std::memcmp(bytes + at, "\n\n\n\n\n\n\n\n", 8) == 0 ||
+                                 std::memcmp(bytes + at, "\r\n\r\n\r\n\r\n", 8) == 0)) {
+            at += 8;
+        }
+        const std::size_t start = at;
+        while (at < end && bytes[at] != '=' && !IsLineEnd(bytes[at])) ++at;
+        if (at < end && bytes[at] == '=') {
+            const std::size_t equals = at;
+            while (at < end && !IsLineEnd(bytes[at])) ++at;
+            LineSpan line{start, at, at};
+            if (at < text.size()) {
+                line.next +=
+                    bytes[at] == '\r' && at + 1 < text.size() && bytes[at + 1] == '\n' ? 2 : 1;
+            }
+            if (!visit(line, equals)) return;
+            at = line.next;
+        } else if (at < end) {
+            at += bytes[at] == '\r' && at + 1 < text.size() && bytes[at + 1] == '\n' ? 2 : 1;
+        }
+    }
+}
+
+// The key name of a line whose first "=" is at `equals`, as ParseLine finds it; empty when the
+// line is no key line. Lines inside a section never start a section.
+std::string_view KeyNameOf(std::string_view text, const LineSpan& line, std::size_t equals) {
+    std::string_view name = Trim(text.substr(line.start, equals - line.start));
+    if (!name.empty() && (name.front() == ';' || name.front() == '#' || name.front() == '[')) {
+        return {};
+    }
+    return name;
+}
+
+// The name of the section whose line starts at `start`, a line of the index: blanks, "[", the
+// name, "]".
+std::string_view SectionNameAt(std::string_view text, std::size_t start) {
+    std::size_t open = start;
+    while (text[open] != '[') ++open;
+    std::size_t close = open + 1;
+    while (text[close] != ']') ++close;
+    return Trim(text.substr(open + 1, close - open - 1));
+}
+
+// Where the line after the last non-blank line in [from, end) starts; `from` when all is blank.
+std::size_t AfterLastNonBlankLine(std::string_view text, std::size_t from, std::size_t end) {
+    while (end > from && (IsBlank(text[end - 1]) || IsLineEnd(text[end - 1]))) --end;
+    return end == from ? from : LineAt(text, end).next;
+}
+
+// Names of these lengths are looked for (lengths past 63 always count): a line whose key has
+// another length is passed without comparing names.
+std::uint64_t LengthMask(std::size_t length) {
+    return length < 64 ? std::uint64_t{1} << length : std::uint64_t{1} << 63;
 }
 
 std::string_view LineText(std::string_view text, const LineSpan& line) {
@@ -208,12 +276,6 @@ bool LinkUnnamed(int fd, const std::string& name) {
            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool IsSectionLine(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    return at < text.size() && text[at] == '[' && text.find(']', at) != std::string_view::npos;
-}
-
 }  // namespace
 
 ProfileDocument::LoadResult ProfileDocument::Load(const std::string& path) {
@@ -232,14 +294,19 @@ ProfileDocument::LoadResult ProfileDocument::Load(const std::string& path) {
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return LoadResult::Unreadable;
-    std::string bytes;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     try {
-        // One byte more than the bound shows a file that grew past it while being read.
-        bytes.resize(ok ? kMaxFileBytes + 1 : 0);
+        // Room for one byte more than the file holds shows a file that grew while being read;
+        // it may grow up to the bound, and one byte past it shows it is too large.
+        const std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
+        bytes_.resize(ok ? std::min(room, kMaxFileBytes + 1) : 0);
         std::size_t size = 0;
-        while (ok && size < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+        while (ok) {
+            if (size == bytes_.size()) {
+                if (size > kMaxFileBytes) break;
+                bytes_.resize(kMaxFileBytes + 1);
+            }
+            const ssize_t got = ::read(fd, bytes_.data() + size, bytes_.size() - size);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 ok = got == 0;
@@ -248,45 +315,67 @@ ProfileDocument::LoadResult ProfileDocument::Load(const std::string& path) {
             size += static_cast<std::size_t>(got);
         }
         ok = ok && size <= kMaxFileBytes;
-        bytes.resize(ok ? size : 0);
-        bytes.shrink_to_fit();
+        bytes_.resize(ok ? size : 0);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
     ::close(fd);
-    if (!ok) return LoadResult::Unreadable;
-    Parse(bytes);
+    if (!ok) {
+        Parse({});
+        return LoadResult::Unreadable;
+    }
+    Index();
     unreadable_ = false;
     return LoadResult::Read;
 }
 
 void ProfileDocument::Parse(std::string_view bytes) {
-    bytes_.clear();
-    sections_.clear();
-    changes_.clear();
-    newline_.assign(1, '\n');
-    bodyStart_ = 0;
     // The index holds 32-bit positions; no settings text comes near that size.
     if (bytes.size() > UINT32_MAX) {
+        Parse({});
         unreadable_ = true;
         return;
     }
     bytes_.assign(bytes);
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bodyStart_ = 3;
-    bool styleKnown = false;
-    for (std::size_t at = bodyStart_; at < bytes_.size();) {
-        const LineSpan line = LineAt(bytes_, at);
-        if (!styleKnown && line.next > line.stop) {
-            // "\r\n", "\r" or "\n"; told apart by the first byte and the length.
-            newline_ = line.next - line.stop == 2  ? "\r\n"
-                       : bytes_[line.stop] == '\r' ? "\r"
-                                                   : "\n";
-            styleKnown = true;
+    Index();
+}
+
+void ProfileDocument::Index() {
+    sections_.clear();
+    changes_.clear();
+    newline_.assign(1, '\n');
+    bodyStart_ = std::string_view(bytes_).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const std::string_view text = bytes_;
+    const std::size_t firstEnd = text.find_first_of("\r\n", bodyStart_);
+    if (firstEnd != std::string_view::npos) {
+        // "\r\n", "\r" or "\n"; told apart by the first byte and the next.
+        newline_ = text[firstEnd] == '\n'                                     ? "\n"
+                   : firstEnd + 1 < text.size() && text[firstEnd + 1] == '\n' ? "\r\n"
+                                                                              : "\r";
+    }
+    // Room for as many section lines as there can be: each needs a "[", a "]" and a line.
+    const auto count = [&text](char c) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+    };
+    sections_.reserve(std::min({count('['), count(']'), count('\n') + count('\r') + 1}));
+    // A section line starts with "[" after blanks and holds a "]": found through the "["s.
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t at = bodyStart_; at < size;) {
+        const void* hit = std::memchr(bytes + at, '[', size - at);
+        if (hit == nullptr) break;
+        const auto bracket = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+        std::size_t start = bracket;
+        while (start > at && IsBlank(bytes[start - 1])) --start;
+        const bool first = start == at || IsLineEnd(bytes[start - 1]);
+        std::size_t stop = bracket + 1;
+        while (stop < size && !IsLineEnd(bytes[stop]) && bytes[stop] != ']') ++stop;
+        if (first && stop < size && bytes[stop] == ']') {
+            sections_.push_back(static_cast<std::uint32_t>(start));
         }
-        if (IsSectionLine(LineText(bytes_, line))) {
-            sections_.push_back(static_cast<std::uint32_t>(line.start));
-        }
-        at = line.next;
+        // Only a line's first "[" can open a section: on from the line's end.
+        while (stop < size && !IsLineEnd(bytes[stop])) ++stop;
+        at = stop;
     }
 }
 
@@ -314,8 +403,10 @@ std::vector<std::optional<std::string>> ProfileDocument::GetAll(
     std::vector<std::optional<std::string>> values(keys.size());
     std::vector<std::string_view> wanted(keys.size());
     std::size_t open = 0;
+    std::uint64_t lengths = 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         wanted[i] = Trim(keys[i]);
+        lengths |= LengthMask(wanted[i].size());
         if (const Change* change = FindChange(section, wanted[i])) {
             values[i] = std::string(ParseLine(change->line).value);
         } else {
@@ -323,21 +414,20 @@ std::vector<std::optional<std::string>> ProfileDocument::GetAll(
         }
     }
     for (std::size_t s = 0; s < sections_.size() && open > 0; ++s) {
+        if (!SameName(SectionNameAt(bytes_, sections_[s]), section)) continue;
         const LineSpan header = LineAt(bytes_, sections_[s]);
-        if (!SameName(ParseLine(LineText(bytes_, header)).name, section)) continue;
         const std::size_t end = s + 1 < sections_.size() ? sections_[s + 1] : bytes_.size();
-        for (std::size_t at = header.next; at < end && open > 0;) {
-            const LineSpan line = LineAt(bytes_, at);
-            at = line.next;
-            const ParsedLine parsed = ParseLine(LineText(bytes_, line));
-            if (parsed.kind != LineKind::Key) continue;
+        ForEachLineWithEquals(bytes_, header.next, end, [&](const LineSpan& line, std::size_t eq) {
+            const std::string_view name = KeyNameOf(bytes_, line, eq);
+            if (name.empty() || !(lengths & LengthMask(name.size()))) return true;
             for (std::size_t i = 0; i < wanted.size(); ++i) {
-                if (!values[i] && SameName(parsed.name, wanted[i])) {
-                    values[i] = std::string(parsed.value);
+                if (!values[i] && SameName(name, wanted[i])) {
+                    values[i] = std::string(ParseLine(LineText(bytes_, line)).value);
                     --open;
                 }
             }
-        }
+            return open > 0;
+        });
     }
     return values;
 }
@@ -392,34 +482,34 @@ bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) c
         if (grouped[first]) continue;
         const std::string& section = changes_[first].section;
         std::vector<std::size_t> group;
+        std::uint64_t lengths = 0;
         for (std::size_t i = first; i < changes_.size(); ++i) {
             if (!grouped[i] && SameName(changes_[i].section, section)) {
                 grouped[i] = true;
                 group.push_back(i);
+                lengths |= LengthMask(changes_[i].key.size());
             }
         }
         std::optional<std::size_t> sectionEnd;
         for (std::size_t s = 0; s < sections_.size(); ++s) {
-            const LineSpan header = LineAt(bytes_, sections_[s]);
             const bool isFirst = !sectionEnd;
-            if (!SameName(ParseLine(LineText(bytes_, header)).name, section)) continue;
-            if (isFirst) sectionEnd = header.next;
+            if (!SameName(SectionNameAt(bytes_, sections_[s]), section)) continue;
+            const LineSpan header = LineAt(bytes_, sections_[s]);
             const std::size_t end = s + 1 < sections_.size() ? sections_[s + 1] : bytes_.size();
-            for (std::size_t at = header.next; at < end;) {
-                const LineSpan line = LineAt(bytes_, at);
-                at = line.next;
-                const std::string_view text = LineText(bytes_, line);
-                if (isFirst && !Trim(text).empty()) sectionEnd = line.next;
-                const ParsedLine parsed = ParseLine(text);
-                if (parsed.kind != LineKind::Key) continue;
-                for (std::size_t i : group) {
-                    if (!placed[i] && SameName(parsed.name, changes_[i].key)) {
-                        placed[i] = true;
-                        edits.push_back(
-                            {line.start, line.stop - line.start, i, changes_[i].line, false});
+            if (isFirst) sectionEnd = AfterLastNonBlankLine(bytes_, header.next, end);
+            ForEachLineWithEquals(
+                bytes_, header.next, end, [&](const LineSpan& line, std::size_t eq) {
+                    const std::string_view name = KeyNameOf(bytes_, line, eq);
+                    if (name.empty() || !(lengths & LengthMask(name.size()))) return true;
+                    for (std::size_t i : group) {
+                        if (!placed[i] && SameName(name, changes_[i].key)) {
+                            placed[i] = true;
+                            edits.push_back(
+                                {line.start, line.stop - line.start, i, changes_[i].line, false});
+                        }
                     }
-                }
-            }
+                    return true;
+                });
         }
         std::string added;
         if (!sectionEnd) {

@@ -60,6 +60,8 @@ class ProfileDocument {
         std::string line;     // "key=value"
     };
 
+    // Finds the byte order mark, the line end style and the section lines of bytes_.
+    void Index();
     // Calls `sink` with the pieces of the text in order; stops at the first false.
     bool Write(const std::function<bool(std::string_view)>& sink) const;
     const Change* FindChange(std::string_view section, std::string_view key) const;

@@ -1,11 +1,13 @@
 // Peak memory in a forked child: getrusage's maximum resident size, before and after the work.
 #include "tests/support/peak_memory.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +31,13 @@ ChildRun RunInChild(const std::function<std::int64_t()>& work) {
     }
     if (child == 0) {
         close(fds[0]);
+        // Free memory the parent kept would be used again without growing the figure; and
+        // the peak starts from the child's present size, not from the parent's peak.
+        malloc_trim(0);
+        if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", refs);
+            std::fclose(refs);
+        }
         const std::int64_t before = PeakResidentBytes();
         const std::array<std::int64_t, 2> report{work(), PeakResidentBytes() - before};
         const ssize_t written = write(fds[1], report.data(), sizeof report);
