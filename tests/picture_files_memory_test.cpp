@@ -9,6 +9,7 @@
 
 #include "platform/picture_files.h"
 #include "tests/support/peak_memory.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/temp_folder.h"
 
 using namespace std::string_literals;
@@ -16,19 +17,6 @@ using namespace std::string_literals;
 namespace {
 
 constexpr std::int64_t kSlack = std::int64_t{64} << 20;
-
-void PutBig32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-std::uint32_t Crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 // A chunk whose length field may claim more than the data that follows.
 std::string Chunk(const std::string& type, const std::string& data, std::uint32_t claimed) {

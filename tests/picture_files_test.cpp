@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/picture_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -34,20 +35,8 @@ PixelSnapshot PixelsOf(BitmapHandle bitmap) {
     return GetBits();
 }
 
-void PutBig32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
 void PutLittle(std::string& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t Crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 void PngChunk(std::string& out, const std::string& type, const std::string& data) {
