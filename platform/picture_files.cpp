@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QVector>
+
+#include <cstdlib>
 
 #include "platform/qt_surface.h"
 
@@ -155,6 +158,49 @@ QImage CanvasFrom(QImage picture) {
     return picture;
 }
 
+// Gray and palette pictures decode at one byte a pixel; converted the usual way, the canvas
+// would add four more. Instead the reader decodes into the canvas's own block, each row at
+// the start of its canvas row, and the rows are widened where they lie, from the right. Null
+// when the picture is of another kind, or the reader did not decode into the block (then the
+// caller reads it the usual way).
+QImage NarrowIntoCanvas(QImageReader& reader, const QByteArray& format) {
+    const QImage::Format narrowFormat = reader.imageFormat();
+    if ((format != "png" && format != "jpeg") ||
+        (narrowFormat != QImage::Format_Grayscale8 && narrowFormat != QImage::Format_Indexed8)) {
+        return {};
+    }
+    const int w = reader.size().width();
+    const int h = reader.size().height();
+    const qsizetype rowBytes = qsizetype{4} * w;
+    auto* block = static_cast<uchar*>(std::malloc(static_cast<std::size_t>(rowBytes) * h));
+    if (block == nullptr) return {};
+    QVector<QRgb> colours;
+    {
+        QImage narrow(block, w, h, rowBytes, narrowFormat);
+        if (!reader.read(&narrow) || narrow.constBits() != block || narrow.size() != QSize(w, h)) {
+            std::free(block);
+            return {};
+        }
+        colours = narrow.colorTable();
+    }
+    // Over black, a palette colour keeps its colour times its opacity.
+    for (QRgb& colour : colours) colour = qPremultiply(colour) | 0xFF000000u;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = block + y * rowBytes;
+        auto* wide = reinterpret_cast<QRgb*>(row);
+        // Pixel x lands on bytes 4x to 4x + 3, past every narrow pixel still to be read.
+        for (int x = w - 1; x >= 0; --x) {
+            const uchar v = row[x];
+            if (narrowFormat == QImage::Format_Grayscale8) {
+                wide[x] = 0xFF000000u | v * 0x010101u;
+            } else {
+                wide[x] = v < colours.size() ? colours[v] : 0xFF000000u;
+            }
+        }
+    }
+    return QImage(block, w, h, rowBytes, QImage::Format_RGB32, std::free, block);
+}
+
 // Decodes the file; with `onlyFormat` set, nothing but that format is read.
 BitmapHandle DecodePicture(const std::string& path, const QByteArray& onlyFormat) {
     const QString name = QString::fromUtf8(path);
@@ -173,12 +219,14 @@ BitmapHandle DecodePicture(const std::string& path, const QByteArray& onlyFormat
     if (!Complete(format, data) || !FitsTheBounds(reader)) return nullptr;
     // The readers' own bound (128 MB by default) would refuse the photos of today's cameras.
     QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes >> 20));
+    QImage canvas = NarrowIntoCanvas(reader, format);
+    if (!canvas.isNull()) return BitmapFromImage(std::move(canvas));
     QImage picture = reader.read();
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0 ||
         picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide) {
         return nullptr;
     }
-    QImage canvas = CanvasFrom(std::move(picture));
+    canvas = CanvasFrom(std::move(picture));
     if (canvas.isNull()) return nullptr;
     return BitmapFromImage(std::move(canvas));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/picture_files.h"
 #include "tests/support/peak_memory.h"
@@ -30,19 +31,20 @@ std::string Chunk(const std::string& type, const std::string& data) {
     return Chunk(type, data, static_cast<std::uint32_t>(data.size()));
 }
 
-std::string Ihdr(std::uint32_t w, std::uint32_t h) {
+// Colour type 0 is gray, 3 a palette.
+std::string Ihdr(std::uint32_t w, std::uint32_t h, char colourType = 0) {
     std::string data;
     PutBig32(data, w);
     PutBig32(data, h);
-    data += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit gray, no interlace
+    data += std::string("\x08", 1) + colourType + std::string(3, '\0');  // 8 bits, no interlace
     return "\x89PNG\r\n\x1A\n" + Chunk("IHDR", data);
 }
 
-// Gray rows of zeros in stored deflate blocks.
-std::string ZeroIdat(int w, int h) {
-    const std::string raw(static_cast<std::size_t>((w + 1) * h), '\0');
+// Rows of one byte a pixel, each after its filter byte 0, in stored deflate blocks.
+std::string StoredIdat(const std::string& raw) {
     std::string z = "\x78\x01";
-    for (std::size_t at = 0; at < raw.size() || at == 0;) {
+    std::size_t at = 0;
+    do {
         const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
         z += static_cast<char>(at + n == raw.size() ? 1 : 0);
         z += static_cast<char>(n & 0xFF);
@@ -51,8 +53,7 @@ std::string ZeroIdat(int w, int h) {
         z += static_cast<char>((~n >> 8) & 0xFF);
         z += raw.substr(at, n);
         at += n;
-        if (n == 0) break;
-    }
+    } while (at < raw.size());
     std::uint32_t a = 1, b = 0;
     for (const char c : raw) {
         a = (a + static_cast<unsigned char>(c)) % 65521;
@@ -60,6 +61,39 @@ std::string ZeroIdat(int w, int h) {
     }
     PutBig32(z, (b << 16) | a);
     return Chunk("IDAT", z);
+}
+
+// Gray rows of zeros in one fixed-code deflate block of 258-byte repeats: a few hundred
+// kilobytes that inflate to the whole picture.
+std::string ZeroBombIdat(int w, int h) {
+    std::string z = "\x78\x01";
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int n) {  // raw bits, lowest first
+        bits |= value << count;
+        for (count += n; count >= 8; count -= 8, bits >>= 8) z += static_cast<char>(bits & 0xFF);
+    };
+    const auto code = [&](std::uint32_t value, int n) {  // codes go highest bit first
+        for (int i = n - 1; i >= 0; --i) put((value >> i) & 1, 1);
+    };
+    const std::uint64_t total = static_cast<std::uint64_t>(w + 1) * h;
+    put(1, 1);      // the last block
+    put(1, 2);      // fixed codes
+    code(0x30, 8);  // one literal zero
+    std::uint64_t left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) code(0x30, 8);
+    code(0, 7);  // end of block
+    if (count > 0) z += static_cast<char>(bits & 0xFF);
+    PutBig32(z, static_cast<std::uint32_t>(total % 65521) << 16 | 1);
+    return Chunk("IDAT", z);
+}
+
+std::string ZeroIdat(int w, int h) {
+    return StoredIdat(std::string(static_cast<std::size_t>((w + 1) * h), '\0'));
 }
 
 std::string SmallPng() {
@@ -74,6 +108,41 @@ std::string BlackPicture(int w, int h, const std::string& ending) {
     const bool saved = SavePictureFile(bitmap, path);
     DeleteBitmap(bitmap);
     return saved ? ReadWholeFile(path) : std::string();
+}
+
+// Gray and palette pictures are widened to the canvas where they were decoded: every pixel
+// lands in its place, palette colours with their opacity over black.
+TEST(NarrowPictures, WidenToTheirColours) {
+    const std::string rows = "\0\x00\x40\x80\xFF\0\x01\x02\x03\x00"s;
+    const std::string palette = "\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF"s;
+    const std::string alpha = "\xFF\xFF\xFF\x80";  // the white entry half transparent
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::uint32_t> pixels;
+    };
+    const Case cases[] = {
+        {"gray.png",
+         Ihdr(4, 2, 0) + StoredIdat(rows) + Chunk("IEND", ""),
+         {0x000000, 0x404040, 0x808080, 0xFFFFFF, 0x010101, 0x020202, 0x030303, 0x000000}},
+        {"palette.png",
+         Ihdr(4, 2, 3) + Chunk("PLTE", palette) + Chunk("tRNS", alpha) + StoredIdat(rows) +
+             Chunk("IEND", ""),
+         {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0xFF0000}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        WriteWholeFile(folder.File(c.name), c.bytes);
+        BitmapHandle bitmap = LoadPictureFile(folder.File(c.name));
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        AttachSurface(bitmap);
+        const PixelSnapshot got = GetBits();
+        ASSERT_EQ(got.PixelCount(), c.pixels.size()) << c.name;
+        for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+            EXPECT_EQ(got.Pixels()[i] & 0xFFFFFF, c.pixels[i]) << c.name << " pixel " << i;
+        }
+        DeleteBitmap(bitmap);
+    }
 }
 
 struct HostileCase {
@@ -136,6 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A small file that inflates to 256 MB of pixels: shown, within the bound.
         HostileCase{"DecompressionBomb8192x8192", [] { return BlackPicture(8192, 8192, ".png"); },
                     ".png", 8192, 8192},
+        HostileCase{
+            "GrayBomb16384x8192",
+            [] { return Ihdr(16384, 8192) + ZeroBombIdat(16384, 8192) + Chunk("IEND", ""); },
+            ".png", 16384, 8192},
         HostileCase{"Photo8000x6000", [] { return BlackPicture(8000, 6000, ".jpg"); }, ".jpg", 8000,
                     6000}),
     [](const ::testing::TestParamInfo<HostileCase>& param) { return param.param.name; });
