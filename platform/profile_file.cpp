@@ -130,6 +130,19 @@ LineSpan LineAt(std::string_view text, std::size_t start) {
     return {start, stop, next};
 }
 
+// The first `c` from `at` on, or the size. Near bytes are looked at one by one: in files of
+// millions of tiny lines the next one is a few bytes away, closer than a call is worth.
+std::size_t FindByte(std::string_view text, std::size_t at, char c) {
+    const std::size_t near = std::min(text.size(), at + 16);
+    for (; at < near; ++at) {
+        if (text[at] == c) return at;
+    }
+    if (at == text.size()) return at;
+    const void* hit = std::memchr(text.data() + at, c, text.size() - at);
+    return hit == nullptr ? text.size()
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
 // Calls `visit` with every line from `at` (a line start) up to `end` that holds a "=", and the
 // place of its first "=", until it returns false. One pass over the bytes, nothing per line
 // beyond a few comparisons: hostile files are millions of tiny lines.
@@ -353,18 +366,18 @@ void ProfileDocument::Index() {
                    : firstEnd + 1 < text.size() && text[firstEnd + 1] == '\n' ? "\r\n"
                                                                               : "\r";
     }
-    // Room for as many section lines as there can be: each needs a "[", a "]" and a line.
+    // Room for as many section lines as there can be: each needs a "[", and three bytes with
+    // its "]" and line end (two for a last line).
     const auto count = [&text](char c) {
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
     };
-    sections_.reserve(std::min({count('['), count(']'), count('\n') + count('\r') + 1}));
+    sections_.reserve(std::min(count('['), text.size() / 3 + 1));
     // A section line starts with "[" after blanks and holds a "]": found through the "["s.
     const char* bytes = text.data();
     const std::size_t size = text.size();
     for (std::size_t at = bodyStart_; at < size;) {
-        const void* hit = std::memchr(bytes + at, '[', size - at);
-        if (hit == nullptr) break;
-        const auto bracket = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+        const std::size_t bracket = FindByte(text, at, '[');
+        if (bracket == size) break;
         std::size_t start = bracket;
         while (start > at && IsBlank(bytes[start - 1])) --start;
         const bool first = start == at || IsLineEnd(bytes[start - 1]);
