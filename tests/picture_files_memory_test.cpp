@@ -42,25 +42,7 @@ std::string Ihdr(std::uint32_t w, std::uint32_t h, char colourType = 0) {
 
 // Rows of one byte a pixel, each after its filter byte 0, in stored deflate blocks.
 std::string StoredIdat(const std::string& raw) {
-    std::string z = "\x78\x01";
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
-        z += static_cast<char>(at + n == raw.size() ? 1 : 0);
-        z += static_cast<char>(n & 0xFF);
-        z += static_cast<char>(n >> 8);
-        z += static_cast<char>(~n & 0xFF);
-        z += static_cast<char>((~n >> 8) & 0xFF);
-        z += raw.substr(at, n);
-        at += n;
-    } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (const char c : raw) {
-        a = (a + static_cast<unsigned char>(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig32(z, (b << 16) | a);
-    return Chunk("IDAT", z);
+    return Chunk("IDAT", StoredZlib(raw));
 }
 
 // Gray rows of zeros in one fixed-code deflate block of 258-byte repeats: a few hundred

@@ -61,22 +61,7 @@ std::string RgbaPng(std::uint32_t w, std::uint32_t h, const std::vector<std::uin
         const std::uint32_t p = pixels[i];
         for (const int shift : {16, 8, 0, 24}) raw += static_cast<char>((p >> shift) & 0xFF);
     }
-    std::string zlib = "\x78\x01";
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
-        zlib += static_cast<char>(at + n == raw.size() ? 1 : 0);
-        PutLittle(zlib, static_cast<std::uint32_t>(n), 2);
-        PutLittle(zlib, static_cast<std::uint32_t>(~n & 0xFFFF), 2);
-        zlib += raw.substr(at, n);
-        at += n;
-    } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (const char c : raw) {
-        a = (a + static_cast<unsigned char>(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig32(zlib, (b << 16) | a);
+    const std::string zlib = StoredZlib(raw);
     PngChunk(out, "IDAT", zlib);
     PngChunk(out, "IEND", "");
     return out;
