@@ -10,6 +10,9 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/qt_surface.h"
 
@@ -76,8 +79,18 @@ const QFont& SurfaceFont() {
     return font;
 }
 
-// A one-pixel line without its end point, pixel by pixel.
-void WalkLine(QImage& image, int x1, int y1, int x2, int y2, QRgb rgb) {
+// Fills the rectangle, already within the image, with one colour, row by row.
+void FillArea(QImage& image, const QRect& area, QRgb rgb) {
+    if (area.isEmpty()) return;
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto* row = reinterpret_cast<QRgb*>(image.bits()) + area.top() * stride + area.left();
+    for (int y = area.top(); y <= area.bottom(); ++y, row += stride) {
+        std::fill_n(row, area.width(), rgb);
+    }
+}
+
+// A one-pixel line without its end point, pixel by pixel, within the clip.
+void WalkLine(QImage& image, const QRect& clip, int x1, int y1, int x2, int y2, QRgb rgb) {
     const std::int64_t dx = std::abs(std::int64_t{x2} - x1);
     const std::int64_t dy = -std::abs(std::int64_t{y2} - y1);
     const int sx = x1 < x2 ? 1 : -1;
@@ -86,7 +99,7 @@ void WalkLine(QImage& image, int x1, int y1, int x2, int y2, QRgb rgb) {
     std::int64_t x = x1;
     std::int64_t y = y1;
     while (x != x2 || y != y2) {
-        if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) {
+        if (x >= clip.left() && y >= clip.top() && x <= clip.right() && y <= clip.bottom()) {
             reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)))[x] = rgb;
         }
         const std::int64_t e2 = 2 * err;
@@ -108,12 +121,15 @@ void ClearSurface(std::int32_t color, int fillStyle) {
     if (canvas == nullptr) return;
     const std::int32_t fill = color == kColorDefault ? canvas->background : Plain(color);
     if (fillStyle < 0 || fillStyle > 6) fillStyle = 0;
-    if (fillStyle == 0) {
+    const QRect area = DrawingArea(*canvas);
+    if (fillStyle == 0 && area == canvas->image.rect()) {
         canvas->image.fill(ColorOf(fill));
+    } else if (fillStyle == 0) {
+        FillArea(canvas->image, area, ColorOf(fill).rgb());
     } else {
         QPainter painter(&canvas->image);
-        const QRect all = canvas->image.rect();
-        Fill(*canvas, fill, fillStyle, [&](const QBrush& brush) { painter.fillRect(all, brush); });
+        painter.setClipRect(area);
+        Fill(*canvas, fill, fillStyle, [&](const QBrush& brush) { painter.fillRect(area, brush); });
     }
     CanvasChanged();
 }
@@ -152,11 +168,13 @@ void DrawLine(double x1, double y1, double x2, double y2, std::int32_t color) {
     const int by = Pixel(y2);
     const std::int64_t steps =
         std::max(std::abs(std::int64_t{bx} - ax), std::abs(std::int64_t{by} - ay));
+    const QRect area = DrawingArea(*canvas);
     if (canvas->penWidth == 1 && steps <= kMaxLineWalk) {
-        WalkLine(canvas->image, ax, ay, bx, by, qcolor.rgb());
+        WalkLine(canvas->image, area, ax, ay, bx, by, qcolor.rgb());
     } else if (steps > 0) {
         // Wide pens draw round ends, centred on the pixels the line runs through.
         QPainter painter(&canvas->image);
+        painter.setClipRect(area);
         painter.setPen(QPen(qcolor, canvas->penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(QPointF(ax + 0.5, ay + 0.5), QPointF(bx + 0.5, by + 0.5));
     }
@@ -178,8 +196,25 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
     // The corner's rounding is a share of the shorter side: 100 makes the short ends round.
     const double radius =
         std::clamp(corner, 0, 100) / 100.0 * std::min(right - left, bottom - top) / 2.0;
-    QPainter painter(&canvas->image);
+    const QRect clip = DrawingArea(*canvas);
     const QRect area(left, top, right - left, bottom - top);
+    if (radius <= 0 && canvas->penWidth == 1 && (fill < 0 || fillStyle == 0)) {
+        // Square, solid and one pixel wide, as the data map draws thousands of them a frame:
+        // straight into the pixels. Columns left and right - 1, rows top and bottom - 1.
+        QImage& image = canvas->image;
+        if (fill >= 0) FillArea(image, area.intersected(clip), ColorOf(Plain(fill)).rgb());
+        if (line >= 0) {
+            const QRgb rgb = ColorOf(Plain(line)).rgb();
+            FillArea(image, QRect(left, top, right - left, 1).intersected(clip), rgb);
+            FillArea(image, QRect(left, bottom - 1, right - left, 1).intersected(clip), rgb);
+            FillArea(image, QRect(left, top, 1, bottom - top).intersected(clip), rgb);
+            FillArea(image, QRect(right - 1, top, 1, bottom - top).intersected(clip), rgb);
+        }
+        CanvasChanged();
+        return;
+    }
+    QPainter painter(&canvas->image);
+    painter.setClipRect(clip);
     if (fill >= 0) {
         Fill(*canvas, Plain(fill), fillStyle, [&](const QBrush& brush) {
             if (radius <= 0) {
@@ -194,7 +229,6 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
     if (line >= 0) {
         const QColor qline = ColorOf(Plain(line));
         if (canvas->penWidth == 1 && radius <= 0) {
-            // Columns left and right - 1, rows top and bottom - 1, exactly.
             painter.fillRect(QRect(left, top, right - left, 1), qline);
             painter.fillRect(QRect(left, bottom - 1, right - left, 1), qline);
             painter.fillRect(QRect(left, top, 1, bottom - top), qline);
@@ -216,15 +250,104 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
     CanvasChanged();
 }
 
+namespace {
+
+const QFontMetrics& SurfaceMetrics() {
+    static const QFontMetrics metrics(SurfaceFont());
+    return metrics;
+}
+
+// The pixels one line of text sets when drawn with its top-left at (0, 0), found by drawing it
+// once into a scratch image. Without antialiasing the font renderer sets whole pixels, so
+// setting the same pixels later is exactly drawing the text again.
+struct TextInk {
+    std::vector<QPoint> pixels;
+    bool exact = false;  // false: the renderer blended some pixel, so draw it for real
+};
+
+constexpr std::size_t kMaxCachedTextBytes = 24;
+constexpr std::size_t kMaxCachedTexts = 8192;
+
+bool& TextCacheOn() {
+    static bool on = true;
+    return on;
+}
+
+TextInk RenderInk(const QString& text) {
+    const QFontMetrics& metrics = SurfaceMetrics();
+    // Room around the advance for glyphs that reach past their box.
+    const int pad = metrics.height();
+    QImage scratch(metrics.horizontalAdvance(text) + 2 * pad, metrics.height() + 2 * pad,
+                   QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    QPainter painter(&scratch);
+    painter.setFont(SurfaceFont());
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(pad, pad + metrics.ascent()), text);
+    painter.end();
+    TextInk ink;
+    ink.exact = true;
+    const QRgb black = QColor(Qt::black).rgb();
+    const QRgb white = QColor(Qt::white).rgb();
+    for (int y = 0; y < scratch.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width(); ++x) {
+            if (row[x] == white) {
+                ink.pixels.emplace_back(x - pad, y - pad);
+            } else if (row[x] != black) {
+                ink.exact = false;
+            }
+        }
+    }
+    return ink;
+}
+
+// The ink of a short line, or nullptr when it must be drawn by the renderer.
+const TextInk* CachedInk(const std::string& text) {
+    if (!TextCacheOn() || text.size() > kMaxCachedTextBytes ||
+        text.find_first_of("\r\n") != std::string::npos) {
+        return nullptr;
+    }
+    static std::unordered_map<std::string, TextInk> cache;
+    auto found = cache.find(text);
+    if (found == cache.end()) {
+        if (cache.size() >= kMaxCachedTexts) cache.clear();
+        found = cache.emplace(text, RenderInk(QString::fromStdString(text))).first;
+    }
+    return found->second.exact ? &found->second : nullptr;
+}
+
+}  // namespace
+
 void DrawText(double x, double y, const std::string& text) {
     Canvas* canvas = CurrentCanvas();
     if (canvas == nullptr) return;
-    const QFont& font = SurfaceFont();
-    const QFontMetrics metrics(font);
+    const QFontMetrics& metrics = SurfaceMetrics();
     const int left = Pixel(x);
     int top = Pixel(y);
+    const QRect clip = DrawingArea(*canvas);
+    if (const TextInk* ink = canvas->transparent ? CachedInk(text) : nullptr) {
+        QImage& image = canvas->image;
+        const QRgb rgb = ColorOf(canvas->foreground).rgb();
+        const qsizetype stride = image.bytesPerLine() / 4;
+        auto* bits = reinterpret_cast<QRgb*>(image.bits());
+        for (const QPoint& p : ink->pixels) {
+            const std::int64_t px = std::int64_t{left} + p.x();
+            const std::int64_t py = std::int64_t{top} + p.y();
+            if (px < clip.left() || px > clip.right() || py < clip.top() || py > clip.bottom()) {
+                continue;
+            }
+            bits[py * stride + px] = rgb;
+        }
+        canvas->positionX = left;
+        canvas->positionY = top + metrics.lineSpacing();
+        CanvasChanged();
+        return;
+    }
     QPainter painter(&canvas->image);
-    painter.setFont(font);
+    painter.setClipRect(clip);
+    painter.setFont(SurfaceFont());
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setPen(ColorOf(canvas->foreground));
     const QStringList lines = QString::fromUtf8(text).remove(u'\r').split(u'\n');
@@ -241,4 +364,13 @@ void DrawText(double x, double y, const std::string& text) {
     canvas->positionX = left;
     canvas->positionY = top;
     CanvasChanged();
+}
+
+CanvasSize GetTextExtent(const std::string& text) {
+    const QFontMetrics& metrics = SurfaceMetrics();
+    return {metrics.horizontalAdvance(QString::fromUtf8(text)), metrics.height()};
+}
+
+void SetTextCache(bool on) {
+    TextCacheOn() = on;
 }
