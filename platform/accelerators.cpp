@@ -131,6 +131,15 @@ void AttachAccelerators(WindowHandle dialog, AccelHandle table) {
     Attached()[window] = table;
 }
 
+void SetFocus(WindowHandle handle) {
+    if (Window* window = ToWindow(handle)) window->widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool HasFocus(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    return window != nullptr && window->widget->hasFocus();
+}
+
 void InjectKey(WindowHandle handle, std::uint16_t virtualKey, std::uint8_t modifiers) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;

@@ -1,5 +1,5 @@
-// Accelerator tables: keys that become WM_COMMAND to a dialog while it, or a window it owns,
-// is the active window, and neither a modal dialog nor a menu is open.
+// The keyboard: the focus, and accelerator tables whose keys become WM_COMMAND to a dialog
+// while it, or a window it owns, is active and neither a modal dialog nor a menu is open.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,10 @@ AccelHandle CreateAcceleratorTable(std::span<const Accel> entries);
 // Translates the table's keys into WM_COMMAND (high word 1) to the dialog for as long as the
 // dialog exists; one table per dialog, a later one replaces the earlier.
 void AttachAccelerators(WindowHandle dialog, AccelHandle table);
+
+// Keyboard focus: the control (or dialog) that keys go to.
+void SetFocus(WindowHandle window);
+bool HasFocus(WindowHandle window);
 
 // Real key input delivered through the windowing system to the focus widget of a window: what
 // a user's keyboard would send. modifiers holds FSHIFT, FCONTROL and FALT.
