@@ -179,7 +179,7 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
     widget->setWindowTitle(QString::fromStdString(caption));
     widget->move(x, y);
     window.pendingPlace = QPoint(x, y);
-    widget->resize(std::max(clientW, 1), std::max(clientH, 1));
+    ResizeClient(widget, QSize(clientW, clientH));
     widget->winId();  // a native window from the start, so its frame is known early
     if (ownerWindow != nullptr) {
         window.parent = ownerWindow;
@@ -369,20 +369,14 @@ Rect GetClientRect(WindowHandle handle) {
     return {0, 0, size.width(), size.height()};
 }
 
-Point ClientToScreen(WindowHandle handle, Point point) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr) return point;
-    const QPoint screen = ClientWidgetOf(window)->mapToGlobal(QPoint(point.x, point.y));
-    return {screen.x(), screen.y()};
-}
-
 void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t flags) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
     QWidget* widget = window->widget;
     if ((flags & SWP_NOMOVE) == 0) {
         widget->move(x, y);
-        if (window->isDialog && !widget->isVisible()) window->pendingPlace = QPoint(x, y);
+        // Until the window manager has framed it, a dialog is put back at its last asked place.
+        if (window->isDialog) window->pendingPlace = QPoint(x, y);
     }
     if ((flags & SWP_NOSIZE) == 0) {
         if (window->isDialog) {

@@ -33,11 +33,6 @@ struct Rect {
     int Height() const { return bottom - top; }
 };
 
-struct Point {
-    int x = 0;
-    int y = 0;
-};
-
 // A hidden top-level dialog; x and y are the outer top-left corner on the screen. An owned
 // dialog stays above its owner and is destroyed before it.
 WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t style, int x, int y,
@@ -79,8 +74,6 @@ std::string GetWindowText(WindowHandle window);
 Rect GetWindowRect(WindowHandle window);
 // Client area, always at (0, 0); 0 x 0 while minimised.
 Rect GetClientRect(WindowHandle window);
-// A point of the window's client area on the screen.
-Point ClientToScreen(WindowHandle window, Point point);
 // x, y: outer top-left (screen for dialogs, parent client area for controls); w, h: outer size.
 void SetWindowPos(WindowHandle window, int x, int y, int w, int h, std::uint32_t flags);
 // Sets a dialog's client size directly, keeping its position.
