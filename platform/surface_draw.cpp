@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,12 @@ const QFont& SurfaceFont() {
     return font;
 }
 
+// The canvas pixel of a 0x00BBGGRR colour.
+QRgb RgbOf(std::int32_t bgr) {
+    const auto v = static_cast<std::uint32_t>(bgr);
+    return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
 // Fills the rectangle, already within the image, with one colour, row by row.
 void FillArea(QImage& image, const QRect& area, QRgb rgb) {
     if (area.isEmpty()) return;
@@ -125,7 +132,7 @@ void ClearSurface(std::int32_t color, int fillStyle) {
     if (fillStyle == 0 && area == canvas->image.rect()) {
         canvas->image.fill(ColorOf(fill));
     } else if (fillStyle == 0) {
-        FillArea(canvas->image, area, ColorOf(fill).rgb());
+        FillArea(canvas->image, area, RgbOf(fill));
     } else {
         QPainter painter(&canvas->image);
         painter.setClipRect(area);
@@ -181,6 +188,35 @@ void DrawLine(double x1, double y1, double x2, double y2, std::int32_t color) {
     CanvasChanged();
 }
 
+namespace {
+
+// A box of [left, right) x [top, bottom) with an optional outline and fill, within the clip.
+void SquareBox(QImage& image, const QRect& clip, int left, int top, int right, int bottom,
+               std::optional<QRgb> line, std::optional<QRgb> fill) {
+    const int x0 = std::max(left, clip.left());
+    const int x1 = std::min(right, clip.left() + clip.width());
+    const int y0 = std::max(top, clip.top());
+    const int y1 = std::min(bottom, clip.top() + clip.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const qsizetype stride = image.bytesPerLine() / 4;
+    QRgb* row = reinterpret_cast<QRgb*>(image.bits()) + y0 * stride;
+    const bool leftEdge = line && x0 == left;
+    const bool rightEdge = line && x1 == right;
+    const int innerStart = x0 + (leftEdge ? 1 : 0);
+    const int innerEnd = std::max(x1 - (rightEdge ? 1 : 0), innerStart);
+    for (int y = y0; y < y1; ++y, row += stride) {
+        if (line && (y == top || y == bottom - 1)) {
+            std::fill(row + x0, row + x1, *line);
+            continue;
+        }
+        if (leftEdge) row[x0] = *line;
+        if (fill) std::fill(row + innerStart, row + innerEnd, *fill);
+        if (rightEdge) row[x1 - 1] = *line;
+    }
+}
+
+}  // namespace
+
 void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_t lineColor,
              std::int32_t fillColor, int fillStyle) {
     Canvas* canvas = CurrentCanvas();
@@ -200,16 +236,11 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
     const QRect area(left, top, right - left, bottom - top);
     if (radius <= 0 && canvas->penWidth == 1 && (fill < 0 || fillStyle == 0)) {
         // Square, solid and one pixel wide, as the data map draws thousands of them a frame:
-        // straight into the pixels. Columns left and right - 1, rows top and bottom - 1.
-        QImage& image = canvas->image;
-        if (fill >= 0) FillArea(image, area.intersected(clip), ColorOf(Plain(fill)).rgb());
-        if (line >= 0) {
-            const QRgb rgb = ColorOf(Plain(line)).rgb();
-            FillArea(image, QRect(left, top, right - left, 1).intersected(clip), rgb);
-            FillArea(image, QRect(left, bottom - 1, right - left, 1).intersected(clip), rgb);
-            FillArea(image, QRect(left, top, 1, bottom - top).intersected(clip), rgb);
-            FillArea(image, QRect(right - 1, top, 1, bottom - top).intersected(clip), rgb);
-        }
+        // straight into the pixels, each once. Columns left and right - 1, rows top and
+        // bottom - 1 are the outline.
+        SquareBox(canvas->image, clip, left, top, right, bottom,
+                  line >= 0 ? std::optional(RgbOf(line)) : std::nullopt,
+                  fill >= 0 ? std::optional(RgbOf(fill)) : std::nullopt);
         CanvasChanged();
         return;
     }
@@ -258,15 +289,25 @@ const QFontMetrics& SurfaceMetrics() {
 }
 
 // The pixels one line of text sets when drawn with its top-left at (0, 0), found by drawing it
-// once into a scratch image. Without antialiasing the font renderer sets whole pixels, so
-// setting the same pixels later is exactly drawing the text again.
+// once into a scratch image, as runs along rows. Without antialiasing the font renderer sets
+// whole pixels, so setting the same pixels later is exactly drawing the text again. (Setting
+// each character's glyph at its advance is not: the renderer places glyphs on fractions of a
+// pixel.)
+struct InkRun {
+    int dy;
+    int dx;
+    int length;
+};
+
 struct TextInk {
-    std::vector<QPoint> pixels;
+    std::vector<InkRun> runs;
+    QRect bounds;        // around every run, relative to the text's top-left
     bool exact = false;  // false: the renderer blended some pixel, so draw it for real
 };
 
 constexpr std::size_t kMaxCachedTextBytes = 24;
-constexpr std::size_t kMaxCachedTexts = 8192;
+// Enough for every number from -16384 to 16383 at once.
+constexpr std::size_t kMaxCachedTexts = 32768;
 
 bool& TextCacheOn() {
     static bool on = true;
@@ -292,15 +333,63 @@ TextInk RenderInk(const QString& text) {
     const QRgb white = QColor(Qt::white).rgb();
     for (int y = 0; y < scratch.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        for (int x = 0; x < scratch.width(); ++x) {
-            if (row[x] == white) {
-                ink.pixels.emplace_back(x - pad, y - pad);
-            } else if (row[x] != black) {
-                ink.exact = false;
+        for (int x = 0; x < scratch.width();) {
+            if (row[x] != white) {
+                if (row[x] != black) ink.exact = false;
+                ++x;
+                continue;
             }
+            const int start = x;
+            while (x < scratch.width() && row[x] == white) ++x;
+            ink.runs.push_back({y - pad, start - pad, x - start});
+            ink.bounds |= QRect(start - pad, y - pad, x - start, 1);
         }
     }
     return ink;
+}
+
+// The pixels drawing may change, resolved once per drawing call: the image's rows and the clip
+// as half-open bounds.
+struct PixelTarget {
+    QRgb* bits;
+    qsizetype stride;
+    int x0, y0, x1, y1;
+    PixelTarget(QImage& image, const QRect& clip)
+        : bits(reinterpret_cast<QRgb*>(image.bits())),
+          stride(image.bytesPerLine() / 4),
+          x0(clip.left()),
+          y0(clip.top()),
+          x1(clip.left() + clip.width()),
+          y1(clip.top() + clip.height()) {}
+};
+
+// Sets the ink's pixels with the text's top-left at (left, top), within the clip. Positions
+// are held within +-2^24 by the caller, so the sums below stay in range.
+void SetInk(const PixelTarget& target, const TextInk& ink, int left, int top, QRgb rgb) {
+    if (ink.runs.empty()) return;
+    const int boxLeft = left + ink.bounds.left();
+    const int boxTop = top + ink.bounds.top();
+    const int boxRight = boxLeft + ink.bounds.width();
+    const int boxBottom = boxTop + ink.bounds.height();
+    if (boxRight <= target.x0 || boxLeft >= target.x1 || boxBottom <= target.y0 ||
+        boxTop >= target.y1) {
+        return;
+    }
+    const bool inside = boxLeft >= target.x0 && boxRight <= target.x1 && boxTop >= target.y0 &&
+                        boxBottom <= target.y1;
+    for (const InkRun& run : ink.runs) {
+        const int y = top + run.dy;
+        int x0 = left + run.dx;
+        int x1 = x0 + run.length;
+        if (!inside) {
+            if (y < target.y0 || y >= target.y1) continue;
+            x0 = std::max(x0, target.x0);
+            x1 = std::min(x1, target.x1);
+            if (x0 >= x1) continue;
+        }
+        QRgb* row = target.bits + y * target.stride;
+        for (int x = x0; x < x1; ++x) row[x] = rgb;
+    }
 }
 
 // The ink of a short line, or nullptr when it must be drawn by the renderer.
@@ -328,20 +417,13 @@ void DrawText(double x, double y, const std::string& text) {
     int top = Pixel(y);
     const QRect clip = DrawingArea(*canvas);
     if (const TextInk* ink = canvas->transparent ? CachedInk(text) : nullptr) {
-        QImage& image = canvas->image;
-        const QRgb rgb = ColorOf(canvas->foreground).rgb();
-        const qsizetype stride = image.bytesPerLine() / 4;
-        auto* bits = reinterpret_cast<QRgb*>(image.bits());
-        for (const QPoint& p : ink->pixels) {
-            const std::int64_t px = std::int64_t{left} + p.x();
-            const std::int64_t py = std::int64_t{top} + p.y();
-            if (px < clip.left() || px > clip.right() || py < clip.top() || py > clip.bottom()) {
-                continue;
-            }
-            bits[py * stride + px] = rgb;
-        }
+        // Far-off positions are held where the sums stay in range; nothing shows there.
+        SetInk(PixelTarget(canvas->image, clip), *ink, std::clamp(left, -(1 << 24), 1 << 24),
+               std::clamp(top, -(1 << 24), 1 << 24), RgbOf(canvas->foreground));
         canvas->positionX = left;
-        canvas->positionY = top + metrics.lineSpacing();
+        // Asking the font each time costs more than setting the pixels.
+        static const int lineSpacing = metrics.lineSpacing();
+        canvas->positionY = top + lineSpacing;
         CanvasChanged();
         return;
     }

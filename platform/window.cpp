@@ -179,7 +179,7 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
     widget->setWindowTitle(QString::fromStdString(caption));
     widget->move(x, y);
     window.pendingPlace = QPoint(x, y);
-    ResizeClient(widget, QSize(clientW, clientH));
+    widget->resize(std::max(clientW, 1), std::max(clientH, 1));
     widget->winId();  // a native window from the start, so its frame is known early
     if (ownerWindow != nullptr) {
         window.parent = ownerWindow;

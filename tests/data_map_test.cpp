@@ -372,9 +372,12 @@ TEST_F(DataMapTest, ClosingTheMainWindowSavesTheMapsPlaceFirst) {
 }
 
 TEST_F(DataMapTest, HandEditedHugeSizesStayResponsiveAndAreSavedAsRead) {
-    viewer_.Run(std::string(kNoTicks) + "MapCell= 100000\nMapW= 100000\nMapH= -5\nMapX= -7\n",
+    viewer_.Run(std::string(kNoTicks) +
+                    "MapCell= 100000\nMapW= 100000\nMapH= -5\nMapX= -7\n"
+                    "MapDialogW= 100000\nMapDialogH= 90000\n",
                 [](ViewerState& s) {
                     OpenMap(s);
+                    EXPECT_LT(GetClientRect(s.MapWindow).Width(), 100000);
                     AnimationTick(s);
                     AttachSurface(s.MapWindow, kMapDisplayId, false);
                     const CanvasSize canvas = GetCanvasSize();

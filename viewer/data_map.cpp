@@ -121,8 +121,10 @@ void DisplayMap(ViewerState& state) {
     const Point origin = MainClientOrigin(state);
     state.MapWindow = CreateDialogWindow("Plashwell HeightMap", WS_OVERLAPPEDWINDOW,
                                          ClampToInt(std::int64_t{origin.x} + state.MapDialogX),
-                                         ClampToInt(std::int64_t{origin.y} + state.MapDialogY),
-                                         state.MapDialogW, state.MapDialogH, state.MainDialog);
+                                         ClampToInt(std::int64_t{origin.y} + state.MapDialogY), 1,
+                                         1, state.MainDialog);
+    // Sized apart, so a hand-edited size is held to the screens.
+    SetClientAreaSize(state.MapWindow, state.MapDialogW, state.MapDialogH);
     SetWindowIcons(state.MapWindow, "logo");
     AddControl(state.MapWindow, ControlKind::Display, kMapDisplayId, "", 0, 0, 0, 400, 500);
     ShowModelessDialog(state.MapWindow, MapDlgProc);
