@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "tests/support/viewer_field.h"
 #include "viewer/data_map.h"
 #include "viewer/height_map.h"
 #include "viewer/main_dialog.h"
@@ -22,16 +23,8 @@ ViewerState& MapOverBusyWater(int cell, bool text, bool image) {
     state = ViewerState{};
     state.Params = kDefaultRippleParams;
     constexpr int kSide = 200;
-    state.DisplayW = kSide;
-    state.DisplayH = kSide;
-    state.BgSnapshot = PixelSnapshot::Make(kSide, kSide);
+    SetUpDisplay(state, kSide, kSide, 5);
     std::mt19937 random(5);
-    for (std::size_t i = 0; i < state.BgSnapshot.PixelCount(); ++i)
-        state.BgSnapshot.Pixels()[i] = random() & 0x00FFFFFF;
-    state.OutSnapshot = state.BgSnapshot;
-    state.Field.DisplayW = kSide;
-    state.Field.DisplayH = kSide;
-    ResetField(state.Field, state.BgSnapshot, state.OutSnapshot);
     // Rain on every tick and a stroke of the mouse every tenth, as a busy user would.
     std::uniform_int_distribution<int> place(0, kSide - 1);
     for (int tick = 0; tick < 300; ++tick) {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/colour_transforms.h"
+#include "tests/support/viewer_field.h"
 #include "viewer/settings_number.h"
 
 namespace {
@@ -66,19 +67,7 @@ class HeightMapTest : public ::testing::Test {
         DestroyWindow(state.MapWindow);
         ProcessPendingMessages();
     }
-    // A flat field of w x h over output pixels of distinct colours.
-    void SetDisplay(int w, int h) {
-        state.DisplayW = w;
-        state.DisplayH = h;
-        state.BgSnapshot = PixelSnapshot::Make(w, h);
-        std::mt19937 random(7);
-        for (std::size_t i = 0; i < state.BgSnapshot.PixelCount(); ++i)
-            state.BgSnapshot.Pixels()[i] = random() & 0x00FFFFFF;
-        state.OutSnapshot = state.BgSnapshot;
-        state.Field.DisplayW = w;
-        state.Field.DisplayH = h;
-        ResetField(state.Field, state.BgSnapshot, state.OutSnapshot);
-    }
+    void SetDisplay(int w, int h) { SetUpDisplay(state, w, h, 7); }
     // A map window whose display shows clientW x clientH of a canvas the size of the grid.
     void OpenMap(int clientW, int clientH) {
         state.MapWindow =
