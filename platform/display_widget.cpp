@@ -243,5 +243,7 @@ DisplayWidget* DisplayOf(WindowHandle handle) {
     if (window == nullptr || window->isDialog || window->kind != ControlKind::Display) {
         return nullptr;
     }
-    return dynamic_cast<DisplayWidget*>(window->widget.data());
+    // Every display control's widget is a DisplayWidget; surfaces ask this at every drawing
+    // call, so no run-time type check.
+    return static_cast<DisplayWidget*>(window->widget.data());
 }

@@ -43,8 +43,17 @@ Canvas* CurrentCanvas() {
 }
 
 QRect DrawingArea(const Canvas& canvas) {
-    const QRect all = canvas.image.rect();
-    return Current().clip ? all.intersected(*Current().clip) : all;
+    const int w = canvas.image.width();
+    const int h = canvas.image.height();
+    const std::optional<QRect>& clip = Current().clip;
+    if (!clip) return {0, 0, w, h};
+    // Plain sums rather than QRect's intersection: drawing calls ask this thousands of times a
+    // frame.
+    const int left = std::max(clip->left(), 0);
+    const int top = std::max(clip->top(), 0);
+    const int right = std::min(clip->left() + clip->width(), w);
+    const int bottom = std::min(clip->top() + clip->height(), h);
+    return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
 }
 
 void CanvasChanged() {

@@ -394,15 +394,15 @@ void SetInk(const PixelTarget& target, const TextInk& ink, int left, int top, QR
 
 // The ink of a short line, or nullptr when it must be drawn by the renderer.
 const TextInk* CachedInk(const std::string& text) {
-    if (!TextCacheOn() || text.size() > kMaxCachedTextBytes ||
-        text.find_first_of("\r\n") != std::string::npos) {
-        return nullptr;
-    }
+    if (!TextCacheOn() || text.size() > kMaxCachedTextBytes) return nullptr;
     static std::unordered_map<std::string, TextInk> cache;
     auto found = cache.find(text);
     if (found == cache.end()) {
         if (cache.size() >= kMaxCachedTexts) cache.clear();
-        found = cache.emplace(text, RenderInk(QString::fromStdString(text))).first;
+        TextInk ink;  // several lines are drawn by the renderer
+        if (text.find_first_of("\r\n") == std::string::npos)
+            ink = RenderInk(QString::fromStdString(text));
+        found = cache.emplace(text, std::move(ink)).first;
     }
     return found->second.exact ? &found->second : nullptr;
 }
