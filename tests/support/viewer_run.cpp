@@ -1,19 +1,29 @@
-// The main viewer under a test's control.
+// Driving the main viewer from tests.
 #include "tests/support/viewer_run.h"
 
+#include <QApplication>
 #include <filesystem>
 
 #include "platform/picture_files.h"
-#include "viewer/main_dialog.h"
+#include "platform/qt_window.h"
 
 ViewerRun::ViewerRun() : here_(folder_.Path()) {}
 
-void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
+void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
+                    const ViewerBuild& build) {
     if (!ini.empty()) WriteWholeFile(IniPath(), ini);
     Viewer() = ViewerState{};
     Viewer().IniPath = IniPath();
-    RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
+    RunProgram([&build] { return MainEntry(build); }, [] { return Viewer().MainDialog; },
                [script] { script(Viewer()); });
+}
+
+void Activate(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    window->widget->activateWindow();
+    QApplication::setActiveWindow(window->widget);
+    ProcessPendingMessages();
 }
 
 std::int32_t HeightAt(const ViewerState& state, int x, int y) {
