@@ -374,7 +374,8 @@ TEST_F(DataMapTest, ClosingTheMainWindowSavesTheMapsPlaceFirst) {
 TEST_F(DataMapTest, HandEditedHugeSizesStayResponsiveAndAreSavedAsRead) {
     viewer_.Run(std::string(kNoTicks) +
                     "MapCell= 100000\nMapW= 100000\nMapH= -5\nMapX= -7\n"
-                    "MapDialogW= 100000\nMapDialogH= 90000\n",
+                    "MapDialogW= 100000\nMapDialogH= 90000\nMapDialogX= 2147483647\n"
+                    "MapDialogY=-2147483648\n",
                 [](ViewerState& s) {
                     OpenMap(s);
                     EXPECT_LT(GetClientRect(s.MapWindow).Width(), 100000);
