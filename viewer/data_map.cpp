@@ -56,6 +56,14 @@ int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp(v, kIntMin, kIntMax));
 }
 
+// A hand-edited place far off every screen is held here, which leaves the window's edges
+// within the range of screen coordinates.
+constexpr std::int64_t kFarthestPlace = std::int64_t{1} << 24;
+
+int ScreenPlace(std::int64_t origin, std::int32_t offset) {
+    return static_cast<int>(std::clamp(origin + offset, -kFarthestPlace, kFarthestPlace));
+}
+
 // The map window's outer corner is kept relative to the main window's client-area origin.
 Point MainClientOrigin(const ViewerState& state) {
     return ClientToScreen(state.MainDialog, Point{0, 0});
@@ -119,10 +127,9 @@ void RunSizeCommand(ViewerState& state, const SizeCommand& command) {
 
 void DisplayMap(ViewerState& state) {
     const Point origin = MainClientOrigin(state);
-    state.MapWindow = CreateDialogWindow("Plashwell HeightMap", WS_OVERLAPPEDWINDOW,
-                                         ClampToInt(std::int64_t{origin.x} + state.MapDialogX),
-                                         ClampToInt(std::int64_t{origin.y} + state.MapDialogY), 1,
-                                         1, state.MainDialog);
+    state.MapWindow = CreateDialogWindow(
+        "Plashwell HeightMap", WS_OVERLAPPEDWINDOW, ScreenPlace(origin.x, state.MapDialogX),
+        ScreenPlace(origin.y, state.MapDialogY), 1, 1, state.MainDialog);
     // Sized apart, so a hand-edited size is held to the screens.
     SetClientAreaSize(state.MapWindow, state.MapDialogW, state.MapDialogH);
     SetWindowIcons(state.MapWindow, "logo");
