@@ -11,6 +11,9 @@
 #include "platform/timer.h"
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
+#include "viewer/display_mouse.h"
+#include "viewer/height_map.h"
+#include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
 #include "viewer/main_toolbar.h"
 #include "viewer/settings_file.h"
@@ -44,7 +47,7 @@ void CreateImagesFolder() {
 void InitDialog(ViewerState& state) {
     SettingsAt(state, "get");
     CreateImagesFolder();
-    SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
+    ShowFileName(state);
     state.TimerFrequency = QueryPerformanceFrequency();
     BuildAccel(state);
     SetControls(state);
@@ -52,16 +55,13 @@ void InitDialog(ViewerState& state) {
     ApplyTrackbars(state);
     LoadBgImage(state);
     SetMenus(state);
-    // The display's own mouse procedure comes here as well.
+    InstallDisplayMouse(state);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
-    if (state.OldDisplayProc != nullptr) {
-        SetWindowProc(state.DisplayControl, state.OldDisplayProc);
-        state.OldDisplayProc = nullptr;
-    }
+    RemoveDisplayMouse(state);
     SettingsAt(state, "save");
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
 }
@@ -140,7 +140,7 @@ void AnimationTick(ViewerState& state) {
     ++state.RainCounter;
     if (state.RainOn != 0 && state.RainCounter % 3 == 0) RainDrop(state);
     NewFrame(state);
-    // The data map is redrawn here while it is open.
+    if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
@@ -161,7 +161,13 @@ void NewFrame(ViewerState& state) {
     StepField(state.Field, state.Params, state.build->step);
     SetBits(state.OutSnapshot);
     Redraw();
-    // The data map's region is outlined on the display here while the map is open.
+    if (state.MapShown != 0) {
+        // On the display only: the next frame's pixels wipe it before it is drawn again.
+        const double x = state.MapX;
+        const double y = state.MapY;
+        DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
+        Redraw();
+    }
 }
 
 std::string CycleText(std::int64_t counts, std::int64_t frequency) {
