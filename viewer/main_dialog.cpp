@@ -12,6 +12,7 @@
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
+#include "viewer/height_map.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
 #include "viewer/main_toolbar.h"
@@ -139,7 +140,7 @@ void AnimationTick(ViewerState& state) {
     ++state.RainCounter;
     if (state.RainOn != 0 && state.RainCounter % 3 == 0) RainDrop(state);
     NewFrame(state);
-    // The data map is redrawn here while it is open.
+    if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
@@ -148,9 +149,10 @@ void AnimationTick(ViewerState& state) {
 void RainDrop(ViewerState& state) {
     const int amount = RandomBetween(50, 500);
     const int radius = RandomBetween(1, 3);
-    // The drop's row carries the display's place in the client area, less the band and 20.
-    const int y = state.OffsetY + RandomBetween(0, state.DisplayH) - state.TBH - 20;
-    const int x = state.OffsetX + RandomBetween(0, state.DisplayW);
+    // Field coordinates, rows shifted up by 20. The display's place in the window is no part
+    // of them: counted in, a display centred in a wider window got no drops at all.
+    const int y = RandomBetween(0, state.DisplayH) - 20;
+    const int x = RandomBetween(0, state.DisplayW);
     Splash(state.Field, x, y, radius, amount);
 }
 
@@ -159,7 +161,13 @@ void NewFrame(ViewerState& state) {
     StepField(state.Field, state.Params, state.build->step);
     SetBits(state.OutSnapshot);
     Redraw();
-    // The data map's region is outlined on the display here while the map is open.
+    if (state.MapShown != 0) {
+        // On the display only: the next frame's pixels wipe it before it is drawn again.
+        const double x = state.MapX;
+        const double y = state.MapY;
+        DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
+        Redraw();
+    }
 }
 
 std::string CycleText(std::int64_t counts, std::int64_t frequency) {
