@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -18,9 +19,15 @@ fs::path ToPath(const std::string& utf8) {
 
 std::string ProgramPath() {
     std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    std::string exe = fs::read_symlink("/proc/self/exe", error).string();
     if (error) return {};
-    return exe.string();
+    // A program file replaced or removed while it runs (an upgrade, a rebuild) reads as
+    // "<path> (deleted)"; its settings and pictures still belong beside the path it started
+    // from, not in a file of that name.
+    static constexpr std::string_view kDeleted = " (deleted)";
+    if (exe.ends_with(kDeleted) && !fs::exists(fs::symlink_status(exe, error)))
+        exe.erase(exe.size() - kDeleted.size());
+    return exe;
 }
 
 std::string ProgramFolder() {

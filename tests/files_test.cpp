@@ -1,9 +1,13 @@
 // The files area: the program's own path, the INI path beside it, existence tests and folders.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +22,36 @@ TEST(FilesTest, ProgramPathIsTheRunningTestProgram) {
     EXPECT_EQ(FindEntry(path), EntryKind::File);
     EXPECT_EQ(ProgramIniPath(), path + ".ini");
     EXPECT_EQ(ProgramFolder() + "/files_test", path);
+}
+
+// Run from a copy of this program, the test replaces the copy's file while it runs, as an
+// upgrade or a rebuild does, and asks it where it is.
+TEST(FilesTest, AProgramReplacedWhileItRunsKeepsItsPath) {
+    if (const char* record = std::getenv("PLASH_REPLACED_RECORD")) {
+        const std::string self = ProgramPath();
+        fs::remove(self);
+        WriteWholeFile(self, "the new program");
+        WriteWholeFile(record, ProgramPath() + "|" + ProgramIniPath());
+        return;
+    }
+    TempFolder folder;
+    const std::string copy = folder.File("viewer");
+    const std::string record = folder.File("record");
+    fs::copy_file(ProgramPath(), copy);
+    const std::string filter = "--gtest_filter=FilesTest.AProgramReplacedWhileItRunsKeepsItsPath";
+    char* argv[] = {const_cast<char*>(copy.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    setenv("PLASH_REPLACED_RECORD", record.c_str(), 1);
+    posix_spawn_file_actions_t quiet;  // the copy's own report would read as this one's
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, copy.c_str(), &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    unsetenv("PLASH_REPLACED_RECORD");
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(ReadWholeFile(record), copy + "|" + copy + ".ini");
 }
 
 TEST(FilesTest, IniPathIsTheProgramNameWithIni) {
