@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/data_places.h"
 #include "platform/files.h"
 #include "platform/timer.h"
 #include "viewer/display_geometry.h"
@@ -29,14 +30,15 @@ int RandomBetween(int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(RainGenerator());
 }
 
-// The settings file beside the program, or the one the state names.
+// The program's own settings file, or the one the state names.
 void SettingsAt(ViewerState& state, const std::string& action) {
     Settings(state, action, state.IniPath.empty() ? SettingsPath() : state.IniPath);
 }
 
+// Beside the program, or the user's own when installed.
 void CreateImagesFolder() {
-    const std::string folder = ProgramFolder() + "/images";
-    if (FindEntry(folder) != EntryKind::Folder) CreateFolder(folder);
+    const std::string& folder = ProgramDataPlaces().imagesFolder;
+    if (FindEntry(folder) != EntryKind::Folder) CreateFolderPath(folder);
 }
 
 void InitDialog(ViewerState& state) {
