@@ -43,6 +43,7 @@ void CreateImagesFolder() {
 
 void InitDialog(ViewerState& state) {
     SettingsAt(state, "get");
+    if (!state.StartPicture.empty()) state.FileName = state.StartPicture;
     CreateImagesFolder();
     SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
     state.TimerFrequency = QueryPerformanceFrequency();

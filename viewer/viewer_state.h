@@ -20,8 +20,10 @@ inline constexpr int kStatusBarId = 502;
 
 struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
-    // The settings file; empty means the one beside the program.
+    // The settings file; empty means the program's own.
     std::string IniPath;
+    // A picture named on the command line, taken at start in place of the stored one.
+    std::string StartPicture;
 
     WindowHandle MainDialog = nullptr;
     WindowHandle DisplayControl = nullptr;
