@@ -8,10 +8,12 @@
 
 #include "platform/clock.h"
 #include "platform/data_places.h"
+#include "platform/drops.h"
 #include "platform/files.h"
 #include "platform/timer.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_loading.h"
+#include "viewer/picture_drop.h"
 #include "viewer/settings_file.h"
 #include "viewer/trackbar_panel.h"
 
@@ -52,6 +54,7 @@ void InitDialog(ViewerState& state) {
     ShowSettings(state);
     LoadBgImage(state);
     // The toolbar's check marks, and the display's own mouse procedure, come here as well.
+    DragAcceptFiles(state.MainDialog, true);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
@@ -102,7 +105,7 @@ int MainEntry(const ViewerBuild& build) {
     return 0;
 }
 
-std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
+std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam) {
     ViewerState& state = Viewer();
     switch (message) {
         case WM_INITDIALOG:
@@ -116,6 +119,9 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
             break;
         case WM_DESTROY:
             Destroy(state);
+            break;
+        case WM_DROPFILES:
+            DropPictures(state, wParam);
             break;
         default:
             break;  // commands, notifications and trackbars are handled here too
