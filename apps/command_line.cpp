@@ -48,7 +48,7 @@ StartRequest ReadCommandLine(std::span<const std::string> arguments, const Progr
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return Mistake("unknown option '" + argument + "'");
-        } else if (!about.takesPicture) {
+        } else if (about.picture == nullptr) {
             return Mistake("unexpected argument '" + argument + "'");
         } else if (!request.picture.empty()) {
             return Mistake("unexpected argument '" + argument + "': one picture at most");
@@ -72,10 +72,12 @@ StartAction TextRequest(std::span<const std::string> arguments) {
 
 std::string UsageText(const ProgramAbout& about, const std::string& settingsFile) {
     const std::string name = about.name;
-    std::string text = "Usage: " + name + " [OPTION]..." +
-                       (about.takesPicture ? " [PICTURE]" : "") + "\n" + about.summary + "\n\n";
-    if (about.takesPicture) {
-        text += "  PICTURE        a BMP, JPEG, PNG or GIF file to show in place of the last one\n";
+    const bool takesPicture = about.picture != nullptr;
+    std::string text = "Usage: " + name + " [OPTION]..." + (takesPicture ? " [PICTURE]" : "") +
+                       "\n" + about.summary + "\n\n";
+    if (takesPicture) {
+        text += "  PICTURE        " + std::string(about.picture) +
+                " to show in place of the last one\n";
     }
     text +=
         "  -h, --help     show this help and exit\n"
@@ -101,7 +103,7 @@ std::optional<int> StartProgram(int& argc, char** argv, const ProgramAbout& abou
         SetProgramIdentity(about.name, about.version);
         request = ReadCommandLine(ArgumentsOf(argc, argv), about);
     }
-    const std::string settings = about.takesPicture ? ProgramDataPlaces().settingsFile : "";
+    const std::string settings = about.picture != nullptr ? ProgramDataPlaces().settingsFile : "";
     switch (request.action) {
         case StartAction::Run:
             return std::nullopt;

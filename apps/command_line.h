@@ -13,7 +13,7 @@ struct ProgramAbout {
     const char* name;     // "plashwell"
     const char* version;  // "2.0"
     const char* summary;  // one line under the usage
-    bool takesPicture;    // plashwell [PICTURE]; the demo takes none
+    const char* picture;  // what PICTURE may be, "a BMP file"; null when none is taken
 };
 
 enum class StartAction { Run, Help, Version, Usage };

@@ -7,7 +7,7 @@ namespace {
 constexpr ProgramAbout kAbout{"plashdemo", PLASH_VERSION,
                               "Show foot.bmp under water in one window; drag the mouse over "
                               "it to stir ripples.",
-                              false};
+                              nullptr};
 
 }  // namespace
 

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr ProgramAbout kViewer{"plashwell", "2.0", "A viewer.", true};
-constexpr ProgramAbout kDemo{"plashdemo", "2.0", "A demo.", false};
+constexpr ProgramAbout kViewer{"plashwell", "2.0", "A viewer.", "a picture file"};
+constexpr ProgramAbout kDemo{"plashdemo", "2.0", "A demo.", nullptr};
 
 struct ReadCase {
     const char* name;
@@ -89,6 +89,8 @@ TEST(TextRequestTest, FindsHelpAndVersionAmongQtOptions) {
 TEST(UsageTextTest, NamesThePictureOnlyWhereOneIsTaken) {
     const std::string viewer = UsageText(kViewer, "/home/ann/.config/plashwell/plashwell.ini");
     EXPECT_EQ(viewer.rfind("Usage: plashwell [OPTION]... [PICTURE]\nA viewer.\n", 0), 0u);
+    EXPECT_NE(viewer.find("\n  PICTURE        a picture file to show in place of the last one\n"),
+              std::string::npos);
     EXPECT_NE(viewer.find("Settings are kept in /home/ann/.config/plashwell/plashwell.ini"),
               std::string::npos);
     const std::string demo = UsageText(kDemo, "");

@@ -61,8 +61,11 @@ class InstallTest : public ::testing::Test {
         options.setEnv["XDG_RUNTIME_DIR"] = runtime_.Path();
         options.setEnv["LD_PRELOAD"] = PLASH_PROBE;
         options.setEnv["PLASH_PROBE_OUT"] = user_.File("probe.txt");
-        // The sanitizers' runtime need not be first when the probe is preloaded.
+        // In the sanitizer build: its runtime need not be first when the probe is preloaded,
+        // and the font library's own lasting allocations are not ours (as in the tests).
         options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+        WriteWholeFile(user_.File("lsan.supp"), "leak:libfontconfig.so\n");
+        options.setEnv["LSAN_OPTIONS"] = "suppressions=" + user_.File("lsan.supp");
         options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
         return RunChild(Installed("bin/" + program), {"-platform", "offscreen"}, options);
     }
