@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/data_places.h"
-#include "platform/files.h"
 #include "platform/profile_file.h"
 #include "viewer/settings_number.h"
 
