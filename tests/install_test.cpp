@@ -52,15 +52,18 @@ class InstallTest : public ::testing::Test {
         return prefix_->Path() + "/" + relative;
     }
     // The installed program, started from `elsewhere` with the user's folders in the test's
-    // and the probe looking in; closed by the probe once its picture shows.
+    // and the probe looking in; closed by the probe once a label starts with `awaited` (once
+    // the window shows, when empty).
     ChildResult RunInstalled(const std::string& program,
-                             std::map<std::string, std::string> userFolders) {
+                             std::map<std::string, std::string> userFolders,
+                             const std::string& awaited = "File: ") {
         ChildOptions options;
         options.folder = elsewhere_.Path();
         options.setEnv = std::move(userFolders);
         options.setEnv["XDG_RUNTIME_DIR"] = runtime_.Path();
         options.setEnv["LD_PRELOAD"] = PLASH_PROBE;
         options.setEnv["PLASH_PROBE_OUT"] = user_.File("probe.txt");
+        options.setEnv["PLASH_PROBE_WAIT"] = awaited;
         // In the sanitizer build: its runtime need not be first when the probe is preloaded,
         // and the font library's own lasting allocations are not ours (as in the tests).
         options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -128,6 +131,7 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
     const std::string probed = Probed();
     EXPECT_NE(probed.find("\nFile:  800 x 600\n"), std::string::npos) << probed;
     EXPECT_NE(probed.find("\n  foot.jpg\n"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("desktop=plashwell\n"), std::string::npos) << probed;
 
     const std::string ini = ReadWholeFile(user_.File("config/plashwell/plashwell.ini"));
     EXPECT_NE(ini.find("FileName=" + Installed("share/plashwell/images/foot.jpg")),
@@ -146,6 +150,19 @@ TEST_F(InstallTest, WithoutXdgFoldersTheHomeHoldsThem) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fs::exists(home + "/.config/plashwell/plashwell.ini"));
     EXPECT_TRUE(fs::is_directory(home + "/.local/share/plashwell/images"));
+}
+
+// The demo reads its picture from the current folder; installed, from the shipped copy.
+TEST_F(InstallTest, DemoShowsItsShippedPictureFromAnotherFolder) {
+    const ChildResult result = RunInstalled("plashdemo", {{"HOME", user_.File("home")}}, "");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string probed = Probed();
+    EXPECT_NE(probed.find("desktop=plashdemo\ntitle=Water Ripple\n"), std::string::npos) << probed;
+    // The pool floor has many colours; an empty display has one or two.
+    const std::size_t at = probed.find("colours=");
+    ASSERT_NE(at, std::string::npos) << probed;
+    EXPECT_GT(std::stoi(probed.substr(at + 8)), 1000) << probed;
 }
 
 TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
