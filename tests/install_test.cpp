@@ -118,6 +118,10 @@ TEST_F(InstallTest, DesktopEntriesAndAppStreamDataValidate) {
             RunChild("/usr/bin/appstreamcli", {"validate", "--no-net", "--pedantic", entry.path()});
         EXPECT_EQ(result.exitCode, 0) << entry.path() << result.out << result.err;
     }
+    // The tree as a whole: the data names a desktop entry that is there.
+    const ChildResult tree =
+        RunChild("/usr/bin/appstreamcli", {"validate-tree", "--no-net", prefix_->Path()});
+    EXPECT_EQ(tree.exitCode, 0) << tree.out << tree.err;
 }
 
 TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders) {
