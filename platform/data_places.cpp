@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files.h"
@@ -47,6 +48,7 @@ DataPlaces FindDataPlaces(const std::string& programPath, const UserFolders& use
     if (!places.installed) {
         places.settingsFile = IniPathFor(program.string());
         places.imagesFolder = (folder / "images").string();
+        places.helpPage = (folder / "help" / "index.html").string();
         return places;
     }
     const std::string config = AbsoluteOr(user.configHome, user.home + "/.config");
@@ -55,6 +57,7 @@ DataPlaces FindDataPlaces(const std::string& programPath, const UserFolders& use
     places.settingsFile = config + "/" + kAppFolder + "/" + iniName;
     places.imagesFolder = data + "/" + kAppFolder + "/images";
     places.sharedFolder = shared.lexically_normal().string();
+    places.helpPage = places.sharedFolder + "/help/index.html";
     return places;
 }
 
@@ -71,6 +74,25 @@ const DataPlaces& ProgramDataPlaces() {
 std::string ShippedFileName(const DataPlaces& places, const std::string& name) {
     if (!places.installed) return name;
     return places.sharedFolder + "/" + NativePath(name);
+}
+
+std::string FileAddress(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') ||
+                           std::string_view("/-._~").find(c) != std::string_view::npos;
+        if (plain) {
+            address += c;
+        } else {
+            address += '%';
+            address += kHex[byte >> 4];
+            address += kHex[byte & 15];
+        }
+    }
+    return address;
 }
 
 bool CreateFolderPath(const std::string& folder) {

@@ -19,6 +19,8 @@ struct DataPlaces {
     std::string settingsFile;  // the INI file, named after the program
     std::string imagesFolder;  // created at start-up; Next falls back to it
     std::string sharedFolder;  // installed only: foot.bmp, images/ and help/ as shipped
+    std::string helpPage;      // the shipped help page: help/index.html beside the program
+                               // or in the shared folder
 };
 
 // The places of a program at programPath. Installed is told by the layout, not by trying to
@@ -32,6 +34,9 @@ const DataPlaces& ProgramDataPlaces();
 // when portable, so it resolves against the current directory as always; the absolute path
 // of the shipped copy when installed, so it is found from wherever the program starts.
 std::string ShippedFileName(const DataPlaces& places, const std::string& name);
+
+// The "file://" address of an absolute path, every byte outside the plain ones escaped.
+std::string FileAddress(const std::string& path);
 
 // Creates the folder and any missing folders above it; true when it exists afterwards.
 bool CreateFolderPath(const std::string& folder);

@@ -35,6 +35,7 @@ TEST_F(DataPlacesTest, PortableKeepsEverythingBesideTheProgram) {
     EXPECT_FALSE(places.installed);
     EXPECT_EQ(places.settingsFile, At("build/bin/plashwell.ini"));
     EXPECT_EQ(places.imagesFolder, At("build/bin/images"));
+    EXPECT_EQ(places.helpPage, At("build/bin/help/index.html"));
     EXPECT_EQ(ShippedFileName(places, "images\\foot.jpg"), "images\\foot.jpg");
     EXPECT_EQ(ShippedFileName(places, "foot.bmp"), "foot.bmp");
 }
@@ -46,6 +47,7 @@ TEST_F(DataPlacesTest, InstalledWritesIntoTheUsersFoldersOnly) {
     EXPECT_EQ(places.settingsFile, "/home/ann/conf/plashwell/plashwell-lite.ini");
     EXPECT_EQ(places.imagesFolder, "/home/ann/data/plashwell/images");
     EXPECT_EQ(places.sharedFolder, At("usr/share/plashwell"));
+    EXPECT_EQ(places.helpPage, At("usr/share/plashwell/help/index.html"));
     EXPECT_EQ(ShippedFileName(places, "images\\foot.jpg"),
               At("usr/share/plashwell/images/foot.jpg"));
     EXPECT_EQ(ShippedFileName(places, "foot.bmp"), At("usr/share/plashwell/foot.bmp"));
@@ -77,6 +79,13 @@ TEST_F(DataPlacesTest, SharedFolderCountsOnlyBesideBin) {
 
 TEST_F(DataPlacesTest, TheTestProgramRunsPortable) {
     EXPECT_FALSE(ProgramDataPlaces().installed);
+}
+
+TEST(FileAddressTest, EscapesWhatAnAddressCannotHoldAsItIs) {
+    EXPECT_EQ(FileAddress("/usr/share/plashwell/help/index.html"),
+              "file:///usr/share/plashwell/help/index.html");
+    EXPECT_EQ(FileAddress("/home/ann/my pics/#1?.html"), "file:///home/ann/my%20pics/%231%3F.html");
+    EXPECT_EQ(FileAddress("/opt/\xc3\xa9t\xc3\xa9/a%b"), "file:///opt/%C3%A9t%C3%A9/a%25b");
 }
 
 TEST_F(DataPlacesTest, CreateFolderPathMakesEveryMissingLevel) {
