@@ -1,4 +1,5 @@
-// Child controls realised with Qt widgets: labels and the status bar with its fixed parts.
+// Child controls realised with Qt widgets: the status bar with its fixed parts, docking, and
+// the texts of controls.
 #include "platform/controls.h"
 
 #include <QFont>
@@ -54,19 +55,8 @@ StatusBarWidget* StatusBarOf(WindowHandle handle) {
 
 }  // namespace
 
-QWidget* CreateControlWidget(Window* window, QWidget* parent, const std::string& text) {
-    switch (window->kind) {
-        case ControlKind::Display:
-            return new DisplayWidget(window, parent);
-        case ControlKind::StatusBar:
-            return new StatusBarWidget(parent);
-        case ControlKind::Label:
-            return new QLabel(QString::fromStdString(text), parent);
-        case ControlKind::Toolbar:
-        case ControlKind::Trackbar:
-            break;
-    }
-    return new QWidget(parent);
+QWidget* CreateStatusBarControl(Window*, QWidget* parent, const std::string&) {
+    return new StatusBarWidget(parent);
 }
 
 void DockBars(Window* dialog) {
@@ -74,10 +64,13 @@ void DockBars(Window* dialog) {
     const QSize size = dialog->widget->size();
     for (Window* child : dialog->children) {
         if (child->destroyed || child->widget.isNull()) continue;
-        if (child->kind == ControlKind::StatusBar) {
+        const Dock dock = ClassOf(child->kind).dock;
+        if (dock == Dock::Bottom) {
             child->widget->setGeometry(0, size.height() - kStatusBarHeight, size.width(),
                                        kStatusBarHeight);
             child->widget->raise();
+        } else if (dock == Dock::Top) {
+            child->widget->setGeometry(0, 0, size.width(), child->widget->sizeHint().height());
         }
     }
 }

@@ -11,8 +11,10 @@
 #include "platform/drops.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_loading.h"
+#include "viewer/main_toolbar.h"
 #include "viewer/picture_drop.h"
 #include "viewer/settings_file.h"
 #include "viewer/trackbar_panel.h"
@@ -49,11 +51,13 @@ void InitDialog(ViewerState& state) {
     CreateImagesFolder();
     SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
     state.TimerFrequency = QueryPerformanceFrequency();
-    // The accelerators, the label font and the trackbar positions come with the toolbar and
-    // the trackbars.
+    BuildAccel(state);
+    SetControls(state);
     ShowSettings(state);
+    ApplyTrackbars(state);
     LoadBgImage(state);
-    // The toolbar's check marks, and the display's own mouse procedure, come here as well.
+    SetMenus(state);
+    // The display's own mouse procedure comes here as well.
     DragAcceptFiles(state.MainDialog, true);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
@@ -81,7 +85,8 @@ int MainEntry(const ViewerBuild& build) {
     state.MainDialog = CreateDialogWindow(std::string("Plashwell   v") + build.version,
                                           WS_OVERLAPPEDWINDOW, 300, 300, 400, 500, nullptr);
     SetWindowIcons(state.MainDialog, "logo");
-    // The trackbars and the toolbar are added here.
+    CreateTrackbars(state);
+    CreateToolbar(state);
     const std::uint32_t displayStyle = build.hasDataMap ? SS_NOTIFY : 0;
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
                                       displayStyle, 0, state.TBH, 400, 500);
@@ -105,7 +110,7 @@ int MainEntry(const ViewerBuild& build) {
     return 0;
 }
 
-std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam) {
+std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam lParam) {
     ViewerState& state = Viewer();
     switch (message) {
         case WM_INITDIALOG:
@@ -117,6 +122,15 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
         case WM_TIMER:
             AnimationTick(state);
             break;
+        case WM_COMMAND:
+            RunCommand(state, static_cast<int>(LoWord(wParam)));
+            break;
+        case WM_NOTIFY:
+            ToolbarNotify(state, lParam);
+            break;
+        case WM_HSCROLL:
+            TrackbarScrolled(state, lParam);
+            break;
         case WM_DESTROY:
             Destroy(state);
             break;
@@ -124,7 +138,7 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             DropPictures(state, wParam);
             break;
         default:
-            break;  // commands, notifications and trackbars are handled here too
+            break;
     }
     return 0;
 }
