@@ -88,6 +88,7 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
     const std::set<std::string> files = FilesUnder(prefix_->Path());
     for (const char* expected :
          {"bin/plashwell", "bin/plashdemo", "share/plashwell/foot.bmp",
+          "share/plashwell/help/index.html", "share/plashwell/help/icons/xnew.png",
           "share/plashwell/images/foot.jpg", "share/plashwell/images/koi.gif",
           "share/applications/plashwell.desktop", "share/applications/plashdemo.desktop",
           "share/icons/hicolor/scalable/apps/plashwell.svg", "share/man/man1/plashwell.1.gz",
