@@ -49,6 +49,7 @@ DataPlaces FindDataPlaces(const std::string& programPath, const UserFolders& use
         places.settingsFile = IniPathFor(program.string());
         places.imagesFolder = (folder / "images").string();
         places.helpPage = (folder / "help" / "index.html").string();
+        places.dialogFolder = folder.string();
         return places;
     }
     const std::string config = AbsoluteOr(user.configHome, user.home + "/.config");
@@ -58,6 +59,7 @@ DataPlaces FindDataPlaces(const std::string& programPath, const UserFolders& use
     places.imagesFolder = data + "/" + kAppFolder + "/images";
     places.sharedFolder = shared.lexically_normal().string();
     places.helpPage = places.sharedFolder + "/help/index.html";
+    places.dialogFolder = places.imagesFolder;
     return places;
 }
 

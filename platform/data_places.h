@@ -21,6 +21,8 @@ struct DataPlaces {
     std::string sharedFolder;  // installed only: foot.bmp, images/ and help/ as shipped
     std::string helpPage;      // the shipped help page: help/index.html beside the program
                                // or in the shared folder
+    std::string dialogFolder;  // where the open dialog starts without a picture: the
+                               // program's folder, or the user's images folder when installed
 };
 
 // The places of a program at programPath. Installed is told by the layout, not by trying to

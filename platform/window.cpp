@@ -360,22 +360,6 @@ void SetClientAreaSize(WindowHandle handle, int w, int h) {
     ResizeClient(window->widget, QSize(w, h));
 }
 
-Rect MapWindowRect(WindowHandle from, WindowHandle to, Rect rect) {
-    // A null window stands for the screen.
-    Window* source = ToWindow(from);
-    QPoint topLeft(rect.left, rect.top);
-    QPoint bottomRight(rect.right, rect.bottom);
-    if (source != nullptr) {
-        topLeft = ClientWidgetOf(source)->mapToGlobal(topLeft);
-        bottomRight = ClientWidgetOf(source)->mapToGlobal(bottomRight);
-    }
-    if (Window* target = ToWindow(to)) {
-        topLeft = ClientWidgetOf(target)->mapFromGlobal(topLeft);
-        bottomRight = ClientWidgetOf(target)->mapFromGlobal(bottomRight);
-    }
-    return {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
-}
-
 bool IsZoomed(WindowHandle handle) {
     Window* window = ToWindow(handle);
     return window != nullptr && window->widget->isMaximized();

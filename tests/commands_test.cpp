@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "platform/accelerators.h"
+#include "platform/coordinates.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/qt_window.h"
@@ -78,8 +80,10 @@ TEST_P(CommandEffects, DoWhatTheirRowSays) {
         Splash(s.Field, 20, 20, 3, 400);
         OpenedAddress().reset();
         SetUrlOpener([](const std::string& address) { OpenedAddress() = address; });
+        SetOpenFileResponder([](const OpenFileDialogView&) { return OpenFileAnswer{true, {}}; });
         Command(s, GetParam().id);
         ProcessPendingMessages();
+        SetOpenFileResponder({});
         SetUrlOpener({});
         GetParam().expect(s);
     });
@@ -96,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     Ids, CommandEffects,
     ::testing::Values(EffectCase{"new_cancelled_still_clears", 516, ExpectClearedOnly},
                       EffectCase{"clear_keeps_picture_window_and_texts", 518, ExpectClearedOnly},
-                      EffectCase{"next_clears", 524, ExpectClearedOnly},
+                      EffectCase{"next_clears", 524,
+                                 [](ViewerState& s) {
+                                     EXPECT_TRUE(FieldIsFlat(s));
+                                     EXPECT_NE(s.FileName, "images\\foot.jpg");
+                                 }},
                       EffectCase{"fit_shows_the_picture_at_its_size", 519,
                                  [](ViewerState& s) {
                                      EXPECT_EQ(s.DisplayW, 500);

@@ -36,6 +36,7 @@ TEST_F(DataPlacesTest, PortableKeepsEverythingBesideTheProgram) {
     EXPECT_EQ(places.settingsFile, At("build/bin/plashwell.ini"));
     EXPECT_EQ(places.imagesFolder, At("build/bin/images"));
     EXPECT_EQ(places.helpPage, At("build/bin/help/index.html"));
+    EXPECT_EQ(places.dialogFolder, At("build/bin"));
     EXPECT_EQ(ShippedFileName(places, "images\\foot.jpg"), "images\\foot.jpg");
     EXPECT_EQ(ShippedFileName(places, "foot.bmp"), "foot.bmp");
 }
@@ -48,6 +49,7 @@ TEST_F(DataPlacesTest, InstalledWritesIntoTheUsersFoldersOnly) {
     EXPECT_EQ(places.imagesFolder, "/home/ann/data/plashwell/images");
     EXPECT_EQ(places.sharedFolder, At("usr/share/plashwell"));
     EXPECT_EQ(places.helpPage, At("usr/share/plashwell/help/index.html"));
+    EXPECT_EQ(places.dialogFolder, "/home/ann/data/plashwell/images");
     EXPECT_EQ(ShippedFileName(places, "images\\foot.jpg"),
               At("usr/share/plashwell/images/foot.jpg"));
     EXPECT_EQ(ShippedFileName(places, "foot.bmp"), At("usr/share/plashwell/foot.bmp"));

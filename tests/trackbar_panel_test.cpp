@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 
+#include "platform/coordinates.h"
 #include "platform/accelerators.h"
 #include "platform/label.h"
 #include "platform/qt_window.h"

@@ -13,6 +13,8 @@
 #include "platform/timer.h"
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
+#include "viewer/display_mouse.h"
+#include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
 #include "viewer/main_toolbar.h"
 #include "viewer/picture_drop.h"
@@ -49,7 +51,7 @@ void InitDialog(ViewerState& state) {
     SettingsAt(state, "get");
     if (!state.StartPicture.empty()) state.FileName = state.StartPicture;
     CreateImagesFolder();
-    SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
+    ShowFileName(state);
     state.TimerFrequency = QueryPerformanceFrequency();
     BuildAccel(state);
     SetControls(state);
@@ -57,17 +59,14 @@ void InitDialog(ViewerState& state) {
     ApplyTrackbars(state);
     LoadBgImage(state);
     SetMenus(state);
-    // The display's own mouse procedure comes here as well.
+    InstallDisplayMouse(state);
     DragAcceptFiles(state.MainDialog, true);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
-    if (state.OldDisplayProc != nullptr) {
-        SetWindowProc(state.DisplayControl, state.OldDisplayProc);
-        state.OldDisplayProc = nullptr;
-    }
+    RemoveDisplayMouse(state);
     SettingsAt(state, "save");
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
 }
