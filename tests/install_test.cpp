@@ -53,10 +53,10 @@ class InstallTest : public ::testing::Test {
     }
     // The installed program, started from `elsewhere` with the user's folders in the test's
     // and the probe looking in; closed by the probe once a label starts with `awaited` (once
-    // the window shows, when empty).
+    // the window shows, when empty), after pressing the toolbar button `press` if one is named.
     ChildResult RunInstalled(const std::string& program,
                              std::map<std::string, std::string> userFolders,
-                             const std::string& awaited = "File: ") {
+                             const std::string& awaited = "File: ", const std::string& press = "") {
         ChildOptions options;
         options.folder = elsewhere_.Path();
         options.setEnv = std::move(userFolders);
@@ -64,6 +64,7 @@ class InstallTest : public ::testing::Test {
         options.setEnv["LD_PRELOAD"] = PLASH_PROBE;
         options.setEnv["PLASH_PROBE_OUT"] = user_.File("probe.txt");
         options.setEnv["PLASH_PROBE_WAIT"] = awaited;
+        options.setEnv["PLASH_PROBE_PRESS"] = press;
         // In the sanitizer build: its runtime need not be first when the probe is preloaded,
         // and the font library's own lasting allocations are not ours (as in the tests).
         options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -146,6 +147,19 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
     EXPECT_FALSE(fs::exists(home));
     EXPECT_EQ(FilesUnder(prefix_->Path()), before);
     EXPECT_TRUE(FilesUnder(elsewhere_.Path()).empty());
+}
+
+TEST_F(InstallTest, NextStepsThroughTheShippedPictures) {
+    const ChildResult result =
+        RunInstalled("plashwell", {{"HOME", user_.File("home")}}, "File: ", "Next");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string probed = Probed();
+    EXPECT_NE(probed.find("\nFile:  320 x 240\n"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("\n  koi.gif\n"), std::string::npos) << probed;
+    const std::string ini = ReadWholeFile(user_.File("home/.config/plashwell/plashwell.ini"));
+    EXPECT_NE(ini.find("FileName=" + Installed("share/plashwell/images/koi.gif")),
+              std::string::npos)
+        << ini;
 }
 
 TEST_F(InstallTest, WithoutXdgFoldersTheHomeHoldsThem) {

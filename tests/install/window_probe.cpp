@@ -1,13 +1,15 @@
 // Loaded into an installed program by the install test (LD_PRELOAD), which has no other way
 // to look inside it: once the program's window shows what PLASH_PROBE_WAIT names (the start
-// of a label's text; any shown window when empty), writes what it sees to the file named by
-// PLASH_PROBE_OUT and closes the window, as a user would.
+// of a label's text; any shown window when empty), presses the toolbar button that
+// PLASH_PROBE_PRESS names, if any, and waits for the labels to change; then writes what it
+// sees to the file named by PLASH_PROBE_OUT and closes the window, as a user would.
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -55,6 +57,25 @@ void Report(const QStringList& lines) {
     for (QWidget* top : ShownWindows()) top->close();
 }
 
+QStringList Labels() {
+    QStringList texts;
+    for (QWidget* top : ShownWindows()) {
+        for (const QLabel* label : top->findChildren<QLabel*>()) texts << label->text();
+    }
+    return texts;
+}
+
+bool Press(const QString& text) {
+    for (QWidget* top : ShownWindows()) {
+        for (QToolButton* button : top->findChildren<QToolButton*>()) {
+            if (button->text() != text) continue;
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Shows(const QString& start) {
     for (QWidget* top : ShownWindows()) {
         for (const QLabel* label : top->findChildren<QLabel*>()) {
@@ -67,16 +88,26 @@ bool Shows(const QString& start) {
 void StartProbe() {
     if (qEnvironmentVariableIsEmpty("PLASH_PROBE_OUT")) return;
     const QString awaited = qEnvironmentVariable("PLASH_PROBE_WAIT");
+    const QString press = qEnvironmentVariable("PLASH_PROBE_PRESS");
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, awaited, waited = 0, shownFor = 0]() mutable {
-        waited += kPollMilliseconds;
-        if (!ShownWindows().isEmpty()) shownFor += kPollMilliseconds;
-        const bool ready = awaited.isEmpty() ? shownFor >= kSettleMilliseconds : Shows(awaited);
-        if (ready || waited >= kGiveUpMilliseconds) {
-            timer->stop();
-            Report(WhatIsShown());
-        }
-    });
+    QObject::connect(
+        timer, &QTimer::timeout, [=, waited = 0, shownFor = 0, before = QStringList()]() mutable {
+            waited += kPollMilliseconds;
+            if (!ShownWindows().isEmpty()) shownFor += kPollMilliseconds;
+            bool ready = awaited.isEmpty() ? shownFor >= kSettleMilliseconds : Shows(awaited);
+            if (ready && !press.isEmpty()) {
+                // Pressed once; ready again when what the labels say has changed.
+                if (before.isEmpty()) {
+                    before = Labels();
+                    if (Press(press)) return;
+                }
+                ready = Labels() != before;
+            }
+            if (ready || waited >= kGiveUpMilliseconds) {
+                timer->stop();
+                Report(WhatIsShown());
+            }
+        });
     timer->start(kPollMilliseconds);
 }
 
