@@ -69,7 +69,8 @@ class InstallTest : public ::testing::Test {
         // and the font library's own lasting allocations are not ours (as in the tests).
         options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
         WriteWholeFile(user_.File("lsan.supp"), "leak:libfontconfig.so\n");
-        options.setEnv["LSAN_OPTIONS"] = "suppressions=" + user_.File("lsan.supp");
+        options.setEnv["LSAN_OPTIONS"] =
+            "print_suppressions=0:suppressions=" + user_.File("lsan.supp");
         options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
         return RunChild(Installed("bin/" + program), {"-platform", "offscreen"}, options);
     }
