@@ -76,7 +76,7 @@ int MainEntry(const ViewerBuild& build) {
                                           WS_OVERLAPPEDWINDOW, 300, 300, 400, 500, nullptr);
     SetWindowIcons(state.MainDialog, "logo");
     // The trackbars and the toolbar are added here.
-    const std::uint32_t displayStyle = build.hasDataMap ? SS_NOTIFY : 0;
+    const std::uint32_t displayStyle = build.displayTakesMouse ? SS_NOTIFY : 0;
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
                                       displayStyle, 0, state.TBH, 400, 500);
     AttachSurface(state.MainDialog, kDisplayId, true);
@@ -99,7 +99,7 @@ int MainEntry(const ViewerBuild& build) {
     return 0;
 }
 
-std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
+std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam lParam) {
     ViewerState& state = Viewer();
     switch (message) {
         case WM_INITDIALOG:
@@ -113,6 +113,10 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
             break;
         case WM_DESTROY:
             Destroy(state);
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+            DialogMouse(state, wParam, lParam);
             break;
         default:
             break;  // commands, notifications and trackbars are handled here too
@@ -130,6 +134,17 @@ void AnimationTick(ViewerState& state) {
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
+}
+
+void DialogMouse(ViewerState& state, WParam wParam, LParam lParam) {
+    // Where the display takes its own mouse input, the dialog sees only the margins and the
+    // band, which stir nothing.
+    if (state.build->displayTakesMouse) return;
+    if (state.LockImage != 0 || (wParam & MK_LBUTTON) == 0) return;
+    const auto position = static_cast<std::uintptr_t>(lParam);
+    const auto x = static_cast<std::int32_t>(LoWord(position)) - state.OffsetX;
+    const auto y = static_cast<std::int32_t>(HiWord(position)) - state.OffsetY;
+    Splash(state.Field, x, y, state.Params.RipRad, state.Params.Disturb);
 }
 
 void RainDrop(ViewerState& state) {

@@ -7,6 +7,7 @@ struct ViewerBuild {
     const char* version;        // caption "Plashwell   v" + version
     bool hasDataMap;            // data map window, its keys and its commands
     bool decodesAllFormats;     // JPEG/PNG/GIF and a placeholder picture, or bitmap files only
+    bool displayTakesMouse;     // the display stirs itself, or its mouse goes to the main dialog
     const char* sizeSeparator;  // status texts "File:  640 x 480" or "File:  640x 480"
     int defaultLeft;
     int defaultTop;
@@ -17,6 +18,6 @@ struct ViewerBuild {
 };
 
 inline constexpr ViewerBuild kMainBuild{
-    "2.0", true, true, " x", 300, 300, 330, "images\\foot.jpg", kViewerStep, 531};
+    "2.0", true, true, true, " x", 300, 300, 330, "images\\foot.jpg", kViewerStep, 531};
 inline constexpr ViewerBuild kLiteBuild{
-    "1.13", false, false, "x", 100, 100, 485, "images\\foot.bmp", kLiteStep, 528};
+    "1.13", false, false, false, "x", 100, 100, 485, "images\\foot.bmp", kLiteStep, 528};
