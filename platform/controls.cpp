@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <vector>
 
@@ -26,6 +27,13 @@ class StatusBarWidget : public QWidget {
     std::vector<std::string> texts;
 
   protected:
+    // Like the platform's status bar, it keeps the mouse input over it: a drag there must not
+    // reach the dialog and stir the picture above.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());

@@ -1,0 +1,426 @@
+// plashwell-lite beside plashwell, both running in real dialogs: what the compact build does
+// differently, its mouse input through the main dialog, its settings file, and its start
+// without a readable picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "platform/picture_files.h"
+#include "platform/timer.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/display_geometry.h"
+#include "viewer/image_loading.h"
+#include "viewer/main_dialog.h"
+
+namespace {
+
+// A patterned picture written in the format of the file name's extension.
+void WritePicture(const std::string& path, int w, int h) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    BitmapHandle bitmap = NewBitmap(w, h);
+    AttachSurface(bitmap);
+    SetColors(0x00203040, 0x00E0C0A0);
+    ClearSurface(kColorDefault, 5);
+    ASSERT_TRUE(SavePictureFile(bitmap, path));
+    DeleteBitmap(bitmap);
+}
+
+// The keys of section "All" in the order the file holds them.
+std::string KeyList(const std::string& text) {
+    std::istringstream in(text);
+    std::string keys;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        if (!keys.empty()) keys += ',';
+        keys.append(line, 0, equals);
+    }
+    return keys;
+}
+
+bool HasLine(const std::string& text, const std::string& wanted) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == wanted) return true;
+    }
+    return false;
+}
+
+// One program run in a fresh folder, which is the current directory; its INI is viewer.ini.
+class ProgramInFolder {
+  public:
+    explicit ProgramInFolder(const ViewerBuild& build) : build_(build) {}
+
+    const TempFolder& Folder() const { return folder_; }
+    std::string IniPath() const { return folder_.File("viewer.ini"); }
+
+    void Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
+        if (!ini.empty()) WriteWholeFile(IniPath(), ini);
+        Viewer() = ViewerState{};
+        Viewer().IniPath = IniPath();
+        const ViewerBuild* build = &build_;
+        RunProgram([build] { return MainEntry(*build); }, [] { return Viewer().MainDialog; },
+                   [script] {
+                       ProcessPendingMessages();  // the placement settles
+                       script(Viewer());
+                   });
+    }
+
+  private:
+    const ViewerBuild& build_;
+    TempFolder folder_;
+    CurrentDirectory here_{folder_.Path()};
+};
+
+// --- The differences, read from the running dialogs -------------------------------------
+
+using Observed = std::map<std::string, std::string>;
+
+// Mouse messages that reached the display control's own procedure.
+int displayMouseMessages = 0;
+WindowProc displayProc = nullptr;
+
+std::intptr_t CountingDisplayProc(WindowHandle window, std::uint32_t message, WParam wParam,
+                                  LParam lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) ++displayMouseMessages;
+    return CallWindowProc(displayProc, window, message, wParam, lParam);
+}
+
+// Which of the two timer ids the animation runs on: killing it stops the ticks.
+std::string AnimationTimerId(ViewerState& s) {
+    EXPECT_TRUE(WaitUntil([&s] { return s.RainCounter > 0; }));
+    for (int id : {528, 531}) {
+        KillTimer(s.MainDialog, static_cast<WParam>(id));
+        const std::int32_t before = s.RainCounter;
+        if (!WaitUntil([&s, before] { return s.RainCounter != before; }, 400)) {
+            SetTimer(s.MainDialog, static_cast<WParam>(id), s.Params.Interval);
+            return std::to_string(id);
+        }
+    }
+    return "none";
+}
+
+std::string WhoTakesTheDisplaysMouse(ViewerState& s) {
+    displayMouseMessages = 0;
+    displayProc = SetWindowProc(s.DisplayControl, CountingDisplayProc);
+    const int x = s.DisplayW / 2;
+    const int y = s.DisplayH / 2;
+    InjectMouse(s.DisplayControl, MouseAction::Press, x, y, MK_LBUTTON);
+    InjectMouse(s.DisplayControl, MouseAction::Move, x + 4, y, MK_LBUTTON);
+    InjectMouse(s.DisplayControl, MouseAction::Release, x + 4, y, MK_LBUTTON);
+    SetWindowProc(s.DisplayControl, displayProc);
+    return displayMouseMessages > 0 ? "display" : "dialog";
+}
+
+Observed ObserveRun(const ViewerBuild& build) {
+    Observed seen;
+    ProgramInFolder program(build);
+    // Both default pictures, readable and of one size, so the texts differ only in form.
+    WritePicture(program.Folder().File("images/foot.jpg"), 640, 480);
+    WritePicture(program.Folder().File("images/foot.bmp"), 640, 480);
+    program.Run("", [&seen](ViewerState& s) {
+        seen["caption"] = GetWindowText(s.MainDialog);
+        const Rect outer = GetWindowRect(s.MainDialog);
+        seen["placement"] = std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
+                            std::to_string(outer.Width()) + "x" + std::to_string(outer.Height());
+        seen["file status"] = GetStatusText(s.StatusBar, 0);
+        seen["display status"] =
+            std::regex_replace(GetStatusText(s.StatusBar, 1), std::regex("[0-9]+"), "#");
+        seen["file name status"] = GetStatusText(s.StatusBar, 3);
+        seen["animation timer"] = AnimationTimerId(s);
+        seen["display mouse"] = WhoTakesTheDisplaysMouse(s);
+    });
+    seen["keys written"] = KeyList(ReadWholeFile(program.IniPath()));
+    return seen;
+}
+
+struct Difference {
+    const char* name;
+    const char* what;
+    std::string main;
+    std::string lite;
+};
+
+void PrintTo(const Difference& d, std::ostream* os) {
+    *os << d.name;
+}
+
+class CompactBuildDifference : public ::testing::TestWithParam<Difference> {
+  protected:
+    static void SetUpTestSuite() {
+        seenMain_ = ObserveRun(kMainBuild);
+        seenLite_ = ObserveRun(kLiteBuild);
+    }
+    static Observed seenMain_;
+    static Observed seenLite_;
+};
+
+Observed CompactBuildDifference::seenMain_;
+Observed CompactBuildDifference::seenLite_;
+
+TEST_P(CompactBuildDifference, IsSeenInTheRunningDialog) {
+    const Difference& d = GetParam();
+    EXPECT_EQ(seenMain_[d.what], d.main) << "plashwell";
+    EXPECT_EQ(seenLite_[d.what], d.lite) << "plashwell-lite";
+}
+
+const std::string kLiteKeys =
+    "Left,Top,Width,Height,FileName,LockImage,BGColor,GrayScale,RipRad,Disturb,Decay,Refract,"
+    "Interval,Rain,ShowTrackBars,TBH";
+const std::string kMapKeys =
+    "MapCell,MapX,MapY,MapW,MapH,MapAsColor,AutoFit,MapDialogX,MapDialogY,MapDialogW,MapDialogH";
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, CompactBuildDifference,
+    ::testing::Values(
+        Difference{"Caption", "caption", "Plashwell   v2.0", "Plashwell   v1.13"},
+        Difference{"DefaultPlacement", "placement", "300,300 500x330", "100,100 500x485"},
+        Difference{"DefaultPicture", "file name status", "  foot.jpg", "  foot.bmp"},
+        Difference{"FileSizeText", "file status", "File:  640 x 480", "File:  640x 480"},
+        Difference{"DisplaySizeText", "display status", "Display:  # x #", "Display:  #x #"},
+        Difference{"TimerId", "animation timer", "531", "528"},
+        Difference{"DisplayMouse", "display mouse", "display", "dialog"},
+        Difference{"KeysWritten", "keys written", kLiteKeys + "," + kMapKeys, kLiteKeys}),
+    [](const ::testing::TestParamInfo<Difference>& param) { return param.param.name; });
+
+// --- Mouse input through the main dialog ---------------------------------------------------
+
+struct Point {
+    int x, y;
+};
+
+// Where a stroke runs, in the main dialog's client area, from the running layout.
+using Stroke = std::vector<Point> (*)(const ViewerState&, const Rect& client);
+
+struct MouseCase {
+    const char* name;
+    const char* ini;  // added to the picture and window of every case
+    Stroke stroke;
+    WParam buttons;
+    bool ripples;  // the stroke's points, as display positions, splash the field
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr int kRadius = 15;
+
+class CompactBuildMouse : public ::testing::TestWithParam<MouseCase> {};
+
+// Cells the stroke's splashes cover, each Disturb times the number of splashes on it.
+std::vector<std::int32_t> ExpectedHeights(const ViewerState& s, const std::vector<Point>& stroke) {
+    const int w = s.Field.DisplayW;
+    const int h = s.Field.DisplayH;
+    std::vector<std::int32_t> heights(static_cast<std::size_t>(w) * h, 0);
+    for (const Point& p : stroke) {
+        const int px = p.x - s.OffsetX;
+        const int py = p.y - s.OffsetY;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (std::abs(x - px) <= kRadius && std::abs(y - py) <= kRadius)
+                    heights[static_cast<std::size_t>(y) * w + x] += s.Params.Disturb;
+            }
+        }
+    }
+    return heights;
+}
+
+// "" when the heights match, else how many cells differ and the first of them.
+std::string Mismatch(const ViewerState& s, const std::vector<std::int32_t>& got,
+                     const std::vector<std::int32_t>& expected) {
+    std::size_t count = 0;
+    std::string first;
+    for (std::size_t i = 0; i < got.size() && i < expected.size(); ++i) {
+        if (got[i] == expected[i]) continue;
+        if (count++ == 0) {
+            const std::size_t w = static_cast<std::size_t>(s.Field.DisplayW);
+            first = " first at (" + std::to_string(i % w) + ", " + std::to_string(i / w) +
+                    "): " + std::to_string(got[i]) + " for " + std::to_string(expected[i]);
+        }
+    }
+    if (got.size() != expected.size()) return "sizes differ";
+    return count == 0 ? "" : std::to_string(count) + " cells differ," + first;
+}
+
+std::vector<std::int32_t> SplashedHeights(const ViewerState& s) {
+    const auto begin = s.Field.Heights.begin() + s.Field.CurOff;
+    return {begin, begin + static_cast<std::ptrdiff_t>(s.Field.DisplayW) * s.Field.DisplayH};
+}
+
+TEST_P(CompactBuildMouse, StirsOnlyFromTheDialogsOwnArea) {
+    const MouseCase& c = GetParam();
+    ProgramInFolder program(kLiteBuild);
+    WritePicture(program.Folder().File("square.bmp"), 100, 100);
+    // A wide window: the square picture leaves margins left and right of the display.
+    const std::string ini =
+        "[All]\nWidth= 700\nHeight= 400\nFileName=square.bmp\nRipRad= " + std::to_string(kRadius) +
+        "\n" + c.ini;
+    program.Run(ini, [&c](ViewerState& s) {
+        ASSERT_EQ(s.ImageW, 100);
+        ASSERT_GT(s.OffsetX, 2 * kRadius);
+        const Rect client = GetClientRect(s.MainDialog);
+        const std::vector<Point> stroke = c.stroke(s, client);
+        ResizeWindow(s);  // a flat field, and no tick until the stroke is done
+        for (std::size_t i = 0; i < stroke.size(); ++i) {
+            const MouseAction action = c.buttons == 0
+                                           ? MouseAction::Move
+                                           : (i == 0 ? MouseAction::Press : MouseAction::Move);
+            InjectMouse(s.MainDialog, action, stroke[i].x, stroke[i].y, c.buttons);
+        }
+        if (c.buttons != 0) {
+            const Point last = stroke.back();
+            InjectMouse(s.MainDialog, MouseAction::Release, last.x, last.y, c.buttons);
+        }
+        const std::vector<std::int32_t> expected =
+            c.ripples ? ExpectedHeights(s, stroke)
+                      : std::vector<std::int32_t>(SplashedHeights(s).size(), 0);
+        EXPECT_EQ(Mismatch(s, SplashedHeights(s), expected), "");
+        if (c.ripples) {
+            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                    [](std::int32_t v) { return v != 0; }));
+        }
+    });
+}
+
+std::vector<Point> OverThePicture(const ViewerState& s, const Rect&) {
+    return {{s.OffsetX + 40, s.OffsetY + 50}, {s.OffsetX + 48, s.OffsetY + 53}};
+}
+
+// Along the outside of the left edge, close enough for the squares to reach into the field.
+std::vector<Point> BesideTheLeftEdge(const ViewerState& s, const Rect&) {
+    return {{s.OffsetX - 4, s.OffsetY + 100},
+            {s.OffsetX - 4, s.OffsetY + 110},
+            {s.OffsetX - 9, s.OffsetY + 120}};
+}
+
+std::vector<Point> BeyondTheRadius(const ViewerState& s, const Rect&) {
+    return {{s.OffsetX - kRadius - 1, s.OffsetY + 60}, {s.OffsetX - kRadius - 8, s.OffsetY + 70}};
+}
+
+// Within the radius of the bottom rows, but over the status bar, which keeps its input.
+std::vector<Point> OverTheStatusBar(const ViewerState& s, const Rect& client) {
+    return {{s.OffsetX + 40, client.Height() - 12}, {s.OffsetX + 60, client.Height() - 12}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, CompactBuildMouse,
+    ::testing::Values(MouseCase{"OverThePicture", "", OverThePicture, MK_LBUTTON, true},
+                      MouseCase{"BesideTheLeftEdge", "", BesideTheLeftEdge, MK_LBUTTON, true},
+                      MouseCase{"BeyondTheRadius", "", BeyondTheRadius, MK_LBUTTON, false},
+                      MouseCase{"OverTheStatusBar", "", OverTheStatusBar, MK_LBUTTON, false},
+                      MouseCase{"RightButton", "", OverThePicture, MK_RBUTTON, false},
+                      MouseCase{"NoButton", "", OverThePicture, 0, false},
+                      MouseCase{"Locked", "LockImage= 1\n", OverThePicture, MK_LBUTTON, false}),
+    [](const ::testing::TestParamInfo<MouseCase>& param) { return param.param.name; });
+
+// --- The settings file ---------------------------------------------------------------------
+
+TEST(CompactBuildSettings, DataMapKeysStayAsTheyWereAndTheOthersAreRewritten) {
+    ProgramInFolder program(kLiteBuild);
+    program.Run("[All]\nMapCell=25\nMapX=-4\nAutoFit=0\nMapDialogH=7\nDecay=77\nRain=1\n",
+                [](ViewerState& s) {
+                    EXPECT_EQ(s.Params.Decay, 77);
+                    EXPECT_EQ(s.MapCell, 0);  // not read
+                });
+    const std::string saved = ReadWholeFile(program.IniPath());
+    for (const char* kept : {"MapCell=25", "MapX=-4", "AutoFit=0", "MapDialogH=7"})
+        EXPECT_TRUE(HasLine(saved, kept)) << kept << " in\n" << saved;
+    EXPECT_TRUE(HasLine(saved, "Decay= 77"));
+    EXPECT_TRUE(HasLine(saved, "Rain= 1"));
+    EXPECT_TRUE(HasLine(saved, "TBH= 55"));
+    EXPECT_TRUE(HasLine(saved, "FileName=images\\foot.bmp"));
+    EXPECT_EQ(saved.find("MapY"), std::string::npos);  // a missing map key is not added
+}
+
+// --- Starting without a readable picture ----------------------------------------------------
+
+struct NoPictureCase {
+    const char* name;
+    const char* fileName;
+    void (*prepare)(const TempFolder&);
+};
+
+void PrintTo(const NoPictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CompactBuildWithoutPicture : public ::testing::TestWithParam<NoPictureCase> {};
+
+TEST_P(CompactBuildWithoutPicture, ShowsAnEmptyDisplayAndTakesTheNextBitmap) {
+    const NoPictureCase& c = GetParam();
+    ProgramInFolder program(kLiteBuild);
+    c.prepare(program.Folder());
+    const std::string ini = std::string("[All]\nRain= 1\nFileName=") + c.fileName + "\n";
+    program.Run(ini, [&program](ViewerState& s) {
+        EXPECT_EQ(s.ImageW, 0);
+        EXPECT_EQ(s.ImageH, 0);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  0x 0");
+        EXPECT_EQ(GetStatusText(s.StatusBar, 1), "Display:  500x 220");
+        const Rect display = GetClientRect(s.DisplayControl);
+        EXPECT_EQ(display.Width(), 500);
+        EXPECT_EQ(display.Height(), 220);
+        // One colour, and not the display's red: the dialog's own background.
+        ASSERT_EQ(s.OutSnapshot.PixelCount(), 500u * 220u);
+        const std::uint32_t first = s.OutSnapshot.Pixels()[0];
+        EXPECT_NE(first, 0x00FF0000u);
+        EXPECT_TRUE(std::all_of(s.OutSnapshot.Pixels(),
+                                s.OutSnapshot.Pixels() + s.OutSnapshot.PixelCount(),
+                                [first](std::uint32_t p) { return p == first; }));
+
+        // Rain, ticks and a drag run on and change nothing.
+        const std::int32_t ticks = s.RainCounter;
+        EXPECT_TRUE(WaitUntil([&s, ticks] { return s.RainCounter > ticks + 6; }));
+        InjectMouse(s.MainDialog, MouseAction::Press, s.OffsetX + 50, s.OffsetY + 50, MK_LBUTTON);
+        InjectMouse(s.MainDialog, MouseAction::Move, s.OffsetX + 60, s.OffsetY + 50, MK_LBUTTON);
+        EXPECT_EQ(s.Field.DisplayW, 0);
+        EXPECT_EQ(s.OutSnapshot.Pixels()[0], first);
+
+        // Fit sizes the window to the empty area.
+        FitDialog(s);
+        ProcessPendingMessages();
+        const Rect client = GetClientRect(s.MainDialog);
+        EXPECT_EQ(client.Width(), 500);
+        EXPECT_EQ(client.Height(), s.TBH + 220 + kStatusAllowance);
+
+        // A readable bitmap then loads as usual.
+        WritePicture(program.Folder().File("later.bmp"), 80, 40);
+        s.FileName = program.Folder().File("later.bmp");
+        LoadBgImage(s);
+        ResizeWindow(s);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  80x 40");
+        EXPECT_GT(s.Field.DisplayW, 0);
+    });
+}
+
+void NothingThere(const TempFolder&) {}
+
+void PngPicture(const TempFolder& folder) {
+    WritePicture(folder.File("photo.png"), 64, 48);
+}
+
+void BrokenBitmap(const TempFolder& folder) {
+    WriteWholeFile(folder.File("broken.bmp"), "BM this is not a bitmap");
+}
+
+void FolderNamedLikeABitmap(const TempFolder& folder) {
+    std::filesystem::create_directories(folder.File("images/foot.bmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstFiles, CompactBuildWithoutPicture,
+    ::testing::Values(NoPictureCase{"MissingDefault", "images\\foot.bmp", NothingThere},
+                      NoPictureCase{"PngNamedInTheIni", "photo.png", PngPicture},
+                      NoPictureCase{"BrokenBitmap", "broken.bmp", BrokenBitmap},
+                      NoPictureCase{"Folder", "images\\foot.bmp", FolderNamedLikeABitmap}),
+    [](const ::testing::TestParamInfo<NoPictureCase>& param) { return param.param.name; });
+
+}  // namespace
