@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/timer.h"
 #include "viewer/display_geometry.h"
+#include "viewer/display_mouse.h"
+#include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
 #include "viewer/settings_file.h"
 #include "viewer/trackbar_panel.h"
@@ -42,22 +44,20 @@ void CreateImagesFolder() {
 void InitDialog(ViewerState& state) {
     SettingsAt(state, "get");
     CreateImagesFolder();
-    SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
+    ShowFileName(state);
     state.TimerFrequency = QueryPerformanceFrequency();
     // The accelerators, the label font and the trackbar positions come with the toolbar and
     // the trackbars.
     ShowSettings(state);
     LoadBgImage(state);
-    // The toolbar's check marks, and the display's own mouse procedure, come here as well.
+    // The toolbar's check marks come here as well.
+    InstallDisplayMouse(state);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
-    if (state.OldDisplayProc != nullptr) {
-        SetWindowProc(state.DisplayControl, state.OldDisplayProc);
-        state.OldDisplayProc = nullptr;
-    }
+    RemoveDisplayMouse(state);
     SettingsAt(state, "save");
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
 }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kSection = "All";
 constexpr int kDefaultWidth = 500;
-// The profile functions' 260-character buffer keeps one character for its terminator.
-constexpr std::size_t kMaxFileNameChars = 259;
 
 struct NumberKey {
     const char* key;
@@ -60,16 +58,12 @@ std::int32_t ReadNumber(const ProfileDocument& file, const char* key, std::int32
     return text ? ParseNumber(*text) : defaultValue;
 }
 
-// At most kMaxFileNameChars characters, cut between UTF-8 sequences, never inside one.
+// A name longer than any path cut to the whole characters that fit, never inside one.
 std::string LimitFileName(std::string name) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        bool startsCharacter = (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80;
-        if (startsCharacter && ++chars > kMaxFileNameChars) {
-            name.resize(i);
-            break;
-        }
-    }
+    if (name.size() <= kMaxPathBytes) return name;
+    std::size_t end = kMaxPathBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    name.resize(end);
     return name;
 }
 

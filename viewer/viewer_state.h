@@ -22,6 +22,8 @@ struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
     // The settings file; empty means the one beside the program.
     std::string IniPath;
+    // The folder Next falls back to, ending in "/"; empty means images/ beside the program.
+    std::string ImagesFolder;
 
     WindowHandle MainDialog = nullptr;
     WindowHandle DisplayControl = nullptr;

@@ -1,0 +1,28 @@
+// The main viewer under a test's control.
+#include "tests/support/viewer_run.h"
+
+#include "viewer/main_dialog.h"
+
+ViewerRun::ViewerRun() : here_(folder_.Path()) {}
+
+void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
+    if (!ini.empty()) WriteWholeFile(IniPath(), ini);
+    Viewer() = ViewerState{};
+    Viewer().IniPath = IniPath();
+    RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
+               [script] { script(Viewer()); });
+}
+
+std::int32_t HeightAt(const ViewerState& state, int x, int y) {
+    const RippleField& field = state.Field;
+    return field
+        .Heights[static_cast<std::size_t>(field.CurOff + std::ptrdiff_t{y} * field.DisplayW + x)];
+}
+
+int StirredCells(const ViewerState& state) {
+    int cells = 0;
+    for (int y = 0; y < state.Field.DisplayH; ++y) {
+        for (int x = 0; x < state.Field.DisplayW; ++x) cells += HeightAt(state, x, y) != 0;
+    }
+    return cells;
+}
