@@ -11,11 +11,12 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/file_dialog.h"
 #include "platform/picture_files.h"
 #include "platform/timer.h"
-#include "tests/support/program_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
+#include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
 #include "viewer/main_dialog.h"
 
@@ -53,32 +54,6 @@ bool HasLine(const std::string& text, const std::string& wanted) {
     }
     return false;
 }
-
-// One program run in a fresh folder, which is the current directory; its INI is viewer.ini.
-class ProgramInFolder {
-  public:
-    explicit ProgramInFolder(const ViewerBuild& build) : build_(build) {}
-
-    const TempFolder& Folder() const { return folder_; }
-    std::string IniPath() const { return folder_.File("viewer.ini"); }
-
-    void Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
-        if (!ini.empty()) WriteWholeFile(IniPath(), ini);
-        Viewer() = ViewerState{};
-        Viewer().IniPath = IniPath();
-        const ViewerBuild* build = &build_;
-        RunProgram([build] { return MainEntry(*build); }, [] { return Viewer().MainDialog; },
-                   [script] {
-                       ProcessPendingMessages();  // the placement settles
-                       script(Viewer());
-                   });
-    }
-
-  private:
-    const ViewerBuild& build_;
-    TempFolder folder_;
-    CurrentDirectory here_{folder_.Path()};
-};
 
 // --- The differences, read from the running dialogs -------------------------------------
 
@@ -120,13 +95,50 @@ std::string WhoTakesTheDisplaysMouse(ViewerState& s) {
     return displayMouseMessages > 0 ? "display" : "dialog";
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : "|") + text;
+    return joined;
+}
+
+// The open dialog's filters and what it lists of a folder of mixed files, then cancelled.
+void ObserveFileDialog(ViewerState& s, const std::string& folder, Observed& seen) {
+    SetOpenFileResponder([&seen](const OpenFileDialogView& view) {
+        seen["dialog filters"] = Joined(view.filters);
+        std::vector<std::string> listed = view.listed;
+        std::sort(listed.begin(), listed.end());
+        seen["dialog lists"] = Joined(listed);
+        return OpenFileAnswer{true, ""};
+    });
+    s.FileName = folder + "/a.bmp";
+    SelectAndLoad(s);
+    SetOpenFileResponder({});
+}
+
+// Three steps of Next through the same folder.
+std::string NextWalk(ViewerState& s, const std::string& folder) {
+    s.FileName = folder + "/a.bmp";
+    std::vector<std::string> names;
+    for (int step = 0; step < 3; ++step) {
+        ViewNext(s);
+        names.push_back(NamePart(s.FileName));
+    }
+    return Joined(names);
+}
+
 Observed ObserveRun(const ViewerBuild& build) {
     Observed seen;
-    ProgramInFolder program(build);
+    ViewerRun program(build);
     // Both default pictures, readable and of one size, so the texts differ only in form.
     WritePicture(program.Folder().File("images/foot.jpg"), 640, 480);
     WritePicture(program.Folder().File("images/foot.bmp"), 640, 480);
-    program.Run("", [&seen](ViewerState& s) {
+    const std::string mixed = program.Folder().File("mixed");
+    for (const char* name : {"a.bmp", "B.BMP", "c.png", "d.jpg"})
+        WritePicture(mixed + "/" + name, 8, 8);
+    WriteWholeFile(mixed + "/e.txt", "text");
+    std::filesystem::create_directories(mixed + "/sub");
+    program.Run("", [&seen, &mixed](ViewerState& s) {
+        ProcessPendingMessages();  // the placement settles
         seen["caption"] = GetWindowText(s.MainDialog);
         const Rect outer = GetWindowRect(s.MainDialog);
         seen["placement"] = std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
@@ -137,6 +149,8 @@ Observed ObserveRun(const ViewerBuild& build) {
         seen["file name status"] = GetStatusText(s.StatusBar, 3);
         seen["animation timer"] = AnimationTimerId(s);
         seen["display mouse"] = WhoTakesTheDisplaysMouse(s);
+        ObserveFileDialog(s, mixed, seen);
+        seen["next walk"] = NextWalk(s, mixed);
     });
     seen["keys written"] = KeyList(ReadWholeFile(program.IniPath()));
     return seen;
@@ -188,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         Difference{"DisplaySizeText", "display status", "Display:  # x #", "Display:  #x #"},
         Difference{"TimerId", "animation timer", "531", "528"},
         Difference{"DisplayMouse", "display mouse", "display", "dialog"},
+        Difference{"OpenFilter", "dialog filters", "Image Files (*.bmp, *.jpg, *.png, *.gif)",
+                   "Image Files (*.bmp)"},
+        Difference{"OpenListing", "dialog lists", "B.BMP|a.bmp|c.png|d.jpg|sub", "B.BMP|a.bmp|sub"},
+        Difference{"NextWalk", "next walk", "B.BMP|c.png|d.jpg", "B.BMP|a.bmp|B.BMP"},
         Difference{"KeysWritten", "keys written", kLiteKeys + "," + kMapKeys, kLiteKeys}),
     [](const ::testing::TestParamInfo<Difference>& param) { return param.param.name; });
 
@@ -258,7 +276,7 @@ std::vector<std::int32_t> SplashedHeights(const ViewerState& s) {
 
 TEST_P(CompactBuildMouse, StirsOnlyFromTheDialogsOwnArea) {
     const MouseCase& c = GetParam();
-    ProgramInFolder program(kLiteBuild);
+    ViewerRun program(kLiteBuild);
     WritePicture(program.Folder().File("square.bmp"), 100, 100);
     // A wide window: the square picture leaves margins left and right of the display.
     const std::string ini =
@@ -325,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- The settings file ---------------------------------------------------------------------
 
 TEST(CompactBuildSettings, DataMapKeysStayAsTheyWereAndTheOthersAreRewritten) {
-    ProgramInFolder program(kLiteBuild);
+    ViewerRun program(kLiteBuild);
     program.Run("[All]\nMapCell=25\nMapX=-4\nAutoFit=0\nMapDialogH=7\nDecay=77\nRain=1\n",
                 [](ViewerState& s) {
                     EXPECT_EQ(s.Params.Decay, 77);
@@ -357,7 +375,7 @@ class CompactBuildWithoutPicture : public ::testing::TestWithParam<NoPictureCase
 
 TEST_P(CompactBuildWithoutPicture, ShowsAnEmptyDisplayAndTakesTheNextBitmap) {
     const NoPictureCase& c = GetParam();
-    ProgramInFolder program(kLiteBuild);
+    ViewerRun program(kLiteBuild);
     c.prepare(program.Folder());
     const std::string ini = std::string("[All]\nRain= 1\nFileName=") + c.fileName + "\n";
     program.Run(ini, [&program](ViewerState& s) {
@@ -391,13 +409,23 @@ TEST_P(CompactBuildWithoutPicture, ShowsAnEmptyDisplayAndTakesTheNextBitmap) {
         EXPECT_EQ(client.Width(), 500);
         EXPECT_EQ(client.Height(), s.TBH + 220 + kStatusAllowance);
 
-        // A readable bitmap then loads as usual.
-        WritePicture(program.Folder().File("later.bmp"), 80, 40);
-        s.FileName = program.Folder().File("later.bmp");
-        LoadBgImage(s);
+        // New with a bitmap chosen shows it; Next goes on to the following bitmap.
+        const std::string images = program.Folder().File("images/");
+        WritePicture(images + "later.bmp", 80, 40);
+        WritePicture(images + "other.bmp", 30, 20);
+        s.ImagesFolder = images;
+        SetOpenFileResponder([&images](const OpenFileDialogView&) {
+            return OpenFileAnswer{false, images + "later.bmp"};
+        });
+        SelectAndLoad(s);
+        SetOpenFileResponder({});
         ResizeWindow(s);
         EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  80x 40");
         EXPECT_GT(s.Field.DisplayW, 0);
+        ViewNext(s);
+        LoadBgImage(s);
+        ResizeWindow(s);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  30x 20");
     });
 }
 

@@ -51,7 +51,8 @@ void InitDialog(ViewerState& state) {
     ShowSettings(state);
     LoadBgImage(state);
     // The toolbar's check marks come here as well.
-    InstallDisplayMouse(state);
+    // The compact build's display leaves its mouse input to this dialog instead.
+    if (state.build->displayTakesMouse) InstallDisplayMouse(state);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
@@ -134,17 +135,6 @@ void AnimationTick(ViewerState& state) {
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
-}
-
-void DialogMouse(ViewerState& state, WParam wParam, LParam lParam) {
-    // Where the display takes its own mouse input, the dialog sees only the margins and the
-    // band, which stir nothing.
-    if (state.build->displayTakesMouse) return;
-    if (state.LockImage != 0 || (wParam & MK_LBUTTON) == 0) return;
-    const auto position = static_cast<std::uintptr_t>(lParam);
-    const auto x = static_cast<std::int32_t>(LoWord(position)) - state.OffsetX;
-    const auto y = static_cast<std::int32_t>(HiWord(position)) - state.OffsetY;
-    Splash(state.Field, x, y, state.Params.RipRad, state.Params.Disturb);
 }
 
 void RainDrop(ViewerState& state) {

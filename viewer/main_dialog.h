@@ -14,9 +14,6 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
 
 // One animation tick, as the timer runs it.
 void AnimationTick(ViewerState& state);
-// A left-button press or move over the main dialog, at a client position: stirs the water
-// under it in the build whose display leaves its mouse input to the dialog.
-void DialogMouse(ViewerState& state, WParam wParam, LParam lParam);
 // One random drop somewhere over the display.
 void RainDrop(ViewerState& state);
 // One step of the water with its render, written to the display and shown.

@@ -1,15 +1,16 @@
-// The main viewer under a test's control.
+// A viewer build under a test's control.
 #include "tests/support/viewer_run.h"
 
 #include "viewer/main_dialog.h"
 
-ViewerRun::ViewerRun() : here_(folder_.Path()) {}
+ViewerRun::ViewerRun(const ViewerBuild& build) : build_(build), here_(folder_.Path()) {}
 
 void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
     if (!ini.empty()) WriteWholeFile(IniPath(), ini);
     Viewer() = ViewerState{};
     Viewer().IniPath = IniPath();
-    RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
+    const ViewerBuild* build = &build_;
+    RunProgram([build] { return MainEntry(*build); }, [] { return Viewer().MainDialog; },
                [script] { script(Viewer()); });
 }
 

@@ -1,4 +1,4 @@
-// Running the main viewer from a test in a fresh folder of its own, with a settings file there.
+// Running a viewer build from a test in a fresh folder of its own, with a settings file there.
 #pragma once
 
 #include <functional>
@@ -10,14 +10,16 @@
 
 class ViewerRun {
   public:
-    ViewerRun();
-    // Starts plashwell with these settings (none when empty), runs the script from its message
-    // loop, then closes it.
+    // plashwell, or the build given; the fresh folder is the current directory meanwhile.
+    explicit ViewerRun(const ViewerBuild& build = kMainBuild);
+    // Starts the program with these settings (none when empty), runs the script from its
+    // message loop, then closes it.
     void Run(const std::string& ini, const std::function<void(ViewerState&)>& script);
     const TempFolder& Folder() const { return folder_; }
     std::string IniPath() const { return folder_.File("viewer.ini"); }
 
   private:
+    const ViewerBuild& build_;
     TempFolder folder_;
     CurrentDirectory here_;
 };
