@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -161,6 +162,8 @@ std::string GetOpenFileName(const OpenFileRequest& request) {
     dialog.move(request.place.x, request.place.y);
     new OuterPlace(&dialog, QPoint(request.place.x, request.place.y));
     if (Responder()) AwaitResponder(dialog);
+    // Sizes settled before the window exists go to the windowing system along with it.
+    if (QLayout* layout = dialog.layout()) layout->activate();
 
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();

@@ -22,17 +22,6 @@
 
 namespace {
 
-// A patterned picture written in the format of the file name's extension.
-void WritePicture(const std::string& path, int w, int h) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    BitmapHandle bitmap = NewBitmap(w, h);
-    AttachSurface(bitmap);
-    SetColors(0x00203040, 0x00E0C0A0);
-    ClearSurface(kColorDefault, 5);
-    ASSERT_TRUE(SavePictureFile(bitmap, path));
-    DeleteBitmap(bitmap);
-}
-
 // The keys of section "All" in the order the file holds them.
 std::string KeyList(const std::string& text) {
     std::istringstream in(text);
@@ -130,11 +119,11 @@ Observed ObserveRun(const ViewerBuild& build) {
     Observed seen;
     ViewerRun program(build);
     // Both default pictures, readable and of one size, so the texts differ only in form.
-    WritePicture(program.Folder().File("images/foot.jpg"), 640, 480);
-    WritePicture(program.Folder().File("images/foot.bmp"), 640, 480);
+    EXPECT_TRUE(WritePicture(program.Folder().File("images/foot.jpg"), 640, 480));
+    EXPECT_TRUE(WritePicture(program.Folder().File("images/foot.bmp"), 640, 480));
     const std::string mixed = program.Folder().File("mixed");
     for (const char* name : {"a.bmp", "B.BMP", "c.png", "d.jpg"})
-        WritePicture(mixed + "/" + name, 8, 8);
+        EXPECT_TRUE(WritePicture(mixed + "/" + name, 8, 8));
     WriteWholeFile(mixed + "/e.txt", "text");
     std::filesystem::create_directories(mixed + "/sub");
     program.Run("", [&seen, &mixed](ViewerState& s) {
@@ -277,7 +266,7 @@ std::vector<std::int32_t> SplashedHeights(const ViewerState& s) {
 TEST_P(CompactBuildMouse, StirsOnlyFromTheDialogsOwnArea) {
     const MouseCase& c = GetParam();
     ViewerRun program(kLiteBuild);
-    WritePicture(program.Folder().File("square.bmp"), 100, 100);
+    EXPECT_TRUE(WritePicture(program.Folder().File("square.bmp"), 100, 100));
     // A wide window: the square picture leaves margins left and right of the display.
     const std::string ini =
         "[All]\nWidth= 700\nHeight= 400\nFileName=square.bmp\nRipRad= " + std::to_string(kRadius) +
@@ -411,8 +400,8 @@ TEST_P(CompactBuildWithoutPicture, ShowsAnEmptyDisplayAndTakesTheNextBitmap) {
 
         // New with a bitmap chosen shows it; Next goes on to the following bitmap.
         const std::string images = program.Folder().File("images/");
-        WritePicture(images + "later.bmp", 80, 40);
-        WritePicture(images + "other.bmp", 30, 20);
+        EXPECT_TRUE(WritePicture(images + "later.bmp", 80, 40));
+        EXPECT_TRUE(WritePicture(images + "other.bmp", 30, 20));
         s.ImagesFolder = images;
         SetOpenFileResponder([&images](const OpenFileDialogView&) {
             return OpenFileAnswer{false, images + "later.bmp"};
@@ -432,7 +421,7 @@ TEST_P(CompactBuildWithoutPicture, ShowsAnEmptyDisplayAndTakesTheNextBitmap) {
 void NothingThere(const TempFolder&) {}
 
 void PngPicture(const TempFolder& folder) {
-    WritePicture(folder.File("photo.png"), 64, 48);
+    EXPECT_TRUE(WritePicture(folder.File("photo.png"), 64, 48));
 }
 
 void BrokenBitmap(const TempFolder& folder) {

@@ -347,19 +347,26 @@ TEST_F(SettingsFileTest, FileNamesRoundTrip) {
     EXPECT_EQ(Lines(ReadWholeFile(ini)).size(), 1 + WithoutPlacement(kMainKeys).size());
 }
 
-TEST_F(SettingsFileTest, FileNameKeepsAtMost259Characters) {
+// Names stay whole as long as any path can be; a longer one is cut between characters.
+TEST_F(SettingsFileTest, FileNameKeepsWholePaths) {
     const std::string e = "\xc3\xa9";  // two bytes, one character
+    const std::string longPath = "/" + std::string(kMaxPathBytes - 1, 'a');
     struct Case {
         std::string stored;
         std::string loaded;
     };
     const Case cases[] = {
-        {std::string(259, 'a'), std::string(259, 'a')},
-        {std::string(300, 'a'), std::string(259, 'a')},
-        {std::string(258, 'a') + e + e, std::string(258, 'a') + e},
+        {std::string(300, 'a'), std::string(300, 'a')},
+        {longPath, longPath},
+        {longPath + "b", longPath},
+        {std::string(kMaxPathBytes - 1, 'a') + e, std::string(kMaxPathBytes - 1, 'a')},
+        {std::string(kMaxPathBytes - 2, 'a') + e + "b", std::string(kMaxPathBytes - 2, 'a') + e},
     };
     for (const Case& c : cases) {
         WriteWholeFile(ini, "[All]\nFileName=" + c.stored + "\n");
+        Get();
+        EXPECT_EQ(state.FileName, c.loaded);
+        Save();
         Get();
         EXPECT_EQ(state.FileName, c.loaded);
     }

@@ -1,6 +1,9 @@
 // A viewer build under a test's control.
 #include "tests/support/viewer_run.h"
 
+#include <filesystem>
+
+#include "platform/picture_files.h"
 #include "viewer/main_dialog.h"
 
 ViewerRun::ViewerRun(const ViewerBuild& build) : build_(build), here_(folder_.Path()) {}
@@ -26,4 +29,16 @@ int StirredCells(const ViewerState& state) {
         for (int x = 0; x < state.Field.DisplayW; ++x) cells += HeightAt(state, x, y) != 0;
     }
     return cells;
+}
+
+bool WritePicture(const std::string& path, int w, int h) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    BitmapHandle bitmap = NewBitmap(w, h);
+    AttachSurface(bitmap);
+    SetColors(0x000000FF, 0x0000FF00);
+    ClearSurface(kColorDefault, 5);
+    DrawBox(w / 4, h / 4, w / 2, h / 2, 0, 0x00FF0000, 0x00FF0000, 0);
+    const bool written = SavePictureFile(bitmap, path);
+    DeleteBitmap(bitmap);
+    return written;
 }

@@ -31,3 +31,7 @@ inline constexpr const char* kNoTicks = "[All]\nInterval= 600000\n";
 std::int32_t HeightAt(const ViewerState& state, int x, int y);
 // Cells of the current generation that are not 0.
 int StirredCells(const ViewerState& state);
+
+// A colourful picture of the given size written to the path, its folders made first; false
+// when it could not be written.
+bool WritePicture(const std::string& path, int w, int h);
