@@ -1,9 +1,9 @@
-// Child controls realised with Qt widgets: labels and the status bar with its fixed parts.
+// Child controls realised with Qt widgets: the status bar with its fixed parts, docking, and
+// the texts of controls.
 #include "platform/controls.h"
 
 #include <QFont>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <vector>
 
@@ -14,9 +14,9 @@ namespace {
 constexpr int kStatusBarHeight = 22;
 
 // A status bar of parts with fixed right edges; the last edge may lie far beyond the bar.
-class StatusBarWidget : public QWidget {
+class StatusBarWidget : public KeepsMouse<QWidget> {
   public:
-    explicit StatusBarWidget(QWidget* parent) : QWidget(parent) {
+    explicit StatusBarWidget(QWidget* parent) : KeepsMouse<QWidget>(parent) {
         // The parts have fixed widths; a compact font lets their texts fit as they do on the
         // desktop the widths were chosen for.
         QFont compact = font();
@@ -27,13 +27,6 @@ class StatusBarWidget : public QWidget {
     std::vector<std::string> texts;
 
   protected:
-    // Like the platform's status bar, it keeps the mouse input over it: a drag there must not
-    // reach the dialog and stir the picture above.
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
@@ -62,19 +55,8 @@ StatusBarWidget* StatusBarOf(WindowHandle handle) {
 
 }  // namespace
 
-QWidget* CreateControlWidget(Window* window, QWidget* parent, const std::string& text) {
-    switch (window->kind) {
-        case ControlKind::Display:
-            return new DisplayWidget(window, parent);
-        case ControlKind::StatusBar:
-            return new StatusBarWidget(parent);
-        case ControlKind::Label:
-            return new QLabel(QString::fromStdString(text), parent);
-        case ControlKind::Toolbar:
-        case ControlKind::Trackbar:
-            break;
-    }
-    return new QWidget(parent);
+QWidget* CreateStatusBarControl(Window*, QWidget* parent, const std::string&) {
+    return new StatusBarWidget(parent);
 }
 
 void DockBars(Window* dialog) {
@@ -82,10 +64,13 @@ void DockBars(Window* dialog) {
     const QSize size = dialog->widget->size();
     for (Window* child : dialog->children) {
         if (child->destroyed || child->widget.isNull()) continue;
-        if (child->kind == ControlKind::StatusBar) {
+        const Dock dock = ClassOf(child->kind).dock;
+        if (dock == Dock::Bottom) {
             child->widget->setGeometry(0, size.height() - kStatusBarHeight, size.width(),
                                        kStatusBarHeight);
             child->widget->raise();
+        } else if (dock == Dock::Top) {
+            child->widget->setGeometry(0, 0, size.width(), child->widget->sizeHint().height());
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct Window;
+
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
 
@@ -41,6 +43,13 @@ inline constexpr std::uint32_t SS_NOTIFY = 0x00000100;
 inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;
 inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
 inline constexpr std::uint32_t SWP_NOZORDER = 0x0004;
+
+// The header every WM_NOTIFY points its lParam at: the sending control and what happened.
+struct NMHDR {
+    Window* hwndFrom = nullptr;
+    std::uintptr_t idFrom = 0;
+    std::int32_t code = 0;
+};
 
 constexpr std::uint32_t LoWord(std::uintptr_t v) {
     return static_cast<std::uint32_t>(v & 0xFFFF);

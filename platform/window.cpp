@@ -38,7 +38,8 @@ std::intptr_t ControlClassProc(WindowHandle window, std::uint32_t message, WPara
                                LParam lParam) {
     // Like the platform's default processing, a child passes the context menu to its parent.
     if (message == WM_CONTEXTMENU) return SendMessage(GetParent(window), message, wParam, lParam);
-    return 0;
+    const WindowProc classProc = ClassOf(window->kind).proc;
+    return classProc != nullptr ? classProc(window, message, wParam, lParam) : 0;
 }
 
 // The frame around a dialog's client area, as far as the windowing system tells it.
@@ -177,10 +178,11 @@ WindowHandle AddControl(WindowHandle dialog, ControlKind kind, int id, const std
     window.id = id;
     window.style = style;
     window.proc = ControlClassProc;
-    QWidget* widget = CreateControlWidget(&window, parent->widget, text);
+    const ControlClass& controlClass = ClassOf(kind);
+    QWidget* widget = controlClass.create(&window, parent->widget, text);
     window.widget = widget;
     parent->children.push_back(&window);
-    if (kind == ControlKind::StatusBar) {
+    if (controlClass.dock != Dock::None) {
         DockBars(parent);
     } else {
         widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
@@ -356,6 +358,18 @@ void SetClientAreaSize(WindowHandle handle, int w, int h) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
     ResizeClient(window->widget, QSize(w, h));
+}
+
+Rect MapWindowRect(WindowHandle from, WindowHandle to, Rect rect) {
+    Window* source = ToWindow(from);
+    if (source == nullptr) return rect;
+    QPoint topLeft = ClientWidgetOf(source)->mapToGlobal(QPoint(rect.left, rect.top));
+    QPoint bottomRight = ClientWidgetOf(source)->mapToGlobal(QPoint(rect.right, rect.bottom));
+    if (Window* target = ToWindow(to)) {
+        topLeft = ClientWidgetOf(target)->mapFromGlobal(topLeft);
+        bottomRight = ClientWidgetOf(target)->mapFromGlobal(bottomRight);
+    }
+    return {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
 }
 
 bool IsZoomed(WindowHandle handle) {

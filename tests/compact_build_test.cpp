@@ -1,7 +1,13 @@
 // plashwell-lite beside plashwell, both running in real dialogs: what the compact build does
 // differently, its mouse input through the main dialog, its settings file, and its start
 // without a readable picture.
+#include "viewer/main_dialog.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,14 +17,21 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/accelerators.h"
+#include "platform/clipboard.h"
 #include "platform/file_dialog.h"
+#include "platform/menu.h"
 #include "platform/picture_files.h"
+#include "platform/qt_window.h"
 #include "platform/timer.h"
+#include "platform/toolbar.h"
+#include "platform/tooltips.h"
+#include "platform/url_opener.h"
 #include "tests/support/viewer_run.h"
+#include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
-#include "viewer/main_dialog.h"
 
 namespace {
 
@@ -115,6 +128,158 @@ std::string NextWalk(ViewerState& s, const std::string& folder) {
     return Joined(names);
 }
 
+// Ids a command may have in either build.
+constexpr int kFirstId = 500;
+constexpr int kLastId = 545;
+
+// The toolbar left to right: each button's id and text, "-" where a separator parts them.
+std::string ToolbarButtons(const ViewerState& s) {
+    std::vector<std::pair<Rect, int>> buttons;
+    for (int id = kFirstId; id <= kLastId; ++id) {
+        const Rect rect = GetToolbarItemRect(s.ToolbarWindow, id);
+        if (rect.Width() > 0) buttons.emplace_back(rect, id);
+    }
+    std::sort(buttons.begin(), buttons.end(),
+              [](const auto& a, const auto& b) { return a.first.left < b.first.left; });
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (i > 0 && buttons[i].first.left - buttons[i - 1].first.right >= 10) texts.push_back("-");
+        texts.push_back(std::to_string(buttons[i].second) + " " +
+                        GetToolbarButtonText(s.ToolbarWindow, buttons[i].second));
+    }
+    return Joined(texts);
+}
+
+// The ids that answer a tooltip, with their texts, as the tooltip control asks the dialog.
+std::string ToolTips(const ViewerState& s) {
+    std::vector<std::string> answered;
+    for (int id = kFirstId; id <= kLastId; ++id) {
+        NMTTDISPINFOW info;
+        info.hdr.hwndFrom = s.ToolbarWindow;
+        info.hdr.idFrom = static_cast<std::uintptr_t>(id);
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.lpszText = info.szText;
+        SendMessage(s.MainDialog, WM_NOTIFY, 0, reinterpret_cast<LParam>(&info));
+        if (info.lpszText != nullptr && info.lpszText[0] != '\0')
+            answered.push_back(std::to_string(id) + " " + info.lpszText);
+    }
+    return Joined(answered);
+}
+
+std::string DropDownItems(const ViewerState& s) {
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(s.SettingsMenu); ++i) {
+        items.push_back(std::to_string(GetMenuItemId(s.SettingsMenu, i)) + " " +
+                        GetMenuItemText(s.SettingsMenu, i));
+    }
+    return Joined(items);
+}
+
+// The check marks SetMenus sets with every flag on.
+std::string Marks(ViewerState& s) {
+    s.LockImage = s.RainOn = s.GrayScale = s.MapShown = 1;
+    SetMenus(s);
+    ProcessPendingMessages();
+    std::vector<std::string> checked;
+    for (int id = kFirstId; id <= kLastId; ++id) {
+        const std::intptr_t state = SendMessage(s.ToolbarWindow, TB_GETSTATE, id, 0);
+        if (state >= 0 && (state & TBSTATE_CHECKED) != 0) checked.push_back(std::to_string(id));
+    }
+    s.LockImage = s.RainOn = s.GrayScale = s.MapShown = 0;
+    return Joined(checked);
+}
+
+// What one command did, told by what it changed; "" when nothing could be seen.
+class EffectWatch {
+  public:
+    explicit EffectWatch(ViewerState& s) : s_(s) {
+        SetUrlOpener([this](const std::string&) { ++helpOpened_; });
+        SetOpenFileResponder([this](const OpenFileDialogView&) {
+            ++dialogShown_;
+            return OpenFileAnswer{true, ""};
+        });
+    }
+    ~EffectWatch() {
+        SetUrlOpener({});
+        SetOpenFileResponder({});
+    }
+    EffectWatch(const EffectWatch&) = delete;
+    EffectWatch& operator=(const EffectWatch&) = delete;
+
+    std::string Of(const std::function<void()>& act) {
+        ProcessPendingMessages();
+        ResizeWindow(s_);
+        // Only a rebuilt field loses it; a tick only spreads it.
+        Splash(s_.Field, s_.DisplayW / 2, s_.DisplayH / 2, 2, 100);
+        s_.Params.Decay = 3;  // only the defaults bring back 90
+        EmptyClipboard();
+        helpOpened_ = dialogShown_ = 0;
+        const ViewerState before = s_;
+        const Rect client = GetClientRect(s_.MainDialog);
+        act();
+        ProcessPendingMessages();
+        const Rect now = GetClientRect(s_.MainDialog);
+        if (s_.LockImage != before.LockImage) return "Lock";
+        if (s_.RainOn != before.RainOn) return "Rain";
+        if (s_.GrayScale != before.GrayScale) return "Gray";
+        if (s_.ShowTrackBars != before.ShowTrackBars) return "Settings";
+        if (s_.MapShown != before.MapShown) return "Map";
+        if (s_.MapAsColor != before.MapAsColor) return "MapAsColor";
+        if (s_.Params.Decay != before.Params.Decay) return "Defaults";
+        if (s_.FileName != before.FileName) return "Next";
+        if (helpOpened_ != 0) return "Help";
+        if (dialogShown_ != 0) return "New";
+        if (!QGuiApplication::clipboard()->image().isNull()) return "Copy";
+        if (now.Width() != client.Width() || now.Height() != client.Height()) return "Fit";
+        if (std::all_of(s_.Field.Heights.begin(), s_.Field.Heights.end(),
+                        [](std::int32_t h) { return h == 0; }))
+            return "Clear";
+        return "";
+    }
+
+  private:
+    ViewerState& s_;
+    int helpOpened_ = 0;
+    int dialogShown_ = 0;
+};
+
+std::string CommandEffects(ViewerState& s) {
+    EffectWatch watch(s);
+    std::vector<std::string> effects;
+    for (int id = kFirstId; id <= kLastId; ++id) {
+        const std::string effect = watch.Of(
+            [&s, id] { SendMessage(s.MainDialog, WM_COMMAND, static_cast<WParam>(id), 0); });
+        if (!effect.empty()) effects.push_back(std::to_string(id) + " " + effect);
+    }
+    return Joined(effects);
+}
+
+struct Key {
+    const char* name;
+    std::uint16_t key;
+    std::uint8_t modifiers;
+};
+
+std::string KeyEffects(ViewerState& s) {
+    static constexpr Key kKeys[] = {
+        {"F1", VK_F1, 0},          {"Ctrl+C", 'C', FCONTROL}, {"Ctrl+F", 'F', FCONTROL},
+        {"Ctrl+G", 'G', FCONTROL}, {"Ctrl+L", 'L', FCONTROL}, {"Ctrl+M", 'M', FCONTROL},
+        {"Ctrl+N", 'N', FCONTROL}, {"Ctrl+R", 'R', FCONTROL}, {"Ctrl+S", 'S', FCONTROL}};
+    EffectWatch watch(s);
+    std::vector<std::string> effects;
+    for (const Key& key : kKeys) {
+        const std::string effect = watch.Of([&s, &key] {
+            // As a user would, after the file dialog closed: the window is active again.
+            QWidget* dialog = s.MainDialog->widget;
+            dialog->activateWindow();
+            QApplication::setActiveWindow(dialog);
+            InjectKey(s.MainDialog, key.key, key.modifiers);
+        });
+        if (!effect.empty()) effects.push_back(std::string(key.name) + " " + effect);
+    }
+    return Joined(effects);
+}
+
 Observed ObserveRun(const ViewerBuild& build) {
     Observed seen;
     ViewerRun program(build);
@@ -140,6 +305,13 @@ Observed ObserveRun(const ViewerBuild& build) {
         seen["display mouse"] = WhoTakesTheDisplaysMouse(s);
         ObserveFileDialog(s, mixed, seen);
         seen["next walk"] = NextWalk(s, mixed);
+        seen["decay label"] = GetWindowText(GetDlgItem(s.MainDialog, 510));
+        seen["toolbar"] = ToolbarButtons(s);
+        seen["tooltips"] = ToolTips(s);
+        seen["drop-down"] = DropDownItems(s);
+        seen["keys"] = KeyEffects(s);
+        seen["commands"] = CommandEffects(s);
+        seen["marks"] = Marks(s);
     });
     seen["keys written"] = KeyList(ReadWholeFile(program.IniPath()));
     return seen;
@@ -175,6 +347,31 @@ TEST_P(CompactBuildDifference, IsSeenInTheRunningDialog) {
     EXPECT_EQ(seenLite_[d.what], d.lite) << "plashwell-lite";
 }
 
+// The tooltip texts, by command, in the order of each build's ids from its first command on.
+enum Tip { kNew, kCopy, kClear, kFit, kLock, kRain, kMap, kGray, kNext, kSettings, kHelp };
+const char* const kTipTexts[] = {"Select New Background",
+                                 "Copy Image to Clipboard",
+                                 "Clear All Ripples (Leave Background Intact)",
+                                 "Resize Dialog to Fit Image",
+                                 "Lock Image (Stop Animation)",
+                                 "Enable Rain Drops",
+                                 "Display Data Map (Image Zoom or Contour Map)",
+                                 "Display Image as Gray Scale",
+                                 "View Next Image",
+                                 "Toggle Display of TrackBars",
+                                 "Open Online Help Page"};
+const std::vector<Tip> kMainToolTipOrder{kNew, kCopy, kClear, kFit,      kLock, kRain,
+                                         kMap, kGray, kNext,  kSettings, kHelp};
+const std::vector<Tip> kLiteToolTipOrder{kNew,  kCopy, kClear, kFit,      kLock,
+                                         kRain, kGray, kNext,  kSettings, kHelp};
+
+std::string ToolTipsFrom(int firstId, const std::vector<Tip>& order) {
+    std::vector<std::string> tips;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        tips.push_back(std::to_string(firstId + static_cast<int>(i)) + " " + kTipTexts[order[i]]);
+    return Joined(tips);
+}
+
 const std::string kLiteKeys =
     "Left,Top,Width,Height,FileName,LockImage,BGColor,GrayScale,RipRad,Disturb,Decay,Refract,"
     "Interval,Rain,ShowTrackBars,TBH";
@@ -195,6 +392,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Image Files (*.bmp)"},
         Difference{"OpenListing", "dialog lists", "B.BMP|a.bmp|c.png|d.jpg|sub", "B.BMP|a.bmp|sub"},
         Difference{"NextWalk", "next walk", "B.BMP|c.png|d.jpg", "B.BMP|a.bmp|B.BMP"},
+        Difference{"DecayLabel", "decay label", "Decay Rate (1-100):   90", "Decay (1-100):   90"},
+        Difference{"Toolbar", "toolbar",
+                   "516 New|524 Next|-|518 Clear|517 Copy|519 Fit|-|522 Map|520 Lock|521 Rain|"
+                   "523 Gray|525 Settings|526 Help",
+                   "515 New|522 Next|-|517 Clear|516 Copy|518 Fit|-|519 Lock|520 Rain|"
+                   "521 GrayScale|523 Settings|524 Help"},
+        Difference{"Tooltips", "tooltips", ToolTipsFrom(516, kMainToolTipOrder),
+                   ToolTipsFrom(515, kLiteToolTipOrder)},
+        Difference{"DropDown", "drop-down",
+                   "527 Apply Default Settings|530 -|528 Display Image on Map",
+                   "525 Apply Default Settings"},
+        Difference{"Keys", "keys",
+                   "F1 Help|Ctrl+C Copy|Ctrl+F Fit|Ctrl+G Gray|Ctrl+L Lock|Ctrl+M Map|Ctrl+N New|"
+                   "Ctrl+R Rain|Ctrl+S Settings",
+                   "F1 Help|Ctrl+C Copy|Ctrl+N New"},
+        Difference{"Commands", "commands",
+                   "516 New|517 Copy|518 Clear|519 Fit|520 Lock|521 Rain|522 Map|523 Gray|"
+                   "524 Next|525 Settings|526 Help|527 Defaults|528 MapAsColor",
+                   "515 New|516 Copy|517 Clear|518 Fit|519 Lock|520 Rain|521 Gray|522 Next|"
+                   "523 Settings|524 Help|525 Defaults"},
+        Difference{"Marks", "marks", "520|521|522|523", "519|520|521"},
         Difference{"KeysWritten", "keys written", kLiteKeys + "," + kMapKeys, kLiteKeys}),
     [](const ::testing::TestParamInfo<Difference>& param) { return param.param.name; });
 
@@ -212,7 +430,8 @@ struct MouseCase {
     const char* ini;  // added to the picture and window of every case
     Stroke stroke;
     WParam buttons;
-    bool ripples;  // the stroke's points, as display positions, splash the field
+    bool reaches;  // the stroke's points, taken as display positions, would splash the field
+    bool ripples;  // and they do
 };
 
 void PrintTo(const MouseCase& c, std::ostream* os) {
@@ -269,13 +488,17 @@ TEST_P(CompactBuildMouse, StirsOnlyFromTheDialogsOwnArea) {
     EXPECT_TRUE(WritePicture(program.Folder().File("square.bmp"), 100, 100));
     // A wide window: the square picture leaves margins left and right of the display.
     const std::string ini =
-        "[All]\nWidth= 700\nHeight= 400\nFileName=square.bmp\nRipRad= " + std::to_string(kRadius) +
+        "[All]\nWidth= 1400\nHeight= 400\nFileName=square.bmp\nRipRad= " + std::to_string(kRadius) +
         "\n" + c.ini;
     program.Run(ini, [&c](ViewerState& s) {
         ASSERT_EQ(s.ImageW, 100);
         ASSERT_GT(s.OffsetX, 2 * kRadius);
         const Rect client = GetClientRect(s.MainDialog);
         const std::vector<Point> stroke = c.stroke(s, client);
+        const std::vector<std::int32_t> reached = ExpectedHeights(s, stroke);
+        ASSERT_EQ(
+            std::any_of(reached.begin(), reached.end(), [](std::int32_t v) { return v != 0; }),
+            c.reaches);
         ResizeWindow(s);  // a flat field, and no tick until the stroke is done
         for (std::size_t i = 0; i < stroke.size(); ++i) {
             const MouseAction action = c.buttons == 0
@@ -288,13 +511,8 @@ TEST_P(CompactBuildMouse, StirsOnlyFromTheDialogsOwnArea) {
             InjectMouse(s.MainDialog, MouseAction::Release, last.x, last.y, c.buttons);
         }
         const std::vector<std::int32_t> expected =
-            c.ripples ? ExpectedHeights(s, stroke)
-                      : std::vector<std::int32_t>(SplashedHeights(s).size(), 0);
+            c.ripples ? reached : std::vector<std::int32_t>(reached.size(), 0);
         EXPECT_EQ(Mismatch(s, SplashedHeights(s), expected), "");
-        if (c.ripples) {
-            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
-                                    [](std::int32_t v) { return v != 0; }));
-        }
     });
 }
 
@@ -318,15 +536,28 @@ std::vector<Point> OverTheStatusBar(const ViewerState& s, const Rect& client) {
     return {{s.OffsetX + 40, client.Height() - 12}, {s.OffsetX + 60, client.Height() - 12}};
 }
 
+// Over the toolbar's own area, right of its buttons, just above the display's top row.
+std::vector<Point> OverTheToolbar(const ViewerState& s, const Rect&) {
+    int right = 0;
+    for (const int id : s.build->commands->buttons)
+        right = std::max(right, GetToolbarItemRect(s.ToolbarWindow, id).right);
+    const int x = std::max(right + 10, s.OffsetX + 10);
+    EXPECT_LT(x + 20, s.OffsetX + s.DisplayW);
+    const int y = GetClientRect(s.ToolbarWindow).Height() - 3;
+    return {{x, y}, {x + 20, y}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Strokes, CompactBuildMouse,
-    ::testing::Values(MouseCase{"OverThePicture", "", OverThePicture, MK_LBUTTON, true},
-                      MouseCase{"BesideTheLeftEdge", "", BesideTheLeftEdge, MK_LBUTTON, true},
-                      MouseCase{"BeyondTheRadius", "", BeyondTheRadius, MK_LBUTTON, false},
-                      MouseCase{"OverTheStatusBar", "", OverTheStatusBar, MK_LBUTTON, false},
-                      MouseCase{"RightButton", "", OverThePicture, MK_RBUTTON, false},
-                      MouseCase{"NoButton", "", OverThePicture, 0, false},
-                      MouseCase{"Locked", "LockImage= 1\n", OverThePicture, MK_LBUTTON, false}),
+    ::testing::Values(MouseCase{"OverThePicture", "", OverThePicture, MK_LBUTTON, true, true},
+                      MouseCase{"BesideTheLeftEdge", "", BesideTheLeftEdge, MK_LBUTTON, true, true},
+                      MouseCase{"BeyondTheRadius", "", BeyondTheRadius, MK_LBUTTON, false, true},
+                      MouseCase{"OverTheStatusBar", "", OverTheStatusBar, MK_LBUTTON, true, false},
+                      MouseCase{"OverTheToolbar", "", OverTheToolbar, MK_LBUTTON, true, false},
+                      MouseCase{"RightButton", "", OverThePicture, MK_RBUTTON, true, false},
+                      MouseCase{"NoButton", "", OverThePicture, 0, true, false},
+                      MouseCase{"Locked", "LockImage= 1\n", OverThePicture, MK_LBUTTON, true,
+                                false}),
     [](const ::testing::TestParamInfo<MouseCase>& param) { return param.param.name; });
 
 // --- The settings file ---------------------------------------------------------------------

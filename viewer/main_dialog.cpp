@@ -9,10 +9,12 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
+#include "viewer/main_toolbar.h"
 #include "viewer/settings_file.h"
 #include "viewer/trackbar_panel.h"
 
@@ -46,11 +48,12 @@ void InitDialog(ViewerState& state) {
     CreateImagesFolder();
     ShowFileName(state);
     state.TimerFrequency = QueryPerformanceFrequency();
-    // The accelerators, the label font and the trackbar positions come with the toolbar and
-    // the trackbars.
+    BuildAccel(state);
+    SetControls(state);
     ShowSettings(state);
+    ApplyTrackbars(state);
     LoadBgImage(state);
-    // The toolbar's check marks come here as well.
+    SetMenus(state);
     // The compact build's display leaves its mouse input to this dialog instead.
     if (state.build->displayTakesMouse) InstallDisplayMouse(state);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
@@ -76,7 +79,8 @@ int MainEntry(const ViewerBuild& build) {
     state.MainDialog = CreateDialogWindow(std::string("Plashwell   v") + build.version,
                                           WS_OVERLAPPEDWINDOW, 300, 300, 400, 500, nullptr);
     SetWindowIcons(state.MainDialog, "logo");
-    // The trackbars and the toolbar are added here.
+    CreateTrackbars(state);
+    CreateToolbar(state);
     const std::uint32_t displayStyle = build.displayTakesMouse ? SS_NOTIFY : 0;
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
                                       displayStyle, 0, state.TBH, 400, 500);
@@ -112,6 +116,15 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
         case WM_TIMER:
             AnimationTick(state);
             break;
+        case WM_COMMAND:
+            RunCommand(state, static_cast<int>(LoWord(wParam)));
+            break;
+        case WM_NOTIFY:
+            ToolbarNotify(state, lParam);
+            break;
+        case WM_HSCROLL:
+            TrackbarScrolled(state, lParam);
+            break;
         case WM_DESTROY:
             Destroy(state);
             break;
@@ -120,7 +133,7 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             DialogMouse(state, wParam, lParam);
             break;
         default:
-            break;  // commands, notifications and trackbars are handled here too
+            break;
     }
     return 0;
 }
