@@ -360,18 +360,6 @@ void SetClientAreaSize(WindowHandle handle, int w, int h) {
     ResizeClient(window->widget, QSize(w, h));
 }
 
-Rect MapWindowRect(WindowHandle from, WindowHandle to, Rect rect) {
-    Window* source = ToWindow(from);
-    if (source == nullptr) return rect;
-    QPoint topLeft = ClientWidgetOf(source)->mapToGlobal(QPoint(rect.left, rect.top));
-    QPoint bottomRight = ClientWidgetOf(source)->mapToGlobal(QPoint(rect.right, rect.bottom));
-    if (Window* target = ToWindow(to)) {
-        topLeft = ClientWidgetOf(target)->mapFromGlobal(topLeft);
-        bottomRight = ClientWidgetOf(target)->mapFromGlobal(bottomRight);
-    }
-    return {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
-}
-
 bool IsZoomed(WindowHandle handle) {
     Window* window = ToWindow(handle);
     return window != nullptr && window->widget->isMaximized();

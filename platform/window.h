@@ -74,9 +74,6 @@ Rect GetClientRect(WindowHandle window);
 void SetWindowPos(WindowHandle window, int x, int y, int w, int h, std::uint32_t flags);
 // Sets a dialog's client size directly, keeping its position.
 void SetClientAreaSize(WindowHandle window, int w, int h);
-// MapWindowPoints with two corners: a rectangle in one window's client coordinates in
-// another's, or on the screen when `to` is null.
-Rect MapWindowRect(WindowHandle from, WindowHandle to, Rect rect);
 bool IsZoomed(WindowHandle window);
 bool IsIconic(WindowHandle window);
 enum class ShowCommand : std::uint8_t { Normal, Minimize, Maximize, Restore };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/coordinates.h"
+#include "tests/support/seen_messages.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
 #include "viewer/main_dialog.h"
@@ -129,13 +130,6 @@ TEST_F(DisplayMouseTest, RightClickCentresTheMapRegionWithinTheDisplay) {
         EXPECT_EQ(StirredCells(s), 0);
     });
 }
-
-struct Seen {
-    std::uint32_t message;
-    WParam wParam;
-    LParam lParam;
-    bool operator==(const Seen&) const = default;
-};
 
 std::vector<Seen>& ControlSeen() {
     static std::vector<Seen> seen;

@@ -6,15 +6,9 @@
 
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "tests/support/seen_messages.h"
 
 namespace {
-
-struct Seen {
-    std::uint32_t message;
-    WParam wParam;
-    LParam lParam;
-    bool operator==(const Seen&) const = default;
-};
 
 std::vector<Seen>& ControlSeen() {
     static std::vector<Seen> seen;

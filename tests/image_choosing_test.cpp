@@ -126,6 +126,16 @@ TEST_F(NextTest, MissingFolderFallsBackToTheImagesFolder) {
     EXPECT_EQ(fs::path(state_.FileName).parent_path(), fs::path(ProgramFolder()) / "images");
 }
 
+TEST_F(NextTest, CompactBuildStepsThroughBitmapsOnly) {
+    state_.build = &kLiteBuild;
+    for (const char* name : {"a.bmp", "b.jpg", "C.BMP", "d.bmp.png"}) Touch(folder_.File(name));
+    state_.FileName = folder_.File("a.bmp");
+    ViewNext(state_);
+    EXPECT_EQ(state_.FileName, folder_.File("C.BMP"));
+    ViewNext(state_);
+    EXPECT_EQ(state_.FileName, folder_.File("a.bmp"));
+}
+
 TEST_F(NextTest, EmptyImagesFolderGivesThePlaceholder) {
     state_.FileName = folder_.File("nowhere/x.jpg");
     ViewNext(state_);
@@ -226,8 +236,7 @@ TEST_F(SelectAndLoadTest, CancelKeepsNameAndPictureAndTheCommandClearsTheRipples
         InjectMouse(s.DisplayControl, MouseAction::Press, 20, 20, MK_LBUTTON);
         ASSERT_GT(StirredCells(s), 0);
 
-        SelectAndLoad(s);
-        ResizeWindow(s);  // as the New command runs it
+        SendMessage(s.MainDialog, WM_COMMAND, 516, 0);  // New
         ASSERT_EQ(asked_.views.size(), 1u);
         // A missing picture offers the program's folder with its name typed in.
         EXPECT_EQ(asked_.views[0].folder, ProgramFolder());
@@ -236,6 +245,23 @@ TEST_F(SelectAndLoadTest, CancelKeepsNameAndPictureAndTheCommandClearsTheRipples
         EXPECT_EQ(s.ImageW, 500);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(GetStatusText(s.StatusBar, i), texts[i]) << i;
         EXPECT_EQ(StirredCells(s), 0);
+    });
+}
+
+TEST_F(SelectAndLoadTest, NextCommandShowsTheFollowingPicture) {
+    const std::string pics = viewer_.Folder().File("pics");
+    ASSERT_TRUE(WritePicture(pics + "/img2.png", 120, 90));
+    ASSERT_TRUE(WritePicture(pics + "/img10.png", 90, 120));
+    viewer_.Run("[All]\nFileName=" + pics + "/img2.png\n", [&](ViewerState& s) {
+        EXPECT_EQ(s.ImageW, 120);
+        SendMessage(s.MainDialog, WM_COMMAND, 524, 0);  // Next
+        EXPECT_EQ(s.FileName, pics + "/img10.png");
+        EXPECT_EQ(s.ImageW, 90);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  90 x 120");
+        EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  img10.png");
+        EXPECT_LT(s.DisplayW, s.DisplayH);  // laid out anew
+        SendMessage(s.MainDialog, WM_COMMAND, 524, 0);
+        EXPECT_EQ(s.FileName, pics + "/img2.png");
     });
 }
 
@@ -264,7 +290,7 @@ TEST_F(SelectAndLoadTest, CopyPutsTheRipplingDisplayOnTheClipboard) {
         for (int tick = 0; tick < 4; ++tick) AnimationTick(s);
         ASSERT_NE(s.OutSnapshot.words, s.BgSnapshot.words);  // ripples on the picture
 
-        CopyDisplayToClipboard(s);
+        SendMessage(s.MainDialog, WM_COMMAND, 517, 0);  // Copy
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         ASSERT_NE(data, nullptr);
         ASSERT_TRUE(data->hasImage());

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/coordinates.h"
 #include "platform/menu.h"
 #include "platform/toolbar.h"
 #include "platform/tooltips.h"
@@ -49,8 +50,9 @@ void AnswerToolTip(const CommandTable& table, NMTTDISPINFOW& info) {
 
 void DropDownMenu(const ViewerState& state) {
     const Rect button = GetToolbarItemRect(state.ToolbarWindow, DropDownId(*state.build->commands));
-    const Rect screen = MapWindowRect(state.ToolbarWindow, nullptr, button);
-    TrackPopupMenu(state.SettingsMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.left, screen.bottom,
+    Point corners[] = {{button.left, button.top}, {button.right, button.bottom}};
+    MapWindowPoints(state.ToolbarWindow, nullptr, corners);
+    TrackPopupMenu(state.SettingsMenu, TPM_LEFTALIGN | TPM_TOPALIGN, corners[0].x, corners[1].y,
                    state.MainDialog);
 }
 
