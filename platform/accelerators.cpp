@@ -33,10 +33,10 @@ struct NamedKey {
     int qtKey;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {VK_RETURN, Qt::Key_Return}, {VK_ESCAPE, Qt::Key_Escape}, {VK_PRIOR, Qt::Key_PageUp},
-    {VK_NEXT, Qt::Key_PageDown}, {VK_END, Qt::Key_End},       {VK_HOME, Qt::Key_Home},
-    {VK_LEFT, Qt::Key_Left},     {VK_UP, Qt::Key_Up},         {VK_RIGHT, Qt::Key_Right},
-    {VK_DOWN, Qt::Key_Down},
+    {VK_TAB, Qt::Key_Tab},      {VK_RETURN, Qt::Key_Return}, {VK_ESCAPE, Qt::Key_Escape},
+    {VK_PRIOR, Qt::Key_PageUp}, {VK_NEXT, Qt::Key_PageDown}, {VK_END, Qt::Key_End},
+    {VK_HOME, Qt::Key_Home},    {VK_LEFT, Qt::Key_Left},     {VK_UP, Qt::Key_Up},
+    {VK_RIGHT, Qt::Key_Right},  {VK_DOWN, Qt::Key_Down},
 };
 
 // The virtual-key code of a Qt key: letters and digits are their upper-case characters.
@@ -138,6 +138,12 @@ void SetFocus(WindowHandle handle) {
 bool HasFocus(WindowHandle handle) {
     Window* window = ToWindow(handle);
     return window != nullptr && window->widget->hasFocus();
+}
+
+void SetTabStop(WindowHandle handle, bool tabStop) {
+    if (Window* window = ToWindow(handle)) {
+        window->widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
+    }
 }
 
 void InjectKey(WindowHandle handle, std::uint16_t virtualKey, std::uint8_t modifiers) {

@@ -14,6 +14,7 @@ inline constexpr std::uint8_t FCONTROL = 0x08;
 inline constexpr std::uint8_t FALT = 0x10;
 
 // Virtual-key codes beyond the letters and digits, which are their upper-case characters.
+inline constexpr std::uint16_t VK_TAB = 0x09;
 inline constexpr std::uint16_t VK_RETURN = 0x0D;
 inline constexpr std::uint16_t VK_ESCAPE = 0x1B;
 inline constexpr std::uint16_t VK_PRIOR = 0x21;  // Page Up
@@ -43,6 +44,8 @@ void AttachAccelerators(WindowHandle dialog, AccelHandle table);
 // Keyboard focus: the control (or dialog) that keys go to.
 void SetFocus(WindowHandle window);
 bool HasFocus(WindowHandle window);
+// WS_TABSTOP: whether Tab and a click give the control the focus.
+void SetTabStop(WindowHandle control, bool tabStop);
 
 // Real key input delivered through the windowing system to the focus widget of a window: what
 // a user's keyboard would send. modifiers holds FSHIFT, FCONTROL and FALT.

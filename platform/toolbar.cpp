@@ -47,9 +47,15 @@ class SeparatorWidget : public QWidget {
 struct Item {
     int command = 0;
     std::uint8_t style = 0;
-    QWidget* whole = nullptr;  // the button, or the button with its arrow
+    QWidget* separator = nullptr;
     QToolButton* face = nullptr;
-    QToolButton* arrow = nullptr;
+    QToolButton* arrow = nullptr;  // a drop-down button's separate arrow
+
+    // The button with its arrow, in toolbar coordinates.
+    QRect Geometry() const {
+        if (face == nullptr) return separator->geometry();
+        return arrow != nullptr ? face->geometry().united(arrow->geometry()) : face->geometry();
+    }
 };
 
 class ToolbarWidget : public KeepsMouse<QWidget> {
@@ -68,13 +74,15 @@ class ToolbarWidget : public KeepsMouse<QWidget> {
     void Add(const ToolbarButton& button) {
         Item item{button.command, button.style};
         if ((button.style & BTNS_SEP) != 0) {
-            item.whole = new SeparatorWidget(button.image, this);
+            item.separator = new SeparatorWidget(button.image, this);
+            row_->insertWidget(row_->count() - 1, item.separator);
         } else {
             item.face = NewButton(button);
-            item.whole = item.face;
+            row_->insertWidget(row_->count() - 1, item.face);
             if ((button.style & BTNS_DROPDOWN) != 0 &&
                 (extendedStyle & TBSTYLE_EX_DRAWDDARROWS) != 0) {
-                item.whole = WithArrow(item, button.command);
+                item.arrow = NewArrow(item.face, button.command);
+                row_->insertWidget(row_->count() - 1, item.arrow);
             } else if ((button.style & BTNS_DROPDOWN) != 0) {
                 // Without separate arrows the whole button drops the menu down.
                 const int command = button.command;
@@ -83,7 +91,6 @@ class ToolbarWidget : public KeepsMouse<QWidget> {
             }
             SetState(item, button.state);
         }
-        row_->insertWidget(row_->count() - 1, item.whole);
         items.push_back(item);
     }
 
@@ -134,27 +141,19 @@ class ToolbarWidget : public KeepsMouse<QWidget> {
         return tool;
     }
 
-    QWidget* WithArrow(Item& item, int command) {
-        auto* pair = new QWidget(this);
-        pair->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        auto* layout = new QHBoxLayout(pair);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        item.face->setParent(pair);
-        layout->addWidget(item.face);
-        item.arrow = new QToolButton(pair);
-        item.arrow->setAutoRaise(item.face->autoRaise());
-        item.arrow->setArrowType(Qt::DownArrow);
-        item.arrow->setFixedWidth(kArrowWidth);
-        item.arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        item.arrow->setAccessibleName(item.face->text());
-        item.arrow->setAccessibleDescription(QStringLiteral("Opens the menu of ") +
-                                             item.face->text());
-        if ((window_->style & TBSTYLE_TOOLTIPS) != 0) AttachToolTip(item.arrow, window_, command);
-        layout->addWidget(item.arrow);
-        connect(item.arrow, &QToolButton::pressed, this,
-                [this, command, arrow = item.arrow] { DropDown(command, arrow); });
-        return pair;
+    // The arrow: a narrow button of its own right of the face.
+    QToolButton* NewArrow(const QToolButton* face, int command) {
+        auto* arrow = new QToolButton(this);
+        arrow->setAutoRaise(face->autoRaise());
+        arrow->setArrowType(Qt::DownArrow);
+        arrow->setFixedWidth(kArrowWidth);
+        arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        arrow->setAccessibleName(face->text());
+        arrow->setAccessibleDescription(QStringLiteral("Opens the menu of ") + face->text());
+        if ((window_->style & TBSTYLE_TOOLTIPS) != 0) AttachToolTip(arrow, window_, command);
+        connect(arrow, &QToolButton::pressed, this,
+                [this, command, arrow] { DropDown(command, arrow); });
+        return arrow;
     }
 
     void DropDown(int command, QToolButton* pressed) {
@@ -261,7 +260,7 @@ Rect GetToolbarItemRect(WindowHandle toolbar, int command) {
     const Item* item = widget != nullptr ? widget->Find(command) : nullptr;
     if (item == nullptr) return {};
     widget->layout()->activate();
-    const QRect r(item->whole->mapTo(widget, QPoint(0, 0)), item->whole->size());
+    const QRect r = item->Geometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 

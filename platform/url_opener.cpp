@@ -1,8 +1,8 @@
-// The desktop's URL opener through Qt, which starts it detached.
+// The desktop's URL opener: the freedesktop "xdg-open", started detached so nothing waits.
 #include "platform/url_opener.h"
 
-#include <QDesktopServices>
-#include <QUrl>
+#include <QProcess>
+#include <QStringList>
 
 namespace {
 
@@ -18,9 +18,9 @@ void OpenUrl(const std::string& address) {
         Replacement()(address);
         return;
     }
-    // The address is opened as an address, never run: the opener decides what shows it.
-    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    if (url.isValid()) QDesktopServices::openUrl(url);
+    // The address goes to the opener as one argument, never through a shell. A desktop
+    // without an opener shows nothing.
+    QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(address)});
 }
 
 void SetUrlOpener(std::function<void(const std::string&)> opener) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "platform/clipboard.h"
 #include "platform/file_dialog.h"
 #include "platform/menu.h"
-#include "platform/qt_window.h"
 #include "platform/timer.h"
 #include "platform/toolbar.h"
 #include "platform/tooltips.h"
@@ -256,9 +255,7 @@ std::string KeyEffects(ViewerState& s) {
     for (const Key& key : kKeys) {
         const std::string effect = watch.Of([&s, &key] {
             // As a user would, after the file dialog closed: the window is active again.
-            QWidget* dialog = s.MainDialog->widget;
-            dialog->activateWindow();
-            QApplication::setActiveWindow(dialog);
+            Activate(s.MainDialog);
             InjectKey(s.MainDialog, key.key, key.modifiers);
         });
         if (!effect.empty()) effects.push_back(std::string(key.name) + " " + effect);

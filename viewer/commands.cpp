@@ -61,7 +61,7 @@ void Next(ViewerState& state) {
     ResizeWindow(state);
 }
 
-void Settings(ViewerState& state) {
+void TogglePanel(ViewerState& state) {
     state.ShowTrackBars = Toggled(state.ShowTrackBars);
     ShowSettings(state);
     ResizeWindow(state);
@@ -79,37 +79,26 @@ void MapAsColor(ViewerState& state) {
 
 using Handler = void (*)(ViewerState&);
 
-Handler HandlerOf(Command command) {
-    switch (command) {
-        case Command::New:
-            return New;
-        case Command::Copy:
-            return Copy;
-        case Command::Clear:
-            return Clear;
-        case Command::Fit:
-            return Fit;
-        case Command::Lock:
-            return Lock;
-        case Command::Rain:
-            return Rain;
-        case Command::Map:
-            return Map;
-        case Command::Gray:
-            return Gray;
-        case Command::Next:
-            return Next;
-        case Command::Settings:
-            return Settings;
-        case Command::Help:
-            return Help;
-        case Command::ApplyDefaults:
-            return ApplyDefaultSettings;
-        case Command::MapAsColor:
-            return MapAsColor;
-    }
-    return nullptr;
-}
+struct HandlerRow {
+    Command command;
+    Handler handler;
+};
+
+constexpr HandlerRow kHandlers[] = {
+    {Command::New, New},
+    {Command::Copy, Copy},
+    {Command::Clear, Clear},
+    {Command::Fit, Fit},
+    {Command::Lock, Lock},
+    {Command::Rain, Rain},
+    {Command::Map, Map},
+    {Command::Gray, Gray},
+    {Command::Next, Next},
+    {Command::Settings, TogglePanel},
+    {Command::Help, Help},
+    {Command::ApplyDefaults, ApplyDefaultSettings},
+    {Command::MapAsColor, MapAsColor},
+};
 
 // The flag a check button shows.
 std::int32_t FlagOf(const ViewerState& state, Command command) {
@@ -158,7 +147,9 @@ void RunCommand(ViewerState& state, int id) {
     if (state.build->commands == nullptr) return;
     const CommandRow* row = FindCommand(*state.build->commands, id);
     if (row == nullptr) return;
-    if (const Handler handler = HandlerOf(row->command)) handler(state);
+    for (const HandlerRow& handler : kHandlers) {
+        if (handler.command == row->command) handler.handler(state);
+    }
 }
 
 void SetMenus(ViewerState& state) {

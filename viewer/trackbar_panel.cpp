@@ -54,7 +54,12 @@ void RestartTimer(const ViewerState& state) {
 
 void SetControls(ViewerState& state) {
     state.LabelFont = CreateFont("Tahoma", 10, FW_NORMAL, false, false, false);
-    for (int id = kToolbarId; id <= 512; ++id) SetWindowFont(Control(state, id), state.LabelFont);
+    // The status bar's parts have fixed widths: at 10 points "Display:  1920 x 1080" needs
+    // 125 pixels where its part leaves 119, so the bar takes the same face a point smaller.
+    FontHandle statusFont = CreateFont("Tahoma", 9, FW_NORMAL, false, false, false);
+    for (int id = kToolbarId; id <= 512; ++id) {
+        SetWindowFont(Control(state, id), id == kStatusBarId ? statusFont : state.LabelFont);
+    }
 }
 
 void CreateTrackbars(ViewerState& state) {
@@ -91,6 +96,8 @@ void ShowSettings(ViewerState& state) {
         WindowHandle trackbar = Control(state, row.trackbarId);
         focusInPanel = focusInPanel || HasFocus(trackbar);
         SetWindowPos(trackbar, row.x - shift, row.y, 0, 0, kKeepSize);
+        // The keyboard reaches the trackbars while they can be seen.
+        SetTabStop(trackbar, shown);
     }
     // A thumb with the focus out of sight would go on taking keys unseen.
     if (!shown && focusInPanel) SetFocus(state.MainDialog);

@@ -1,20 +1,34 @@
 // A viewer build under a test's control.
 #include "tests/support/viewer_run.h"
 
+#include <QApplication>
 #include <filesystem>
 
 #include "platform/picture_files.h"
-#include "viewer/main_dialog.h"
+#include "platform/qt_window.h"
+
+namespace {
+
+void RunViewer(const ViewerBuild& build, const std::string& iniPath, const std::string& ini,
+               const std::function<void(ViewerState&)>& script) {
+    if (!ini.empty()) WriteWholeFile(iniPath, ini);
+    Viewer() = ViewerState{};
+    Viewer().IniPath = iniPath;
+    RunProgram([&build] { return MainEntry(build); }, [] { return Viewer().MainDialog; },
+               [script] { script(Viewer()); });
+}
+
+}  // namespace
 
 ViewerRun::ViewerRun(const ViewerBuild& build) : build_(build), here_(folder_.Path()) {}
 
 void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
-    if (!ini.empty()) WriteWholeFile(IniPath(), ini);
-    Viewer() = ViewerState{};
-    Viewer().IniPath = IniPath();
-    const ViewerBuild* build = &build_;
-    RunProgram([build] { return MainEntry(*build); }, [] { return Viewer().MainDialog; },
-               [script] { script(Viewer()); });
+    RunViewer(build_, IniPath(), ini, script);
+}
+
+void ViewerTest::Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
+                     const ViewerBuild& build) {
+    RunViewer(build, IniPath(), ini, script);
 }
 
 std::int32_t HeightAt(const ViewerState& state, int x, int y) {
@@ -41,4 +55,12 @@ bool WritePicture(const std::string& path, int w, int h) {
     const bool written = SavePictureFile(bitmap, path);
     DeleteBitmap(bitmap);
     return written;
+}
+
+void Activate(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    window->widget->activateWindow();
+    QApplication::setActiveWindow(window->widget);
+    ProcessPendingMessages();
 }
