@@ -36,7 +36,8 @@ std::intptr_t NewGraphicProc(WindowHandle window, std::uint32_t message, WParam 
 }
 
 void InstallDisplayMouse(ViewerState& state) {
-    if (state.OldDisplayProc != nullptr) return;
+    // The compact build's display keeps its own procedure and leaves its input to the dialog.
+    if (!state.build->displayTakesMouse || state.OldDisplayProc != nullptr) return;
     state.OldDisplayProc = SetWindowProc(state.DisplayControl, NewGraphicProc);
 }
 

@@ -11,8 +11,8 @@
 // the control's own procedure.
 std::intptr_t NewGraphicProc(WindowHandle window, std::uint32_t message, WParam wParam,
                              LParam lParam);
-// Puts NewGraphicProc in place (keeping the old procedure in OldDisplayProc), and gives the
-// control its own procedure back.
+// Puts NewGraphicProc in place (keeping the old procedure in OldDisplayProc) in the build
+// whose display takes its own mouse input, and gives the control its own procedure back.
 void InstallDisplayMouse(ViewerState& state);
 void RemoveDisplayMouse(ViewerState& state);
 

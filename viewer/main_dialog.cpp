@@ -54,8 +54,7 @@ void InitDialog(ViewerState& state) {
     ApplyTrackbars(state);
     LoadBgImage(state);
     SetMenus(state);
-    // The compact build's display leaves its mouse input to this dialog instead.
-    if (state.build->displayTakesMouse) InstallDisplayMouse(state);
+    InstallDisplayMouse(state);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
