@@ -17,3 +17,9 @@ Point ClientToScreen(WindowHandle window, Point client);
 // Moves points from one window's client coordinates to another's; a null handle stands for
 // the screen. A destroyed window leaves the points as they are.
 void MapWindowPoints(WindowHandle from, WindowHandle to, std::span<Point> points);
+// A rectangle's two corners moved as MapWindowPoints moves points.
+inline Rect MapWindowRect(WindowHandle from, WindowHandle to, Rect rect) {
+    Point corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    MapWindowPoints(from, to, corners);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}

@@ -80,8 +80,7 @@ TEST_P(CommandEffects, DoWhatTheirRowSays) {
         Splash(s.Field, 20, 20, 3, 400);
         OpenedAddress().reset();
         SetUrlOpener([](const std::string& address) { OpenedAddress() = address; });
-        // New's dialog is cancelled as a user would.
-        SetOpenFileResponder([](const OpenFileDialogView&) { return OpenFileAnswer{true, ""}; });
+        SetOpenFileResponder([](const OpenFileDialogView&) { return OpenFileAnswer{true, {}}; });
         Command(s, GetParam().id);
         ProcessPendingMessages();
         SetOpenFileResponder({});
@@ -101,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     Ids, CommandEffects,
     ::testing::Values(EffectCase{"new_cancelled_still_clears", 516, ExpectClearedOnly},
                       EffectCase{"clear_keeps_picture_window_and_texts", 518, ExpectClearedOnly},
-                      EffectCase{"next_clears", 524, ExpectClearedOnly},
+                      EffectCase{"next_clears", 524,
+                                 [](ViewerState& s) {
+                                     EXPECT_TRUE(FieldIsFlat(s));
+                                     EXPECT_NE(s.FileName, "images\\foot.jpg");
+                                 }},
                       EffectCase{"fit_shows_the_picture_at_its_size", 519,
                                  [](ViewerState& s) {
                                      EXPECT_EQ(s.DisplayW, 500);
@@ -350,10 +353,9 @@ TEST_F(Commands, SettingsFaceTogglesThePanelAndItsArrowOpensTheMenuBelowIt) {
             ASSERT_NE(popup, nullptr);
             opened = true;
             // Top-left at the button's bottom-left corner, unless the screen's edge pushes it.
-            Point corner{button.left, button.bottom};
-            MapWindowPoints(s.ToolbarWindow, nullptr, {&corner, 1});
+            const Rect screen = MapWindowRect(s.ToolbarWindow, nullptr, button);
             const int rightmost = popup->screen()->geometry().right() + 1 - popup->width();
-            EXPECT_EQ(popup->pos(), QPoint(std::min(corner.x, rightmost), corner.y));
+            EXPECT_EQ(popup->pos(), QPoint(std::min(screen.left, rightmost), screen.bottom));
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QApplication::sendEvent(popup, &down);
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

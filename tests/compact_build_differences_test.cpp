@@ -278,7 +278,7 @@ std::string OneTickAfterASplash(ViewerState& s) {
 
 Observed ObserveRun(const ViewerBuild& build) {
     Observed seen;
-    ViewerRun program(build);
+    ViewerRun program;
     // Both default pictures, readable and of one size, so the texts differ only in form.
     EXPECT_TRUE(WritePicture(program.Folder().File("images/foot.jpg"), 640, 480));
     EXPECT_TRUE(WritePicture(program.Folder().File("images/foot.bmp"), 640, 480));
@@ -287,29 +287,33 @@ Observed ObserveRun(const ViewerBuild& build) {
         EXPECT_TRUE(WritePicture(mixed + "/" + name, 8, 8));
     WriteWholeFile(mixed + "/e.txt", "text");
     std::filesystem::create_directories(mixed + "/sub");
-    program.Run("", [&seen, &mixed](ViewerState& s) {
-        ProcessPendingMessages();  // the placement settles
-        seen["caption"] = GetWindowText(s.MainDialog);
-        const Rect outer = GetWindowRect(s.MainDialog);
-        seen["placement"] = std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
-                            std::to_string(outer.Width()) + "x" + std::to_string(outer.Height());
-        seen["file status"] = GetStatusText(s.StatusBar, 0);
-        seen["display status"] =
-            std::regex_replace(GetStatusText(s.StatusBar, 1), std::regex("[0-9]+"), "#");
-        seen["file name status"] = GetStatusText(s.StatusBar, 3);
-        seen["animation timer"] = AnimationTimerId(s);
-        seen["display mouse"] = WhoTakesTheDisplaysMouse(s);
-        ObserveFileDialog(s, mixed, seen);
-        seen["next walk"] = NextWalk(s, mixed);
-        seen["decay label"] = GetWindowText(GetDlgItem(s.MainDialog, 510));
-        seen["toolbar"] = ToolbarButtons(s);
-        seen["tooltips"] = ToolTips(s);
-        seen["drop-down"] = DropDownItems(s);
-        seen["keys"] = KeyEffects(s);
-        seen["commands"] = CommandEffects(s);
-        seen["marks"] = Marks(s);
-        seen["one tick after a splash"] = OneTickAfterASplash(s);
-    });
+    program.Run(
+        "",
+        [&seen, &mixed](ViewerState& s) {
+            ProcessPendingMessages();  // the placement settles
+            seen["caption"] = GetWindowText(s.MainDialog);
+            const Rect outer = GetWindowRect(s.MainDialog);
+            seen["placement"] = std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
+                                std::to_string(outer.Width()) + "x" +
+                                std::to_string(outer.Height());
+            seen["file status"] = GetStatusText(s.StatusBar, 0);
+            seen["display status"] =
+                std::regex_replace(GetStatusText(s.StatusBar, 1), std::regex("[0-9]+"), "#");
+            seen["file name status"] = GetStatusText(s.StatusBar, 3);
+            seen["animation timer"] = AnimationTimerId(s);
+            seen["display mouse"] = WhoTakesTheDisplaysMouse(s);
+            ObserveFileDialog(s, mixed, seen);
+            seen["next walk"] = NextWalk(s, mixed);
+            seen["decay label"] = GetWindowText(GetDlgItem(s.MainDialog, 510));
+            seen["toolbar"] = ToolbarButtons(s);
+            seen["tooltips"] = ToolTips(s);
+            seen["drop-down"] = DropDownItems(s);
+            seen["keys"] = KeyEffects(s);
+            seen["commands"] = CommandEffects(s);
+            seen["marks"] = Marks(s);
+            seen["one tick after a splash"] = OneTickAfterASplash(s);
+        },
+        build);
     seen["keys written"] = KeyList(ReadWholeFile(program.IniPath()));
     return seen;
 }

@@ -90,36 +90,39 @@ std::vector<std::int32_t> SplashedHeights(const ViewerState& s) {
 
 TEST_P(CompactBuildMouse, StirsOnlyFromTheDialogsOwnArea) {
     const MouseCase& c = GetParam();
-    ViewerRun program(kLiteBuild);
+    ViewerRun program;
     EXPECT_TRUE(WritePicture(program.Folder().File("square.bmp"), 100, 100));
     // A wide window: the square picture leaves margins left and right of the display.
     const std::string ini =
         "[All]\nWidth= 1400\nHeight= 400\nFileName=square.bmp\nRipRad= " + std::to_string(kRadius) +
         "\n" + c.ini;
-    program.Run(ini, [&c](ViewerState& s) {
-        ASSERT_EQ(s.ImageW, 100);
-        ASSERT_GT(s.OffsetX, 2 * kRadius);
-        const Rect client = GetClientRect(s.MainDialog);
-        const std::vector<Point> stroke = c.stroke(s, client);
-        const std::vector<std::int32_t> reached = ExpectedHeights(s, stroke);
-        ASSERT_EQ(
-            std::any_of(reached.begin(), reached.end(), [](std::int32_t v) { return v != 0; }),
-            c.reaches);
-        ResizeWindow(s);  // a flat field, and no tick until the stroke is done
-        for (std::size_t i = 0; i < stroke.size(); ++i) {
-            const MouseAction action = c.buttons == 0
-                                           ? MouseAction::Move
-                                           : (i == 0 ? MouseAction::Press : MouseAction::Move);
-            InjectMouse(s.MainDialog, action, stroke[i].x, stroke[i].y, c.buttons);
-        }
-        if (c.buttons != 0) {
-            const Point last = stroke.back();
-            InjectMouse(s.MainDialog, MouseAction::Release, last.x, last.y, c.buttons);
-        }
-        const std::vector<std::int32_t> expected =
-            c.ripples ? reached : std::vector<std::int32_t>(reached.size(), 0);
-        EXPECT_EQ(Mismatch(s, SplashedHeights(s), expected), "");
-    });
+    program.Run(
+        ini,
+        [&c](ViewerState& s) {
+            ASSERT_EQ(s.ImageW, 100);
+            ASSERT_GT(s.OffsetX, 2 * kRadius);
+            const Rect client = GetClientRect(s.MainDialog);
+            const std::vector<Point> stroke = c.stroke(s, client);
+            const std::vector<std::int32_t> reached = ExpectedHeights(s, stroke);
+            ASSERT_EQ(
+                std::any_of(reached.begin(), reached.end(), [](std::int32_t v) { return v != 0; }),
+                c.reaches);
+            ResizeWindow(s);  // a flat field, and no tick until the stroke is done
+            for (std::size_t i = 0; i < stroke.size(); ++i) {
+                const MouseAction action = c.buttons == 0
+                                               ? MouseAction::Move
+                                               : (i == 0 ? MouseAction::Press : MouseAction::Move);
+                InjectMouse(s.MainDialog, action, stroke[i].x, stroke[i].y, c.buttons);
+            }
+            if (c.buttons != 0) {
+                const Point last = stroke.back();
+                InjectMouse(s.MainDialog, MouseAction::Release, last.x, last.y, c.buttons);
+            }
+            const std::vector<std::int32_t> expected =
+                c.ripples ? reached : std::vector<std::int32_t>(reached.size(), 0);
+            EXPECT_EQ(Mismatch(s, SplashedHeights(s), expected), "");
+        },
+        kLiteBuild);
 }
 
 std::vector<Point> OverThePicture(const ViewerState& s, const Rect&) {
@@ -169,12 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
 // --- The settings file ---------------------------------------------------------------------
 
 TEST(CompactBuildSettings, DataMapKeysStayAsTheyWereAndTheOthersAreRewritten) {
-    ViewerRun program(kLiteBuild);
-    program.Run("[All]\nMapCell=25\nMapX=-4\nAutoFit=0\nMapDialogH=7\nDecay=77\nRain=1\n",
-                [](ViewerState& s) {
-                    EXPECT_EQ(s.Params.Decay, 77);
-                    EXPECT_EQ(s.MapCell, 0);  // not read
-                });
+    ViewerRun program;
+    program.Run(
+        "[All]\nMapCell=25\nMapX=-4\nAutoFit=0\nMapDialogH=7\nDecay=77\nRain=1\n",
+        [](ViewerState& s) {
+            EXPECT_EQ(s.Params.Decay, 77);
+            EXPECT_EQ(s.MapCell, 0);  // not read
+        },
+        kLiteBuild);
     const std::string saved = ReadWholeFile(program.IniPath());
     for (const char* kept : {"MapCell=25", "MapX=-4", "AutoFit=0", "MapDialogH=7"})
         EXPECT_TRUE(HasLine(saved, kept)) << kept << " in\n" << saved;
@@ -201,58 +206,63 @@ class CompactBuildWithoutPicture : public ::testing::TestWithParam<NoPictureCase
 
 TEST_P(CompactBuildWithoutPicture, ShowsAnEmptyDisplayAndTakesTheNextBitmap) {
     const NoPictureCase& c = GetParam();
-    ViewerRun program(kLiteBuild);
+    ViewerRun program;
     c.prepare(program.Folder());
     const std::string ini = std::string("[All]\nRain= 1\nFileName=") + c.fileName + "\n";
-    program.Run(ini, [&program](ViewerState& s) {
-        EXPECT_EQ(s.ImageW, 0);
-        EXPECT_EQ(s.ImageH, 0);
-        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  0x 0");
-        EXPECT_EQ(GetStatusText(s.StatusBar, 1), "Display:  500x 220");
-        const Rect display = GetClientRect(s.DisplayControl);
-        EXPECT_EQ(display.Width(), 500);
-        EXPECT_EQ(display.Height(), 220);
-        // One colour, and not the display's red: the dialog's own background.
-        ASSERT_EQ(s.OutSnapshot.PixelCount(), 500u * 220u);
-        const std::uint32_t first = s.OutSnapshot.Pixels()[0];
-        EXPECT_NE(first, 0x00FF0000u);
-        EXPECT_TRUE(std::all_of(s.OutSnapshot.Pixels(),
-                                s.OutSnapshot.Pixels() + s.OutSnapshot.PixelCount(),
-                                [first](std::uint32_t p) { return p == first; }));
+    program.Run(
+        ini,
+        [&program](ViewerState& s) {
+            EXPECT_EQ(s.ImageW, 0);
+            EXPECT_EQ(s.ImageH, 0);
+            EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  0x 0");
+            EXPECT_EQ(GetStatusText(s.StatusBar, 1), "Display:  500x 220");
+            const Rect display = GetClientRect(s.DisplayControl);
+            EXPECT_EQ(display.Width(), 500);
+            EXPECT_EQ(display.Height(), 220);
+            // One colour, and not the display's red: the dialog's own background.
+            ASSERT_EQ(s.OutSnapshot.PixelCount(), 500u * 220u);
+            const std::uint32_t first = s.OutSnapshot.Pixels()[0];
+            EXPECT_NE(first, 0x00FF0000u);
+            EXPECT_TRUE(std::all_of(s.OutSnapshot.Pixels(),
+                                    s.OutSnapshot.Pixels() + s.OutSnapshot.PixelCount(),
+                                    [first](std::uint32_t p) { return p == first; }));
 
-        // Rain, ticks and a drag run on and change nothing.
-        const std::int32_t ticks = s.RainCounter;
-        EXPECT_TRUE(WaitUntil([&s, ticks] { return s.RainCounter > ticks + 6; }));
-        InjectMouse(s.MainDialog, MouseAction::Press, s.OffsetX + 50, s.OffsetY + 50, MK_LBUTTON);
-        InjectMouse(s.MainDialog, MouseAction::Move, s.OffsetX + 60, s.OffsetY + 50, MK_LBUTTON);
-        EXPECT_EQ(s.Field.DisplayW, 0);
-        EXPECT_EQ(s.OutSnapshot.Pixels()[0], first);
+            // Rain, ticks and a drag run on and change nothing.
+            const std::int32_t ticks = s.RainCounter;
+            EXPECT_TRUE(WaitUntil([&s, ticks] { return s.RainCounter > ticks + 6; }));
+            InjectMouse(s.MainDialog, MouseAction::Press, s.OffsetX + 50, s.OffsetY + 50,
+                        MK_LBUTTON);
+            InjectMouse(s.MainDialog, MouseAction::Move, s.OffsetX + 60, s.OffsetY + 50,
+                        MK_LBUTTON);
+            EXPECT_EQ(s.Field.DisplayW, 0);
+            EXPECT_EQ(s.OutSnapshot.Pixels()[0], first);
 
-        // Fit sizes the window to the empty area.
-        FitDialog(s);
-        ProcessPendingMessages();
-        const Rect client = GetClientRect(s.MainDialog);
-        EXPECT_EQ(client.Width(), 500);
-        EXPECT_EQ(client.Height(), s.TBH + 220 + kStatusAllowance);
+            // Fit sizes the window to the empty area.
+            FitDialog(s);
+            ProcessPendingMessages();
+            const Rect client = GetClientRect(s.MainDialog);
+            EXPECT_EQ(client.Width(), 500);
+            EXPECT_EQ(client.Height(), s.TBH + 220 + kStatusAllowance);
 
-        // New with a bitmap chosen shows it; Next goes on to the following bitmap.
-        const std::string images = program.Folder().File("images/");
-        EXPECT_TRUE(WritePicture(images + "later.bmp", 80, 40));
-        EXPECT_TRUE(WritePicture(images + "other.bmp", 30, 20));
-        s.ImagesFolder = images;
-        SetOpenFileResponder([&images](const OpenFileDialogView&) {
-            return OpenFileAnswer{false, images + "later.bmp"};
-        });
-        SelectAndLoad(s);
-        SetOpenFileResponder({});
-        ResizeWindow(s);
-        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  80x 40");
-        EXPECT_GT(s.Field.DisplayW, 0);
-        ViewNext(s);
-        LoadBgImage(s);
-        ResizeWindow(s);
-        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  30x 20");
-    });
+            // New with a bitmap chosen shows it; Next goes on to the following bitmap.
+            const std::string images = program.Folder().File("images/");
+            EXPECT_TRUE(WritePicture(images + "later.bmp", 80, 40));
+            EXPECT_TRUE(WritePicture(images + "other.bmp", 30, 20));
+            s.ImagesFolder = images;
+            SetOpenFileResponder([&images](const OpenFileDialogView&) {
+                return OpenFileAnswer{false, images + "later.bmp"};
+            });
+            SelectAndLoad(s);
+            SetOpenFileResponder({});
+            ResizeWindow(s);
+            EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  80x 40");
+            EXPECT_GT(s.Field.DisplayW, 0);
+            ViewNext(s);
+            LoadBgImage(s);
+            ResizeWindow(s);
+            EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  30x 20");
+        },
+        kLiteBuild);
 }
 
 void NothingThere(const TempFolder&) {}

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <array>
 
-#include "platform/accelerators.h"
 #include "platform/coordinates.h"
+#include "platform/accelerators.h"
 #include "platform/label.h"
 #include "platform/qt_window.h"
 #include "platform/toolbar.h"
@@ -53,9 +53,7 @@ WindowHandle Item(const ViewerState& state, int id) {
 // A control's place in the dialog's client area.
 Rect PlaceOf(const ViewerState& state, int id) {
     const Rect screen = GetWindowRect(Item(state, id));
-    Point corners[] = {{screen.left, screen.top}, {screen.right, screen.bottom}};
-    MapWindowPoints(nullptr, state.MainDialog, corners);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    return MapWindowRect(nullptr, state.MainDialog, screen);
 }
 
 class TrackbarPanelBars : public ViewerTest, public ::testing::WithParamInterface<Bar> {};

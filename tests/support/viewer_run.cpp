@@ -1,4 +1,4 @@
-// A viewer build under a test's control.
+// Driving the main viewer from tests.
 #include "tests/support/viewer_run.h"
 
 #include <QApplication>
@@ -7,28 +7,23 @@
 #include "platform/picture_files.h"
 #include "platform/qt_window.h"
 
-namespace {
+ViewerRun::ViewerRun() : here_(folder_.Path()) {}
 
-void RunViewer(const ViewerBuild& build, const std::string& iniPath, const std::string& ini,
-               const std::function<void(ViewerState&)>& script) {
-    if (!ini.empty()) WriteWholeFile(iniPath, ini);
+void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
+                    const ViewerBuild& build) {
+    if (!ini.empty()) WriteWholeFile(IniPath(), ini);
     Viewer() = ViewerState{};
-    Viewer().IniPath = iniPath;
+    Viewer().IniPath = IniPath();
     RunProgram([&build] { return MainEntry(build); }, [] { return Viewer().MainDialog; },
                [script] { script(Viewer()); });
 }
 
-}  // namespace
-
-ViewerRun::ViewerRun(const ViewerBuild& build) : build_(build), here_(folder_.Path()) {}
-
-void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script) {
-    RunViewer(build_, IniPath(), ini, script);
-}
-
-void ViewerTest::Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
-                     const ViewerBuild& build) {
-    RunViewer(build, IniPath(), ini, script);
+void Activate(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    window->widget->activateWindow();
+    QApplication::setActiveWindow(window->widget);
+    ProcessPendingMessages();
 }
 
 std::int32_t HeightAt(const ViewerState& state, int x, int y) {
@@ -55,12 +50,4 @@ bool WritePicture(const std::string& path, int w, int h) {
     const bool written = SavePictureFile(bitmap, path);
     DeleteBitmap(bitmap);
     return written;
-}
-
-void Activate(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr) return;
-    window->widget->activateWindow();
-    QApplication::setActiveWindow(window->widget);
-    ProcessPendingMessages();
 }
