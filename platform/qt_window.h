@@ -33,10 +33,17 @@ struct Window {
     bool destroyed = false;
     QEventLoop* modalLoop = nullptr;
     std::map<WParam, QTimer*> timers;
-    // An outer size asked for before the frame around the window was known; applied once
-    // the windowing system has framed it.
+    // The outer size and top-left corner asked for before the frame around the window was
+    // known; applied from the loop once the windowing system has framed the shown window.
     QSize pendingOuter;
-    std::optional<QPoint> pendingPlace;  // likewise the outer top-left corner
+    std::optional<QPoint> pendingPlace;
+    bool frameKnown = false;
+    // The outer rectangle the window was seen to hold once placed. Scaled by a fraction, the
+    // rectangle in device pixels rounds back to logical ones a pixel off; that is still it.
+    QRect heldOuter;
+    // The outer top-left last asked for: all a platform that never tells a client its place
+    // can report.
+    QPoint askedPlace;
     // Last client size reported by WM_SIZE, so a size is reported once however Qt repeats it.
     int reportedW = -1;
     int reportedH = -1;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/qt_painting.h"
 #include "platform/qt_surface.h"
 
 namespace {
@@ -153,7 +154,7 @@ void StretchFrom(BitmapHandle bitmap) {
 
 void Redraw() {
     if (Current().bitmap != nullptr) return;
-    if (DisplayWidget* display = CurrentDisplay()) display->viewport()->repaint();
+    if (DisplayWidget* display = CurrentDisplay()) RepaintNowOrAfter(display->viewport());
 }
 
 CanvasPoint GetDrawingPosition() {

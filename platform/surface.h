@@ -42,6 +42,7 @@ PixelSnapshot GetBits();
 void SetBits(const PixelSnapshot& snapshot);
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
+// Shows the current display surface's canvas at once; asked inside a paint, right after it.
 void Redraw();
 // Fill style 0 is solid, 1..6 the six hatch patterns, larger values count as 0.
 void ClearSurface(std::int32_t color, int fillStyle);

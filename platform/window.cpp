@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -12,9 +14,11 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/qt_controls.h"
+#include "platform/qt_painting.h"
 #include "platform/qt_window.h"
 #include "resources/embedded_resources.h"
 
@@ -52,33 +56,66 @@ QSize FrameExtent(QWidget* widget) {
 
 // Like the desktop, a dialog grows no larger than the screens together: a size read from a
 // hand-edited file must not ask for gigabytes of window.
-void ResizeClient(QWidget* widget, QSize client) {
+QSize BoundedClient(const QWidget* widget, QSize client) {
     const QScreen* screen = widget->screen();
     const QSize largest = screen != nullptr ? screen->virtualSize() : QSize(32767, 32767);
-    widget->resize(client.boundedTo(largest).expandedTo(QSize(1, 1)));
+    return client.boundedTo(largest).expandedTo(QSize(1, 1));
 }
+
+void ResizeClient(QWidget* widget, QSize client) {
+    widget->resize(BoundedClient(widget, client));
+}
+
+bool WithinAPixel(const QRect& a, const QRect& b) {
+    return b.isValid() && std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
+}
+
+// A Wayland client can neither place its window nor learn where the compositor put it.
+bool CanPlaceWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// How often a shown window's placement is looked at until it holds; how long an exposed
+// window may stay unframed before it is taken to have no frame (no window manager); how long
+// to wait for the window manager to carry out a request before asking again; how long after
+// the window is exposed, or shown at all, placement is followed. A busy machine may take
+// seconds to map a window: the wait for that is counted apart.
+constexpr int kSettleStepMs = 10;
+constexpr int kFrameWaitMs = 400;
+constexpr int kReapplyMs = 150;
+constexpr int kSettleBudgetMs = 4000;
+constexpr int kExposeBudgetMs = 60000;
+constexpr int kSettledSteps = 3;
+// A window manager that keeps a window from the asked rectangle (one larger than the screen,
+// say) is asked this often, then left to its choice.
+constexpr int kMostRequests = 3;
 
 class DialogWidget : public QWidget {
   public:
     explicit DialogWidget(Window* window) : QWidget(nullptr, Qt::Window), window_(window) {
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        settle_.setInterval(kSettleStepMs);
+        connect(&settle_, &QTimer::timeout, this, [this] { Settle(); });
+    }
+    // Follows the placement asked for until the framed window holds it. Runs from the loop,
+    // never inside a paint: the resize it makes lays the dialog out and repaints it.
+    void StartSettling() {
+        if (!isVisible() || settle_.isActive()) return;
+        if (!window_->pendingPlace && !window_->pendingOuter.isValid()) return;
+        settling_.start();
+        exposed_.invalidate();
+        applied_.invalidate();
+        steady_ = 0;
+        requests_ = 0;
+        settle_.start();
     }
 
   protected:
-    bool event(QEvent* event) override {
-        // By the first paint the window manager has put its frame around the window.
-        if (event->type() == QEvent::Paint) {
-            if (window_->pendingOuter.isValid()) {
-                const QSize outer = std::exchange(window_->pendingOuter, QSize());
-                const QSize client = outer - FrameExtent(this);
-                if (client != size()) ResizeClient(this, client);
-            }
-            if (const std::optional<QPoint> place = std::exchange(window_->pendingPlace, {})) {
-                if (pos() != *place) move(*place);
-            }
-        }
-        return QWidget::event(event);
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        StartSettling();
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
@@ -106,6 +143,56 @@ class DialogWidget : public QWidget {
     }
 
   private:
+    void Settle() {
+        QWindow* native = windowHandle();
+        // A window the user maximised or minimised meanwhile keeps what the user chose.
+        if (!isVisible() || native == nullptr || settling_.elapsed() > kExposeBudgetMs ||
+            (exposed_.isValid() && exposed_.elapsed() > kSettleBudgetMs) ||
+            (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+            Settled();
+            return;
+        }
+        if (!native->isExposed()) return;
+        if (!exposed_.isValid()) exposed_.start();
+        const QSize frame = FrameExtent(this);
+        if (!window_->frameKnown && frame.isEmpty() && exposed_.elapsed() < kFrameWaitMs) return;
+        window_->frameKnown = true;
+        const bool sized = !window_->pendingOuter.isValid() ||
+                           size() == BoundedClient(this, window_->pendingOuter - frame);
+        const bool placed = !window_->pendingPlace || !CanPlaceWindows() ||
+                            frameGeometry().topLeft() == *window_->pendingPlace;
+        if (sized && placed) {
+            if (++steady_ >= kSettledSteps) Settled();
+            return;
+        }
+        steady_ = 0;
+        // The window manager answers a request in its own time; ask again only when it let
+        // one pass without carrying it out.
+        if (applied_.isValid() && applied_.elapsed() < kReapplyMs) return;
+        if (requests_++ == kMostRequests) {
+            Settled();
+            return;
+        }
+        applied_.start();
+        if (!sized) ResizeClient(this, window_->pendingOuter - frame);
+        if (!placed) move(*window_->pendingPlace);
+    }
+    void Settled() {
+        settle_.stop();
+        // What was asked for, as far as the window came to hold it.
+        QRect held = frameGeometry();
+        if (!CanPlaceWindows()) held.moveTopLeft(window_->askedPlace);
+        QRect asked = held;
+        if (window_->pendingPlace) asked.moveTopLeft(*window_->pendingPlace);
+        if (window_->pendingOuter.isValid()) {
+            const QSize frame = FrameExtent(this);
+            asked.setSize(BoundedClient(this, window_->pendingOuter - frame) + frame);
+        }
+        window_->heldOuter = WithinAPixel(held, asked) ? asked : QRect();
+        window_->pendingOuter = QSize();
+        window_->pendingPlace.reset();
+    }
+
     void Mouse(QMouseEvent* event, std::uint32_t left, std::uint32_t right) {
         const QPoint p = event->position().toPoint();
         const std::uint32_t message = event->button() == Qt::RightButton ? right : left;
@@ -113,6 +200,12 @@ class DialogWidget : public QWidget {
         SendMessage(window_, message, ButtonsOf(event->buttons()), MakeLParam(p.x(), p.y()));
     }
     Window* window_;
+    QTimer settle_;
+    QElapsedTimer settling_;
+    QElapsedTimer exposed_;
+    QElapsedTimer applied_;
+    int steady_ = 0;
+    int requests_ = 0;
 };
 
 void DefaultDialogProcessing(Window* window, std::uint32_t message) {
@@ -157,7 +250,8 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
     auto* widget = new DialogWidget(&window);
     window.widget = widget;
     widget->setWindowTitle(QString::fromStdString(caption));
-    widget->move(x, y);
+    if (CanPlaceWindows()) widget->move(x, y);
+    window.askedPlace = QPoint(x, y);
     window.pendingPlace = QPoint(x, y);
     widget->resize(std::max(clientW, 1), std::max(clientH, 1));
     widget->winId();  // a native window from the start, so its frame is known early
@@ -320,6 +414,16 @@ Rect GetWindowRect(WindowHandle handle) {
     QRect r;
     if (window->isDialog) {
         r = widget->frameGeometry();
+        // What was asked for until the window holds it, so a close in between stores that.
+        if (!CanPlaceWindows()) r.moveTopLeft(window->askedPlace);
+        if (widget->devicePixelRatioF() != 1.0 && WithinAPixel(r, window->heldOuter)) {
+            r = window->heldOuter;
+        }
+        if (window->pendingPlace) r.moveTopLeft(*window->pendingPlace);
+        if (window->pendingOuter.isValid()) {
+            r.setSize(BoundedClient(widget, window->pendingOuter - FrameExtent(widget)) +
+                      FrameExtent(widget));
+        }
     } else {
         r = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     }
@@ -338,25 +442,32 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
     QWidget* widget = window->widget;
+    if (!window->isDialog) {
+        if ((flags & SWP_NOMOVE) == 0) widget->move(x, y);
+        if ((flags & SWP_NOSIZE) == 0) widget->resize(std::max(w, 0), std::max(h, 0));
+        return;
+    }
+    // Until the window manager has framed the window, the frame is unknown: what is asked
+    // for is applied again once it is known, and followed until the window holds it.
+    window->heldOuter = QRect();
     if ((flags & SWP_NOMOVE) == 0) {
-        widget->move(x, y);
-        if (window->isDialog && !widget->isVisible()) window->pendingPlace = QPoint(x, y);
+        window->askedPlace = QPoint(x, y);
+        if (CanPlaceWindows()) widget->move(x, y);
+        window->pendingPlace = QPoint(x, y);
     }
     if ((flags & SWP_NOSIZE) == 0) {
-        if (window->isDialog) {
-            // The outer size includes the frame; the widget's own size is the client area.
-            const QSize frame = FrameExtent(widget);
-            ResizeClient(widget, QSize(w, h) - frame);
-            window->pendingOuter = frame.isEmpty() && !widget->isVisible() ? QSize(w, h) : QSize();
-        } else {
-            widget->resize(std::max(w, 0), std::max(h, 0));
-        }
+        // The outer size includes the frame; the widget's own size is the client area.
+        ResizeClient(widget, QSize(w, h) - FrameExtent(widget));
+        window->pendingOuter = QSize(w, h);
     }
+    static_cast<DialogWidget*>(widget)->StartSettling();
 }
 
 void SetClientAreaSize(WindowHandle handle, int w, int h) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
+    window->pendingOuter = QSize();  // the newer size holds
+    window->heldOuter = QRect();
     ResizeClient(window->widget, QSize(w, h));
 }
 
@@ -389,7 +500,7 @@ void ShowWindow(WindowHandle handle, ShowCommand command) {
 }
 
 void RedrawWindow(WindowHandle handle) {
-    if (Window* window = ToWindow(handle)) window->widget->repaint();
+    if (Window* window = ToWindow(handle)) RepaintNowOrAfter(window->widget);
 }
 
 void ProcessPendingMessages() {

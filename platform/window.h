@@ -66,11 +66,15 @@ void SetWindowIcons(WindowHandle window, const std::string& iconName);
 void SetWindowText(WindowHandle window, const std::string& text);
 std::string GetWindowText(WindowHandle window);
 
-// Outer rectangle on the screen, frame and caption included.
+// Outer rectangle on the screen, frame and caption included. A dialog reports the rectangle
+// asked for until it holds it; where the platform never tells a client its place (Wayland),
+// the position last asked for.
 Rect GetWindowRect(WindowHandle window);
 // Client area, always at (0, 0); 0 x 0 while minimised.
 Rect GetClientRect(WindowHandle window);
 // x, y: outer top-left (screen for dialogs, parent client area for controls); w, h: outer size.
+// A dialog whose frame the window manager has not yet put around it is placed again from the
+// message loop once the frame is known, never from inside a paint; Wayland places it itself.
 void SetWindowPos(WindowHandle window, int x, int y, int w, int h, std::uint32_t flags);
 // Sets a dialog's client size directly, keeping its position.
 void SetClientAreaSize(WindowHandle window, int w, int h);
@@ -78,7 +82,8 @@ bool IsZoomed(WindowHandle window);
 bool IsIconic(WindowHandle window);
 enum class ShowCommand : std::uint8_t { Normal, Minimize, Maximize, Restore };
 void ShowWindow(WindowHandle window, ShowCommand command);
-// Repaints the window and its children at once.
+// Repaints the window and its children at once; asked inside a paint, right after that paint,
+// since nothing repaints from inside one.
 void RedrawWindow(WindowHandle window);
 
 // Dispatches what is queued (input, timers, posted messages) without waiting; for tests and
