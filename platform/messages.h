@@ -18,6 +18,7 @@ inline constexpr std::uint32_t WM_INITDIALOG = 272;
 inline constexpr std::uint32_t WM_COMMAND = 273;
 inline constexpr std::uint32_t WM_TIMER = 275;
 inline constexpr std::uint32_t WM_HSCROLL = 276;
+inline constexpr std::uint32_t WM_VSCROLL = 277;
 inline constexpr std::uint32_t WM_MOUSEMOVE = 512;
 inline constexpr std::uint32_t WM_LBUTTONDOWN = 513;
 inline constexpr std::uint32_t WM_LBUTTONUP = 514;

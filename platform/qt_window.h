@@ -82,9 +82,13 @@ class DisplayWidget : public QAbstractScrollArea {
     // client size again.
     void SetClientSize(int w, int h);
     // Asks for a canvas of at least w x h (0 keeps the canvas's present size in that dimension).
+    // The canvas stays within the pixel limit of surfaces: a larger request is cut down.
     void SetCanvasSize(int w, int h);
+    // The part of the canvas the control shows at its present scroll position.
+    QRect View();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -103,6 +107,10 @@ class DisplayWidget : public QAbstractScrollArea {
 
     Canvas canvas_;
     QSize asked_;  // canvas size asked for by SetCanvasSize; 0 follows the client size
+    // The control size and request the canvas was last fitted to: drawing calls fit it often.
+    QSize fittedSize_{-1, -1};
+    QSize fittedAsked_{-1, -1};
+    bool fitting_ = false;  // scrolls that fitting causes are not the user's
 };
 
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.

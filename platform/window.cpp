@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -93,7 +95,8 @@ constexpr int kMostRequests = 3;
 
 class DialogWidget : public QWidget {
   public:
-    explicit DialogWidget(Window* window) : QWidget(nullptr, Qt::Window), window_(window) {
+    // An owner's widget as parent keeps the dialog above it, as the window manager is told.
+    DialogWidget(Window* window, QWidget* owner) : QWidget(owner, Qt::Window), window_(window) {
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
         settle_.setInterval(kSettleStepMs);
@@ -136,6 +139,21 @@ class DialogWidget : public QWidget {
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP);
+        // As the platform's default processing does, the right button's release asks for the
+        // context menu at the screen point.
+        if (event->button() == Qt::RightButton && ToWindow(window_) != nullptr) {
+            const QPoint p = event->globalPosition().toPoint();
+            SendMessage(window_, WM_CONTEXTMENU, reinterpret_cast<WParam>(window_),
+                        MakeLParam(p.x(), p.y()));
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        // The mouse's request came with the right button's release; the keyboard's carries no
+        // point (-1, -1).
+        if (event->reason() == QContextMenuEvent::Keyboard) {
+            SendMessage(window_, WM_CONTEXTMENU, reinterpret_cast<WParam>(window_),
+                        MakeLParam(-1, -1));
+        }
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
@@ -247,7 +265,9 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
                                 int clientW, int clientH, WindowHandle owner) {
     Window& window = AllWindows().emplace_back();
     window.isDialog = true;
-    auto* widget = new DialogWidget(&window);
+    Window* ownerWindow = ToWindow(owner);
+    auto* widget =
+        new DialogWidget(&window, ownerWindow != nullptr ? ownerWindow->widget : nullptr);
     window.widget = widget;
     widget->setWindowTitle(QString::fromStdString(caption));
     if (CanPlaceWindows()) widget->move(x, y);
@@ -255,7 +275,7 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
     window.pendingPlace = QPoint(x, y);
     widget->resize(std::max(clientW, 1), std::max(clientH, 1));
     widget->winId();  // a native window from the start, so its frame is known early
-    if (Window* ownerWindow = ToWindow(owner)) {
+    if (ownerWindow != nullptr) {
         window.parent = ownerWindow;
         ownerWindow->owned.push_back(&window);
     }
@@ -307,17 +327,30 @@ bool IsWindow(WindowHandle window) {
     return ToWindow(window) != nullptr;
 }
 
-int RunModalDialog(WindowHandle dialog, WindowProc proc) {
-    Window* window = ToWindow(dialog);
-    if (window == nullptr) return 0;
+namespace {
+
+// WM_INITDIALOG, then one WM_SIZE, then shown; false when the dialog went on the way.
+bool StartDialog(Window* window, WindowProc proc) {
     window->proc = proc;
     // What the initialisation itself causes (a resize, say) does not reach the procedure.
     proc(window, WM_INITDIALOG, 0, 0);
-    if (ToWindow(window) == nullptr) return 0;
+    if (ToWindow(window) == nullptr) return false;
     window->procConnected = true;
     ReportClientSize(window);
-    if (ToWindow(window) == nullptr) return 0;
+    if (ToWindow(window) == nullptr) return false;
     window->widget->show();
+    return true;
+}
+
+}  // namespace
+
+void ShowModelessDialog(WindowHandle dialog, WindowProc proc) {
+    if (Window* window = ToWindow(dialog)) StartDialog(window, proc);
+}
+
+int RunModalDialog(WindowHandle dialog, WindowProc proc) {
+    Window* window = ToWindow(dialog);
+    if (window == nullptr || !StartDialog(window, proc)) return 0;
     QEventLoop loop;
     window->modalLoop = &loop;
     if (ToWindow(window) != nullptr) loop.exec();
@@ -328,7 +361,9 @@ int RunModalDialog(WindowHandle dialog, WindowProc proc) {
 void DestroyWindow(WindowHandle handle) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
-    for (Window* owned : window->owned) DestroyWindow(owned);
+    // Each owned window takes itself off the list as it goes.
+    const std::vector<Window*> owned = window->owned;
+    for (Window* ownedWindow : owned) DestroyWindow(ownedWindow);
     SendMessage(window, WM_DESTROY, 0, 0);
     for (auto& [id, timer] : window->timers) delete timer;
     window->timers.clear();
@@ -539,5 +574,16 @@ void InjectMouse(WindowHandle handle, MouseAction action, int x, int y, WParam b
     }
     QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(global), button, held,
                       Qt::NoModifier);
+    QApplication::sendEvent(top->windowHandle(), &event);
+}
+
+void InjectWheel(WindowHandle handle, int x, int y, int dx, int dy) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    QWidget* top = TopLevelOf(window);
+    if (top == nullptr || top->windowHandle() == nullptr) return;
+    const QPoint local = ClientWidgetOf(window)->mapTo(top, QPoint(x, y));
+    QWheelEvent event(QPointF(local), QPointF(top->mapToGlobal(local)), QPoint(), QPoint(dx, dy),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(top->windowHandle(), &event);
 }

@@ -33,7 +33,8 @@ struct Rect {
     int Height() const { return bottom - top; }
 };
 
-// A hidden top-level dialog; x and y are the outer top-left corner on the screen.
+// A hidden top-level dialog; x and y are the outer top-left corner on the screen. An owned
+// dialog stays above its owner and is destroyed before it.
 WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t style, int x, int y,
                                 int clientW, int clientH, WindowHandle owner);
 // A child control at a position in the dialog's client area.
@@ -47,6 +48,9 @@ bool IsWindow(WindowHandle window);
 // Sends WM_INITDIALOG, then one WM_SIZE with the client size, then shows the dialog and
 // dispatches messages until it is destroyed. Returns 0.
 int RunModalDialog(WindowHandle dialog, WindowProc proc);
+// The same start as RunModalDialog (WM_INITDIALOG, then one WM_SIZE, then shown), but returns
+// at once: the dialog lives on beside the others, served by the same message loop.
+void ShowModelessDialog(WindowHandle dialog, WindowProc proc);
 // Destroys owned windows first, then sends WM_DESTROY and removes the window.
 void DestroyWindow(WindowHandle window);
 
@@ -99,3 +103,6 @@ void RunLater(int milliseconds, std::function<void()> function);
 // area: what a user's mouse would send. buttons holds MK_LBUTTON / MK_RBUTTON.
 enum class MouseAction : std::uint8_t { Move, Press, Release };
 void InjectMouse(WindowHandle window, MouseAction action, int x, int y, WParam buttons);
+// A turn of the mouse wheel over that point: dy > 0 rolls away from the user (up), dx > 0 tilts
+// left; 120 is one notch.
+void InjectWheel(WindowHandle window, int x, int y, int dx, int dy);

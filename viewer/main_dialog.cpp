@@ -12,6 +12,7 @@
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
+#include "viewer/height_map.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
 #include "viewer/main_toolbar.h"
@@ -143,7 +144,7 @@ void AnimationTick(ViewerState& state) {
     ++state.RainCounter;
     if (state.RainOn != 0 && state.RainCounter % 3 == 0) RainDrop(state);
     NewFrame(state);
-    // The data map is redrawn here while it is open.
+    if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
@@ -163,7 +164,13 @@ void NewFrame(ViewerState& state) {
     StepField(state.Field, state.Params, state.build->step);
     SetBits(state.OutSnapshot);
     Redraw();
-    // The data map's region is outlined on the display here while the map is open.
+    if (state.MapShown != 0) {
+        // On the display only: the next frame's pixels wipe it before it is drawn again.
+        const double x = state.MapX;
+        const double y = state.MapY;
+        DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
+        Redraw();
+    }
 }
 
 std::string CycleText(std::int64_t counts, std::int64_t frequency) {

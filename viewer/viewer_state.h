@@ -17,6 +17,8 @@
 inline constexpr int kDisplayId = 500;
 inline constexpr int kToolbarId = 501;
 inline constexpr int kStatusBarId = 502;
+// The data map window's one control: its drawing surface.
+inline constexpr int kMapDisplayId = 515;
 
 struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
