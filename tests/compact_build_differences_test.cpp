@@ -162,7 +162,8 @@ std::string DropDownItems(const ViewerState& s) {
 
 // The check marks SetMenus sets with every flag on.
 std::string Marks(ViewerState& s) {
-    s.LockImage = s.RainOn = s.GrayScale = s.MapShown = 1;
+    s.LockImage = s.RainOn = s.GrayScale = 1;
+    s.MapShown = s.build->hasDataMap ? 1 : 0;  // the compact build never has it open
     SetMenus(s);
     ProcessPendingMessages();
     std::vector<std::string> checked;
