@@ -89,12 +89,13 @@ ChildResult InstallTest::installed_;
 TEST_F(InstallTest, PutsEveryFileInItsPlace) {
     const std::set<std::string> files = FilesUnder(prefix_->Path());
     for (const char* expected :
-         {"bin/plashwell", "bin/plashdemo", "share/plashwell/foot.bmp",
-          "share/plashwell/help/index.html", "share/plashwell/help/icons/xnew.png",
-          "share/plashwell/images/foot.jpg", "share/plashwell/images/koi.gif",
-          "share/applications/plashwell.desktop", "share/applications/plashdemo.desktop",
-          "share/icons/hicolor/scalable/apps/plashwell.svg", "share/man/man1/plashwell.1.gz",
-          "share/man/man1/plashdemo.1.gz"}) {
+         {"bin/plashwell", "bin/plashwell-lite", "bin/plashdemo", "share/plashwell/foot.bmp",
+          "share/plashwell/images/foot.bmp", "share/applications/plashwell-lite.desktop",
+          "share/man/man1/plashwell-lite.1.gz", "share/plashwell/help/index.html",
+          "share/plashwell/help/icons/xnew.png", "share/plashwell/images/foot.jpg",
+          "share/plashwell/images/koi.gif", "share/applications/plashwell.desktop",
+          "share/applications/plashdemo.desktop", "share/icons/hicolor/scalable/apps/plashwell.svg",
+          "share/man/man1/plashwell.1.gz", "share/man/man1/plashdemo.1.gz"}) {
         EXPECT_TRUE(files.contains(expected)) << expected;
     }
     for (int size : {16, 24, 32, 48, 256}) {
@@ -150,6 +151,20 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
     EXPECT_TRUE(FilesUnder(elsewhere_.Path()).empty());
 }
 
+TEST_F(InstallTest, CompactViewerShowsItsShippedBitmap) {
+    const ChildResult result = RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string probed = Probed();
+    EXPECT_NE(probed.find("\nFile:  500x 220\n"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("\n  foot.bmp\n"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("desktop=plashwell-lite\n"), std::string::npos) << probed;
+    const std::string ini = ReadWholeFile(user_.File("home/.config/plashwell/plashwell-lite.ini"));
+    EXPECT_NE(ini.find("FileName=" + Installed("share/plashwell/images/foot.bmp")),
+              std::string::npos)
+        << ini;
+}
+
 TEST_F(InstallTest, NextStepsThroughTheShippedPictures) {
     const ChildResult result =
         RunInstalled("plashwell", {{"HOME", user_.File("home")}}, "File: ", "Next");
@@ -186,11 +201,12 @@ TEST_F(InstallTest, DemoShowsItsShippedPictureFromAnotherFolder) {
 }
 
 TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
-    for (const char* program : {"plashwell", "plashdemo"}) {
-        const ChildResult result =
-            RunChild(Installed(std::string("bin/") + program), {"--version"});
+    const std::pair<std::string, std::string> programs[] = {
+        {"plashwell", PLASH_VERSION}, {"plashwell-lite", "1.13"}, {"plashdemo", PLASH_VERSION}};
+    for (const auto& [program, version] : programs) {
+        const ChildResult result = RunChild(Installed("bin/" + program), {"--version"});
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.out, std::string(program) + " " + PLASH_VERSION + "\n");
+        EXPECT_EQ(result.out, program + " " + version + "\n");
     }
 }
 

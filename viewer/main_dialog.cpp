@@ -87,7 +87,7 @@ int MainEntry(const ViewerBuild& build) {
     SetWindowIcons(state.MainDialog, "logo");
     CreateTrackbars(state);
     CreateToolbar(state);
-    const std::uint32_t displayStyle = build.hasDataMap ? SS_NOTIFY : 0;
+    const std::uint32_t displayStyle = build.displayTakesMouse ? SS_NOTIFY : 0;
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
                                       displayStyle, 0, state.TBH, 400, 500);
     AttachSurface(state.MainDialog, kDisplayId, true);
@@ -136,6 +136,10 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             break;
         case WM_DROPFILES:
             DropPictures(state, wParam);
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+            DialogMouse(state, wParam, lParam);
             break;
         default:
             break;

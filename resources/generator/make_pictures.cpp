@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     root.mkpath("desktop");
     bool ok = Save(MakePoolFloor(), root.filePath("foot.bmp"), "bmp");
     ok &= Save(MakeSandyShallows(), root.filePath("images/foot.jpg"), "jpg", 88);
+    // The compact build reads bitmaps only; its default picture is the pool floor as well.
+    ok &= Save(MakePoolFloor(), root.filePath("images/foot.bmp"), "bmp");
     ok &= Save(MakeMosaic(), root.filePath("images/mosaic.bmp"), "bmp");
     ok &= Save(MakeLilyPond(), root.filePath("images/lilypond.png"), "png");
     ok &= Save(MakeKoi(), root.filePath("images/koi.gif"), "gif");
