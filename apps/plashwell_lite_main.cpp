@@ -1,6 +1,5 @@
 // plashwell-lite: the compact build of the viewer, from the same sources.
-#include "apps/command_line.h"
-#include "viewer/main_dialog.h"
+#include "apps/viewer_main.h"
 
 namespace {
 
@@ -12,9 +11,5 @@ constexpr ProgramAbout kAbout{"plashwell-lite", kLiteBuild.version,
 }  // namespace
 
 int main(int argc, char** argv) {
-    StartRequest request;
-    if (const std::optional<int> exitCode = StartProgram(argc, argv, kAbout, request))
-        return *exitCode;
-    Viewer().StartPicture = request.picture;
-    return MainEntry(kLiteBuild);
+    return ViewerMain(argc, argv, kAbout, kLiteBuild);
 }

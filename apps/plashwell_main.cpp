@@ -1,6 +1,5 @@
 // plashwell: the water-ripple picture viewer.
-#include "apps/command_line.h"
-#include "viewer/main_dialog.h"
+#include "apps/viewer_main.h"
 
 namespace {
 
@@ -12,9 +11,5 @@ constexpr ProgramAbout kAbout{"plashwell", kMainBuild.version,
 }  // namespace
 
 int main(int argc, char** argv) {
-    StartRequest request;
-    if (const std::optional<int> exitCode = StartProgram(argc, argv, kAbout, request))
-        return *exitCode;
-    Viewer().StartPicture = request.picture;
-    return MainEntry(kMainBuild);
+    return ViewerMain(argc, argv, kAbout, kMainBuild);
 }

@@ -75,6 +75,20 @@ class InstallTest : public ::testing::Test {
         return RunChild(Installed("bin/" + program), {"-platform", "offscreen"}, options);
     }
     std::string Probed() const { return ReadWholeFile(user_.File("probe.txt")); }
+    // The run ended normally and quietly with the shipped picture of that name shown (status
+    // part 1 reading `status`) and kept in the settings file at `ini`, in the test's folder.
+    void ExpectShipped(const ChildResult& result, const std::string& status,
+                       const std::string& picture, const std::string& ini) const {
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");  // no Qt warning either
+        const std::string probed = Probed();
+        EXPECT_NE(probed.find("\n" + status + "\n"), std::string::npos) << probed;
+        EXPECT_NE(probed.find("\n  " + picture + "\n"), std::string::npos) << probed;
+        const std::string settings = ReadWholeFile(user_.File(ini));
+        EXPECT_NE(settings.find("FileName=" + Installed("share/plashwell/images/" + picture)),
+                  std::string::npos)
+            << settings;
+    }
 
     static TempFolder* prefix_;
     static ChildResult installed_;
@@ -134,17 +148,8 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
     const ChildResult result = RunInstalled("plashwell", {{"HOME", home},
                                                           {"XDG_CONFIG_HOME", user_.File("config")},
                                                           {"XDG_DATA_HOME", user_.File("data")}});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "");  // no Qt warning either
-    const std::string probed = Probed();
-    EXPECT_NE(probed.find("\nFile:  800 x 600\n"), std::string::npos) << probed;
-    EXPECT_NE(probed.find("\n  foot.jpg\n"), std::string::npos) << probed;
-    EXPECT_NE(probed.find("desktop=plashwell\n"), std::string::npos) << probed;
-
-    const std::string ini = ReadWholeFile(user_.File("config/plashwell/plashwell.ini"));
-    EXPECT_NE(ini.find("FileName=" + Installed("share/plashwell/images/foot.jpg")),
-              std::string::npos)
-        << ini;
+    ExpectShipped(result, "File:  800 x 600", "foot.jpg", "config/plashwell/plashwell.ini");
+    EXPECT_NE(Probed().find("desktop=plashwell\n"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(user_.File("data/plashwell/images")));
     EXPECT_FALSE(fs::exists(home));
     EXPECT_EQ(FilesUnder(prefix_->Path()), before);
@@ -153,29 +158,16 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
 
 TEST_F(InstallTest, CompactViewerShowsItsShippedBitmap) {
     const ChildResult result = RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "");
-    const std::string probed = Probed();
-    EXPECT_NE(probed.find("\nFile:  500x 220\n"), std::string::npos) << probed;
-    EXPECT_NE(probed.find("\n  foot.bmp\n"), std::string::npos) << probed;
-    EXPECT_NE(probed.find("desktop=plashwell-lite\n"), std::string::npos) << probed;
-    const std::string ini = ReadWholeFile(user_.File("home/.config/plashwell/plashwell-lite.ini"));
-    EXPECT_NE(ini.find("FileName=" + Installed("share/plashwell/images/foot.bmp")),
-              std::string::npos)
-        << ini;
+    ExpectShipped(result, "File:  500x 220", "foot.bmp",
+                  "home/.config/plashwell/plashwell-lite.ini");
+    EXPECT_NE(Probed().find("desktop=plashwell-lite\n"), std::string::npos);
 }
 
 TEST_F(InstallTest, NextStepsThroughTheShippedPictures) {
     const ChildResult result =
         RunInstalled("plashwell", {{"HOME", user_.File("home")}}, "File: ", "Next");
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    const std::string probed = Probed();
-    EXPECT_NE(probed.find("\nFile:  320 x 240\n"), std::string::npos) << probed;
-    EXPECT_NE(probed.find("\n  koi.gif\n"), std::string::npos) << probed;
-    const std::string ini = ReadWholeFile(user_.File("home/.config/plashwell/plashwell.ini"));
-    EXPECT_NE(ini.find("FileName=" + Installed("share/plashwell/images/koi.gif")),
-              std::string::npos)
-        << ini;
+    // After foot.jpg in the natural order of the shipped pictures.
+    ExpectShipped(result, "File:  320 x 240", "koi.gif", "home/.config/plashwell/plashwell.ini");
 }
 
 TEST_F(InstallTest, WithoutXdgFoldersTheHomeHoldsThem) {
