@@ -153,9 +153,10 @@ void AnimationTick(ViewerState& state) {
 void RainDrop(ViewerState& state) {
     const int amount = RandomBetween(50, 500);
     const int radius = RandomBetween(1, 3);
-    // The drop's row carries the display's place in the client area, less the band and 20.
-    const int y = state.OffsetY + RandomBetween(0, state.DisplayH) - state.TBH - 20;
-    const int x = state.OffsetX + RandomBetween(0, state.DisplayW);
+    // Field coordinates, rows shifted up by 20. The display's place in the window is no part
+    // of them: counted in, a display centred in a wider window got no drops at all.
+    const int y = RandomBetween(0, state.DisplayH) - 20;
+    const int x = RandomBetween(0, state.DisplayW);
     Splash(state.Field, x, y, radius, amount);
 }
 
