@@ -1,11 +1,11 @@
-// The step's worker pool: threads start on first use and then sleep between frames; the band
-// count follows SetStepThreads and the split threshold.
+// The step's worker pool: threads start on first use, take the chunks of a job as they come
+// free, watch briefly for the next job of the same tick and otherwise sleep in the kernel, so a
+// program at rest burns nothing between ticks.
 #include "engine/step_threads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,8 +14,16 @@
 
 namespace {
 
-// How long an idle worker watches for the next frame before it sleeps.
-constexpr std::chrono::microseconds kSpin{100};
+// How long an idle worker watches for the next job of a tick before it sleeps: long enough to
+// bridge the step, the copy into the display and its repaint, short beside a timer period.
+constexpr std::chrono::microseconds kWatch{200};
+
+// A job is cut into this many chunks a band, taken in turn by whichever thread is free, so a
+// worker that wakes late or is held up by other work on the machine delays no one.
+constexpr std::int64_t kChunksPerBand = 4;
+
+// Below this many cells a band costs more to hand over than it saves.
+constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,17 +31,12 @@ inline void Pause() {
 #endif
 }
 
-// Below this many cells a band costs more to hand over than it saves.
-constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
-
 class BandPool {
   public:
     ~BandPool() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
+        stopping_.store(true);
+        generation_.fetch_add(1);
+        generation_.notify_all();
         for (std::thread& t : workers_) t.join();
     }
 
@@ -46,7 +49,8 @@ class BandPool {
         splitCells_.store(cells <= 0 ? kDefaultSplitCells : cells, std::memory_order_relaxed);
     }
 
-    void Run(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context) {
+    void Run(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context,
+             AfterBands after) {
         if (rows <= 0) return;
         const std::int64_t cells = rows * std::max<std::int64_t>(cellsPerRow, 1);
         std::int64_t bands = std::min<std::int64_t>(Threads(), rows);
@@ -55,85 +59,103 @@ class BandPool {
             task(context, 0, rows);
             return;
         }
-        std::lock_guard frame(frameMutex_);  // one frame at a time
+        std::lock_guard frame(frameMutex_);  // one job at a time
         EnsureWorkers(static_cast<int>(bands - 1));
-        {
-            std::lock_guard lock(mutex_);
-            task_ = task;
-            context_ = context;
-            rows_ = rows;
-            bands_ = bands;
-            pending_.store(bands - 1, std::memory_order_relaxed);
-            generation_.store(generation_.load(std::memory_order_relaxed) + 1,
-                              std::memory_order_release);
+        const auto chunks = static_cast<std::uint32_t>(std::min(rows, bands * kChunksPerBand));
+        task_.store(task, std::memory_order_relaxed);
+        context_.store(context, std::memory_order_relaxed);
+        rows_.store(rows, std::memory_order_relaxed);
+        chunks_.store(chunks, std::memory_order_relaxed);
+        helpers_.store(static_cast<int>(bands - 1), std::memory_order_relaxed);
+        watch_.store(after == AfterBands::Watch, std::memory_order_relaxed);
+        done_.store(0, std::memory_order_relaxed);
+        const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+        ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+        generation_.store(generation, std::memory_order_release);
+        generation_.notify_all();  // a plain load when no worker sleeps
+        TakeChunks(generation);
+        // The last chunks are short; a worker held up elsewhere gets the processor back.
+        for (int spins = 0; done_.load(std::memory_order_acquire) != chunks; ++spins) {
+            if (spins < 4096)
+                Pause();
+            else
+                std::this_thread::yield();
         }
-        wake_.notify_all();
-        task(context, 0, BandEnd(0, rows, bands));
-        while (pending_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
     }
 
   private:
-    static std::int64_t BandEnd(std::int64_t band, std::int64_t rows, std::int64_t bands) {
-        return rows * (band + 1) / bands;
+    // Runs chunks of the job of this generation until none is left; a thread that comes after
+    // the job is over finds the ticket moved on and takes nothing.
+    void TakeChunks(std::uint32_t generation) {
+        std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+        for (;;) {
+            if ((ticket >> 32) != generation) return;
+            const auto chunk = static_cast<std::uint32_t>(ticket);
+            if (chunk >= chunks_.load(std::memory_order_relaxed)) return;
+            if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire))
+                continue;
+            // Claimed: the job cannot end, nor its fields change, before this chunk is counted.
+            const std::int64_t rows = rows_.load(std::memory_order_relaxed);
+            const std::int64_t chunks = chunks_.load(std::memory_order_relaxed);
+            task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed),
+                                                  rows * chunk / chunks,
+                                                  rows * (chunk + 1) / chunks);
+            done_.fetch_add(1, std::memory_order_release);
+            ticket = ticket_.load(std::memory_order_acquire);
+        }
     }
 
-    // Workers are only ever added, never per frame: the pool grows to the largest band count
+    // Workers are only ever added, never per job: the pool grows to the largest band count
     // asked for and keeps its threads for the life of the program.
     void EnsureWorkers(int count) {
         while (static_cast<int>(workers_.size()) < count) {
-            const int index = static_cast<int>(workers_.size()) + 1;
-            std::uint64_t seen;
-            {
-                std::lock_guard lock(mutex_);
-                seen = generation_.load(std::memory_order_relaxed);
-            }
+            const int index = static_cast<int>(workers_.size());
+            const std::uint32_t seen = generation_.load(std::memory_order_relaxed);
             workers_.emplace_back([this, index, seen] { Work(index, seen); });
         }
     }
 
-    void Work(int band, std::uint64_t seen) {
-        for (;;) {
-            RowTask task;
-            void* context;
-            std::int64_t rows, bands;
-            // Frames often follow each other closely: watch for the next one a little while
-            // before sleeping, which saves the wake-up on every frame.
-            const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
-            while (generation_.load(std::memory_order_acquire) == seen &&
-                   std::chrono::steady_clock::now() < spinUntil)
+    // Waits until the generation moves on from seen: watching first when the last job asked
+    // for it, then asleep in the kernel.
+    void AwaitJob(std::uint32_t seen, bool watch) {
+        if (watch) {
+            const auto until = std::chrono::steady_clock::now() + kWatch;
+            for (int spins = 0; generation_.load(std::memory_order_acquire) == seen; ++spins) {
                 Pause();
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] {
-                    return stopping_ || generation_.load(std::memory_order_relaxed) != seen;
-                });
-                if (stopping_) return;
-                seen = generation_.load(std::memory_order_relaxed);
-                task = task_;
-                context = context_;
-                rows = rows_;
-                bands = bands_;
+                if (spins % 64 == 63 && std::chrono::steady_clock::now() >= until) break;
             }
-            if (band < bands) {
-                task(context, BandEnd(band - 1, rows, bands), BandEnd(band, rows, bands));
-                pending_.fetch_sub(1, std::memory_order_acq_rel);
-            }
+        }
+        while (generation_.load(std::memory_order_acquire) == seen) generation_.wait(seen);
+    }
+
+    void Work(int index, std::uint32_t seen) {
+        bool watch = false;
+        for (;;) {
+            AwaitJob(seen, watch);
+            if (stopping_.load()) return;
+            seen = generation_.load(std::memory_order_acquire);
+            watch = watch_.load(std::memory_order_relaxed);
+            if (index < helpers_.load(std::memory_order_relaxed)) TakeChunks(seen);
         }
     }
 
     std::atomic<int> threads_{std::max(1, static_cast<int>(std::thread::hardware_concurrency()))};
     std::atomic<std::int64_t> splitCells_{kDefaultSplitCells};
     std::mutex frameMutex_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
     std::vector<std::thread> workers_;
-    bool stopping_ = false;
-    std::atomic<std::uint64_t> generation_{0};
-    RowTask task_ = nullptr;
-    void* context_ = nullptr;
-    std::int64_t rows_ = 0;
-    std::int64_t bands_ = 0;
-    std::atomic<std::int64_t> pending_{0};
+    std::atomic<bool> stopping_{false};
+    // Workers sleep on the generation; the ticket holds the generation above the next chunk.
+    alignas(64) std::atomic<std::uint32_t> generation_{0};
+    alignas(64) std::atomic<std::uint64_t> ticket_{0};
+    alignas(64) std::atomic<std::uint32_t> done_{0};
+    // The job; written before its generation is published and read only by a thread that holds
+    // one of its chunks, so relaxed access suffices.
+    alignas(64) std::atomic<RowTask> task_{nullptr};
+    std::atomic<void*> context_{nullptr};
+    std::atomic<std::int64_t> rows_{0};
+    std::atomic<std::uint32_t> chunks_{0};
+    std::atomic<int> helpers_{0};
+    std::atomic<bool> watch_{false};
 };
 
 BandPool& Pool() {
@@ -143,8 +165,9 @@ BandPool& Pool() {
 
 }  // namespace
 
-void RunRowBands(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context) {
-    Pool().Run(rows, cellsPerRow, task, context);
+void RunRowBands(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context,
+                 AfterBands after) {
+    Pool().Run(rows, cellsPerRow, task, context, after);
 }
 
 void SetStepThreads(int count) {
