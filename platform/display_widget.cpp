@@ -195,7 +195,9 @@ bool DisplayWidget::ShowInBackingStore() {
     QWidget* top = view->window();
     QWindow* shown = top->windowHandle();
     QBackingStore* store = top->backingStore();
-    if (store == nullptr || shown == nullptr || !shown->isExposed()) return false;
+    // A window resized since its last paint gets a new backing store at the next one.
+    if (store == nullptr || shown == nullptr || !shown->isExposed() || store->size() != top->size())
+        return false;
     for (const QObject* child : view->children())
         if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) return false;
     // The viewport's visible part in the window, clipped by every parent on the way up.
