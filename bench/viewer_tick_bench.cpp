@@ -161,7 +161,9 @@ void TickArgs(benchmark::internal::Benchmark* b) {
         b->Args({1920, 1080, threads});
         b->Args({3840, 2160, threads});
     }
-    b->ArgNames({"w", "h", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    // The CPU column is the whole process's, every thread of the pool included.
+    b->ArgNames({"w", "h", "threads"})->UseRealTime()->MeasureProcessCPUTime();
+    b->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
