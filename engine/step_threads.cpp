@@ -50,10 +50,11 @@ class BandPool {
     }
 
     void Run(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context,
-             AfterBands after) {
+             AfterBands after, int maxBands) {
         if (rows <= 0) return;
         const std::int64_t cells = rows * std::max<std::int64_t>(cellsPerRow, 1);
-        std::int64_t bands = std::min<std::int64_t>(Threads(), rows);
+        const int threads = maxBands > 0 ? std::min(Threads(), maxBands) : Threads();
+        std::int64_t bands = std::min<std::int64_t>(threads, rows);
         bands = std::min(bands, std::max<std::int64_t>(1, cells / splitCells_.load()));
         if (bands <= 1) {
             task(context, 0, rows);
@@ -134,8 +135,10 @@ class BandPool {
             AwaitJob(seen, watch);
             if (stopping_.load()) return;
             seen = generation_.load(std::memory_order_acquire);
-            watch = watch_.load(std::memory_order_relaxed);
-            if (index < helpers_.load(std::memory_order_relaxed)) TakeChunks(seen);
+            // A worker the job does not need sleeps again at once.
+            const bool needed = index < helpers_.load(std::memory_order_relaxed);
+            watch = needed && watch_.load(std::memory_order_relaxed);
+            if (needed) TakeChunks(seen);
         }
     }
 
@@ -166,8 +169,8 @@ BandPool& Pool() {
 }  // namespace
 
 void RunRowBands(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context,
-                 AfterBands after) {
-    Pool().Run(rows, cellsPerRow, task, context, after);
+                 AfterBands after, int maxBands) {
+    Pool().Run(rows, cellsPerRow, task, context, after, maxBands);
 }
 
 void SetStepThreads(int count) {

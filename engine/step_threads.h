@@ -9,12 +9,12 @@
 enum class AfterBands : std::uint8_t { Watch, Sleep };
 
 // Runs task(context, firstRow, endRow) over [0, rows) cut into contiguous runs of rows, spread
-// over as many threads as bands fit (the calling thread works too). Frames with fewer than the
-// split threshold of cells per band run on the calling thread alone. Returns when every row is
-// done.
+// over as many threads as bands fit (the calling thread works too), at most maxBands when it is
+// above 0. Frames with fewer than the split threshold of cells per band run on the calling
+// thread alone. Returns when every row is done.
 using RowTask = void (*)(void* context, std::int64_t firstRow, std::int64_t endRow);
 void RunRowBands(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context,
-                 AfterBands after = AfterBands::Watch);
+                 AfterBands after = AfterBands::Watch, int maxBands = 0);
 
 // Templated convenience: fn(firstRow, endRow).
 template <typename Fn>

@@ -12,6 +12,9 @@
 
 namespace {
 
+// A copy is bound by memory, which a few cores fill: more threads only wait on it, burning CPU.
+constexpr int kCopyBands = 8;
+
 struct CopyJob {
     const std::uint32_t* from;
     std::ptrdiff_t fromStride;
@@ -75,5 +78,5 @@ void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint3
                 AfterBands after) {
     if (width <= 0 || rows <= 0) return;
     CopyJob job{from, fromStride, to, toStride, width, mask};
-    RunRowBands(rows, width, CopyRows, &job, after);
+    RunRowBands(rows, width, CopyRows, &job, after, kCopyBands);
 }
