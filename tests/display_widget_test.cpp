@@ -137,6 +137,7 @@ struct ShownCase {
     bool split;            // bands for even a small frame
     int canvasW, canvasH;  // 0: the control's size
     int scrollX, scrollY;
+    bool qtPaint = false;  // shown by Qt's own paint of the control instead of Redraw
 };
 
 class DisplayShown : public ::testing::TestWithParam<ShownCase> {
@@ -168,7 +169,10 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
     for (std::size_t i = 0; i < frame.PixelCount(); ++i)
         frame.Pixels()[i] = static_cast<std::uint32_t>(i * 2654435761u);  // spare byte too
     SetBits(frame);
-    Redraw();
+    if (c.qtPaint)
+        display->viewport()->repaint();
+    else
+        Redraw();
 
     QWidget* top = ToWindow(dialog)->widget;
     const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
@@ -192,12 +196,13 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
     ProcessPendingMessages();
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, DisplayShown,
-                         ::testing::Values(ShownCase{"one_thread", 1, false, 0, 0, 0, 0},
-                                           ShownCase{"rows_over_threads", 4, true, 0, 0, 0, 0},
-                                           ShownCase{"scrolled_canvas", 3, true, 400, 300, 37, 51}),
-                         [](const ::testing::TestParamInfo<ShownCase>& shown) {
-                             return shown.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DisplayShown,
+    ::testing::Values(ShownCase{"one_thread", 1, false, 0, 0, 0, 0},
+                      ShownCase{"rows_over_threads", 4, true, 0, 0, 0, 0},
+                      ShownCase{"scrolled_canvas", 3, true, 400, 300, 37, 51},
+                      ShownCase{"qt_paint", 2, true, 0, 0, 0, 0, true},
+                      ShownCase{"qt_paint_scrolled", 1, false, 300, 260, 11, 29, true}),
+    [](const ::testing::TestParamInfo<ShownCase>& shown) { return shown.param.name; });
 
 }  // namespace
