@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,12 +32,21 @@ inline void Pause() {
 #endif
 }
 
+// One slot a worker, on a cache line of its own: the worker watches it and sleeps on it, so a
+// job wakes only the workers it needs.
+struct alignas(64) Slot {
+    std::atomic<std::uint32_t> wake{0};  // the latest job's generation
+    std::atomic<bool> asleep{false};
+};
+
 class BandPool {
   public:
     ~BandPool() {
         stopping_.store(true);
-        generation_.fetch_add(1);
-        generation_.notify_all();
+        for (const std::unique_ptr<Slot>& slot : slots_) {
+            slot->wake.fetch_add(1);
+            slot->wake.notify_one();
+        }
         for (std::thread& t : workers_) t.join();
     }
 
@@ -70,10 +80,16 @@ class BandPool {
         helpers_.store(static_cast<int>(bands - 1), std::memory_order_relaxed);
         watch_.store(after == AfterBands::Watch, std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
-        const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+        const std::uint32_t generation = ++generation_;
         ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
-        generation_.store(generation, std::memory_order_release);
-        generation_.notify_all();  // a plain load when no worker sleeps
+        // Every worker hears of the job, so a watching one the job does not need goes to sleep;
+        // only those it needs are woken.
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            Slot& slot = *slots_[i];
+            slot.wake.store(generation);
+            if (static_cast<std::int64_t>(i) < bands - 1 && slot.asleep.load())
+                slot.wake.notify_one();
+        }
         TakeChunks(generation);
         // The last chunks are short; a worker held up elsewhere gets the processor back.
         for (int spins = 0; done_.load(std::memory_order_acquire) != chunks; ++spins) {
@@ -110,33 +126,41 @@ class BandPool {
     // asked for and keeps its threads for the life of the program.
     void EnsureWorkers(int count) {
         while (static_cast<int>(workers_.size()) < count) {
-            const int index = static_cast<int>(workers_.size());
-            const std::uint32_t seen = generation_.load(std::memory_order_relaxed);
-            workers_.emplace_back([this, index, seen] { Work(index, seen); });
+            const auto index = workers_.size();
+            slots_.push_back(std::make_unique<Slot>());
+            Slot& slot = *slots_.back();
+            slot.wake.store(generation_);
+            workers_.emplace_back([this, index, &slot] { Work(index, slot); });
         }
     }
 
-    // Waits until the generation moves on from seen: watching first when the last job asked
-    // for it, then asleep in the kernel.
-    void AwaitJob(std::uint32_t seen, bool watch) {
+    // Waits until the worker's slot names a job after seen: watching first when the last job
+    // asked for it, then asleep in the kernel. The slot says it sleeps before the last look, and
+    // the caller stores before it looks whether to wake it, so no job goes unseen.
+    static void AwaitJob(Slot& slot, std::uint32_t seen, bool watch) {
         if (watch) {
             const auto until = std::chrono::steady_clock::now() + kWatch;
-            for (int spins = 0; generation_.load(std::memory_order_acquire) == seen; ++spins) {
+            for (int spins = 0; slot.wake.load(std::memory_order_acquire) == seen; ++spins) {
                 Pause();
                 if (spins % 64 == 63 && std::chrono::steady_clock::now() >= until) break;
             }
         }
-        while (generation_.load(std::memory_order_acquire) == seen) generation_.wait(seen);
+        while (slot.wake.load(std::memory_order_acquire) == seen) {
+            slot.asleep.store(true);
+            if (slot.wake.load() == seen) slot.wake.wait(seen);
+            slot.asleep.store(false);
+        }
     }
 
-    void Work(int index, std::uint32_t seen) {
+    void Work(std::size_t index, Slot& slot) {
+        std::uint32_t seen = slot.wake.load();
         bool watch = false;
         for (;;) {
-            AwaitJob(seen, watch);
+            AwaitJob(slot, seen, watch);
             if (stopping_.load()) return;
-            seen = generation_.load(std::memory_order_acquire);
+            seen = slot.wake.load(std::memory_order_acquire);
             // A worker the job does not need sleeps again at once.
-            const bool needed = index < helpers_.load(std::memory_order_relaxed);
+            const bool needed = static_cast<int>(index) < helpers_.load(std::memory_order_relaxed);
             watch = needed && watch_.load(std::memory_order_relaxed);
             if (needed) TakeChunks(seen);
         }
@@ -145,10 +169,11 @@ class BandPool {
     std::atomic<int> threads_{std::max(1, static_cast<int>(std::thread::hardware_concurrency()))};
     std::atomic<std::int64_t> splitCells_{kDefaultSplitCells};
     std::mutex frameMutex_;
+    std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stopping_{false};
-    // Workers sleep on the generation; the ticket holds the generation above the next chunk.
-    alignas(64) std::atomic<std::uint32_t> generation_{0};
+    std::uint32_t generation_ = 0;  // of the latest job, kept by the calling threads
+    // The generation above the next chunk to take.
     alignas(64) std::atomic<std::uint64_t> ticket_{0};
     alignas(64) std::atomic<std::uint32_t> done_{0};
     // The job; written before its generation is published and read only by a thread that holds
