@@ -130,7 +130,10 @@ class BandPool {
             slots_.push_back(std::make_unique<Slot>());
             Slot& slot = *slots_.back();
             slot.wake.store(generation_);
-            workers_.emplace_back([this, index, &slot] { Work(index, slot); });
+            // What the slot holds now, handed over: a thread that starts late must still see
+            // every job, and the stop, that came after it was made.
+            const std::uint32_t seen = generation_;
+            workers_.emplace_back([this, index, &slot, seen] { Work(index, slot, seen); });
         }
     }
 
@@ -152,8 +155,7 @@ class BandPool {
         }
     }
 
-    void Work(std::size_t index, Slot& slot) {
-        std::uint32_t seen = slot.wake.load();
+    void Work(std::size_t index, Slot& slot, std::uint32_t seen) {
         bool watch = false;
         for (;;) {
             AwaitJob(slot, seen, watch);
