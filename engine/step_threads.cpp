@@ -79,8 +79,8 @@ class BandPool {
         chunks_.store(chunks, std::memory_order_relaxed);
         helpers_.store(static_cast<int>(bands - 1), std::memory_order_relaxed);
         watch_.store(after == AfterBands::Watch, std::memory_order_relaxed);
-        done_.store(0, std::memory_order_relaxed);
         const std::uint32_t generation = ++generation_;
+        done_.store(std::uint64_t{generation} << 32, std::memory_order_relaxed);
         ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
         // Every worker hears of the job, so a watching one the job does not need goes to sleep;
         // only those it needs are woken.
@@ -92,7 +92,8 @@ class BandPool {
         }
         TakeChunks(generation);
         // The last chunks are short; a worker held up elsewhere gets the processor back.
-        for (int spins = 0; done_.load(std::memory_order_acquire) != chunks; ++spins) {
+        const std::uint64_t allDone = (std::uint64_t{generation} << 32) | chunks;
+        for (int spins = 0; done_.load(std::memory_order_acquire) < allDone; ++spins) {
             if (spins < 4096)
                 Pause();
             else
@@ -117,8 +118,18 @@ class BandPool {
             task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed),
                                                   rows * chunk / chunks,
                                                   rows * (chunk + 1) / chunks);
-            done_.fetch_add(1, std::memory_order_release);
+            CountDone(generation);
             ticket = ticket_.load(std::memory_order_acquire);
+        }
+    }
+
+    // Counts a chunk of this generation's job as done; a count that comes after its job is
+    // over cannot reach the next one.
+    void CountDone(std::uint32_t generation) {
+        std::uint64_t done = done_.load(std::memory_order_relaxed);
+        while ((done >> 32) == generation &&
+               !done_.compare_exchange_weak(done, done + 1, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
         }
     }
 
@@ -177,7 +188,8 @@ class BandPool {
     std::uint32_t generation_ = 0;  // of the latest job, kept by the calling threads
     // The generation above the next chunk to take.
     alignas(64) std::atomic<std::uint64_t> ticket_{0};
-    alignas(64) std::atomic<std::uint32_t> done_{0};
+    // The generation above the number of its chunks done.
+    alignas(64) std::atomic<std::uint64_t> done_{0};
     // The job; written before its generation is published and read only by a thread that holds
     // one of its chunks, so relaxed access suffices.
     alignas(64) std::atomic<RowTask> task_{nullptr};
