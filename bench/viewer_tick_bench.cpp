@@ -12,6 +12,7 @@
 #include "bench/counting_allocator.h"
 #include "engine/ripple_field.h"
 #include "platform/controls.h"
+#include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/main_dialog.h"
 
@@ -172,3 +173,32 @@ BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
 BENCHMARK(BM_ViewerStepOnly)->Apply(TickArgs);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, rain, Weather::Rain)->Apply(PacedArgs);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, calm, Weather::Calm)->Apply(PacedArgs);
+
+namespace {
+
+// The tick with the data map open at its largest grid, 100 x 100 cells of 10 pixels with the
+// numbers on: the frame, the region's outline and the map's redraw.
+void BM_ViewerTickWithMap(benchmark::State& bench) {
+    BusyViewer viewer(bench);
+    ViewerState& state = viewer.State();
+    state.MapCell = 10;
+    state.MapW = 100;
+    state.MapH = 100;
+    state.MapText = 1;
+    state.MapDialogW = 1000;
+    state.MapDialogH = 1000;
+    state.MapShown = 1;
+    DisplayMap(state);
+    ProcessPendingMessages();
+    for (auto _ : bench) AnimationTick(state);
+    DestroyWindow(state.MapWindow);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ViewerTickWithMap)
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->ArgNames({"w", "h", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

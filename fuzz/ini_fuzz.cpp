@@ -37,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input's first line doubles as a value to write: it must go in whole or not at all.
     std::string_view value = bytes.substr(0, bytes.find_first_of("\r\n"));
     bool written = document.Set("All", "Decay", QuoteIfNeeded(value));
+    // Changes wait beside the text: a new key and a new section, and the same key twice.
+    Check(document.Set("New", "K", "1") && document.Set("all", "Fresh", "2") &&
+          document.Set("NEW", "k", "3"));
+    Check(document.Get("All", "Decay") ==
+          (written ? std::optional<std::string>(value) : before[2]));
 
     ProfileDocument reread;
     reread.Parse(document.Text());
@@ -47,5 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(reread.Get("All", kKeys[i]) == before[i]);
         }
     }
+    // Keys that were there before keep their values; the new ones read back.
+    Check(document.Get("All", "Fresh") == "2" && reread.Get("All", "Fresh") == "2");
+    Check(document.Get("New", "K") == "3" && reread.Get("new", "k") == "3");
+    Check(reread.Text() == document.Text());
     return 0;
 }

@@ -1,9 +1,13 @@
-// Child controls realised with Qt widgets: labels and the status bar with its fixed parts.
+// Child controls realised with Qt widgets: the status bar with its fixed parts, docking, and
+// the texts of controls.
 #include "platform/controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
+#include <span>
 #include <vector>
 
 #include "platform/qt_controls.h"
@@ -13,6 +17,7 @@ namespace {
 constexpr int kStatusBarHeight = 22;
 
 // A status bar of parts with fixed right edges; the last edge may lie far beyond the bar.
+// Each part is a label of its own, so assistive technology reads its text.
 class StatusBarWidget : public QWidget {
   public:
     explicit StatusBarWidget(QWidget* parent) : QWidget(parent) {
@@ -22,29 +27,71 @@ class StatusBarWidget : public QWidget {
         compact.setPixelSize(11);
         setFont(compact);
     }
-    std::vector<int> rightEdges;
-    std::vector<std::string> texts;
+    void SetParts(std::span<const int> rightEdges) {
+        rightEdges_.assign(rightEdges.begin(), rightEdges.end());
+        while (parts_.size() > rightEdges_.size()) {
+            delete parts_.back();
+            parts_.pop_back();
+        }
+        while (parts_.size() < rightEdges_.size()) {
+            auto* part = new QLabel(this);
+            part->setTextFormat(Qt::PlainText);  // a file name is never markup
+            part->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+            parts_.push_back(part);
+        }
+        texts_.resize(parts_.size());
+        PlaceParts();
+        update();
+    }
+    std::size_t PartCount() const { return parts_.size(); }
+    void SetText(std::size_t part, const std::string& text) {
+        texts_[part] = text;
+        const QString shown = QString::fromStdString(text);
+        parts_[part]->setText(shown);
+        parts_[part]->setAccessibleName(shown);
+    }
+    // As it was set, byte for byte.
+    const std::string& Text(std::size_t part) const { return texts_[part]; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
-        int left = 0;
-        for (std::size_t i = 0; i < rightEdges.size(); ++i) {
-            const int right = std::min(rightEdges[i], width() - 1);
-            if (right <= left) break;
-            const QRect part(left, 2, right - left - 1, height() - 3);
-            painter.setPen(palette().color(QPalette::Mid));
+        painter.setPen(palette().color(QPalette::Mid));
+        for (std::size_t i = 0; i < rightEdges_.size(); ++i) {
+            const QRect part = PartRect(i);
+            if (part.isEmpty()) break;
             painter.drawRect(part);
-            if (i < texts.size()) {
-                painter.setPen(palette().color(QPalette::WindowText));
-                painter.drawText(part.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                                 QString::fromStdString(texts[i]));
-            }
-            left = right + 1;
         }
     }
+    void resizeEvent(QResizeEvent*) override { PlaceParts(); }
+
+  private:
+    // The frame of a part; empty for parts that lie beyond the bar.
+    QRect PartRect(std::size_t i) const {
+        const int left = i == 0 ? 0 : std::min(rightEdges_[i - 1], width() - 1) + 1;
+        const int right = std::min(rightEdges_[i], width() - 1);
+        if (right <= left) return {};
+        return {left, 2, right - left - 1, height() - 3};
+    }
+    void PlaceParts() {
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            const QRect part = PartRect(i);
+            parts_[i]->setGeometry(part.adjusted(3, 0, -2, 0));
+            parts_[i]->setVisible(!part.isEmpty());
+        }
+    }
+
+    std::vector<int> rightEdges_;
+    std::vector<QLabel*> parts_;  // children of the bar
+    std::vector<std::string> texts_;
 };
+
+// The bar itself is announced as a status bar, its parts as its children.
+QAccessibleInterface* StatusBarAccessible(const QString& /*className*/, QObject* object) {
+    auto* bar = dynamic_cast<StatusBarWidget*>(object);
+    return bar != nullptr ? new QAccessibleWidget(bar, QAccessible::StatusBar) : nullptr;
+}
 
 StatusBarWidget* StatusBarOf(WindowHandle handle) {
     Window* window = ToWindow(handle);
@@ -54,19 +101,10 @@ StatusBarWidget* StatusBarOf(WindowHandle handle) {
 
 }  // namespace
 
-QWidget* CreateControlWidget(Window* window, QWidget* parent, const std::string& text) {
-    switch (window->kind) {
-        case ControlKind::Display:
-            return new DisplayWidget(window, parent);
-        case ControlKind::StatusBar:
-            return new StatusBarWidget(parent);
-        case ControlKind::Label:
-            return new QLabel(QString::fromStdString(text), parent);
-        case ControlKind::Toolbar:
-        case ControlKind::Trackbar:
-            break;
-    }
-    return new QWidget(parent);
+QWidget* CreateStatusBarControl(Window*, QWidget* parent, const std::string&) {
+    static const bool accessible = (QAccessible::installFactory(StatusBarAccessible), true);
+    (void)accessible;
+    return new StatusBarWidget(parent);
 }
 
 void DockBars(Window* dialog) {
@@ -74,10 +112,13 @@ void DockBars(Window* dialog) {
     const QSize size = dialog->widget->size();
     for (Window* child : dialog->children) {
         if (child->destroyed || child->widget.isNull()) continue;
-        if (child->kind == ControlKind::StatusBar) {
+        const Dock dock = ClassOf(child->kind).dock;
+        if (dock == Dock::Bottom) {
             child->widget->setGeometry(0, size.height() - kStatusBarHeight, size.width(),
                                        kStatusBarHeight);
             child->widget->raise();
+        } else if (dock == Dock::Top) {
+            child->widget->setGeometry(0, 0, size.width(), child->widget->sizeHint().height());
         }
     }
 }
@@ -112,23 +153,17 @@ QWidget* ClientWidgetOf(Window* window) {
 }
 
 void SetStatusParts(WindowHandle statusBar, std::span<const int> rightEdges) {
-    if (StatusBarWidget* bar = StatusBarOf(statusBar)) {
-        bar->rightEdges.assign(rightEdges.begin(), rightEdges.end());
-        bar->texts.resize(bar->rightEdges.size());
-        bar->update();
-    }
+    if (StatusBarWidget* bar = StatusBarOf(statusBar)) bar->SetParts(rightEdges);
 }
 
 void SetStatusText(WindowHandle statusBar, int part, const std::string& text) {
     StatusBarWidget* bar = StatusBarOf(statusBar);
-    if (bar == nullptr || part < 0 || static_cast<std::size_t>(part) >= bar->texts.size()) return;
-    bar->texts[static_cast<std::size_t>(part)] = text;
-    bar->update();
+    if (bar == nullptr || part < 0 || static_cast<std::size_t>(part) >= bar->PartCount()) return;
+    bar->SetText(static_cast<std::size_t>(part), text);
 }
 
 std::string GetStatusText(WindowHandle statusBar, int part) {
     StatusBarWidget* bar = StatusBarOf(statusBar);
-    if (bar == nullptr || part < 0 || static_cast<std::size_t>(part) >= bar->texts.size())
-        return {};
-    return bar->texts[static_cast<std::size_t>(part)];
+    if (bar == nullptr || part < 0 || static_cast<std::size_t>(part) >= bar->PartCount()) return {};
+    return bar->Text(static_cast<std::size_t>(part));
 }

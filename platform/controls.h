@@ -1,4 +1,5 @@
-// Common controls: the status bar now; the toolbar, trackbars, labels and fonts follow.
+// Common controls: the status bar. The toolbar, trackbar and label each have a file of their
+// own.
 #pragma once
 
 #include <span>

@@ -3,6 +3,7 @@
 
 // The layer's headers first: the platform header behind QGuiApplication declares a global that
 // the layer's names would otherwise shadow.
+#include "platform/qt_painting.h"
 #include "platform/qt_surface.h"
 #include "platform/qt_window.h"
 
@@ -15,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -23,6 +25,8 @@ namespace {
 
 // Surfaces beyond this many pixels (256 MB at 4 bytes a pixel) are refused.
 constexpr qint64 kMaxCanvasPixels = qint64{64} * 1024 * 1024;
+// A requested canvas is cut to this edge, and then in height to the pixel limit.
+constexpr int kMaxCanvasEdge = 32767;
 
 WParam ButtonsOf(Qt::MouseButtons buttons) {
     WParam w = 0;
@@ -133,6 +137,10 @@ QSize DisplayWidget::ClientSize() const {
 }
 
 void DisplayWidget::FitCanvas() {
+    if (size() == fittedSize_ && asked_ == fittedAsked_) return;
+    fittedSize_ = size();
+    fittedAsked_ = asked_;
+    fitting_ = true;
     const Layout layout = ComputeLayout();
     const auto policy = [](bool bar) {
         return bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
@@ -161,6 +169,7 @@ void DisplayWidget::FitCanvas() {
     horizontalScrollBar()->setPageStep(std::max(layout.client.width(), 1));
     verticalScrollBar()->setRange(0, layout.canvas.height() - layout.client.height());
     verticalScrollBar()->setPageStep(std::max(layout.client.height(), 1));
+    fitting_ = false;
 }
 
 Canvas& DisplayWidget::CurrentCanvas() {
@@ -176,13 +185,17 @@ void DisplayWidget::SetClientSize(int w, int h) {
 
 void DisplayWidget::SetCanvasSize(int w, int h) {
     const QSize current = CurrentCanvas().image.size();
-    asked_ = QSize(w > 0 ? w : current.width(), h > 0 ? h : current.height());
+    const int width = std::min(w > 0 ? w : current.width(), kMaxCanvasEdge);
+    const int height = std::min(h > 0 ? h : current.height(), kMaxCanvasEdge);
+    const auto heightLimit = static_cast<int>(kMaxCanvasPixels / std::max(width, 1));
+    asked_ = QSize(width, std::min(height, heightLimit));
     FitCanvas();
     viewport()->update();
 }
 
 void DisplayWidget::ShowCanvas() {
-    if (!ShowInBackingStore()) viewport()->repaint();
+    // Inside a paint the backing store is Qt's: the repaint comes right after it instead.
+    if (InsidePaint() || !ShowInBackingStore()) RepaintNowOrAfter(viewport());
 }
 
 // The canvas written straight into the window's backing store and that area handed to the
@@ -245,6 +258,23 @@ void DisplayWidget::CopyCanvasTo(QImage& target, QPoint origin, const QRect& rec
                r.height(), 0, after);
 }
 
+QRect DisplayWidget::View() {
+    const QSize canvas = CurrentCanvas().image.size();
+    const QRect shown(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()),
+                      ClientSize());
+    return shown.intersected(QRect(QPoint(0, 0), canvas));
+}
+
+bool DisplayWidget::event(QEvent* event) {
+    // Without SS_NOTIFY the viewport lets the mouse through to the dialog, and the wheel lands
+    // here instead: it still scrolls a canvas larger than the control.
+    if (event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void DisplayWidget::paintEvent(QPaintEvent* event) {
     FitCanvas();
     QPainter painter(viewport());
@@ -280,8 +310,13 @@ void DisplayWidget::resizeEvent(QResizeEvent* event) {
     FitCanvas();
 }
 
-void DisplayWidget::scrollContentsBy(int /*dx*/, int /*dy*/) {
+void DisplayWidget::scrollContentsBy(int dx, int /*dy*/) {
     viewport()->update();
+    // The owner may draw only what is in view, so it hears of every scroll by the user before
+    // the control repaints.
+    if (fitting_ || window->parent == nullptr) return;
+    SendMessage(window->parent, dx != 0 ? WM_HSCROLL : WM_VSCROLL, 0,
+                reinterpret_cast<LParam>(window));
 }
 
 bool DisplayWidget::viewportEvent(QEvent* event) {
@@ -337,5 +372,7 @@ DisplayWidget* DisplayOf(WindowHandle handle) {
     if (window == nullptr || window->isDialog || window->kind != ControlKind::Display) {
         return nullptr;
     }
-    return dynamic_cast<DisplayWidget*>(window->widget.data());
+    // Every display control's widget is a DisplayWidget; surfaces ask this at every drawing
+    // call, so no run-time type check.
+    return static_cast<DisplayWidget*>(window->widget.data());
 }

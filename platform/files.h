@@ -2,8 +2,12 @@
 // Names are UTF-8; "\" and "/" both separate folders.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The longest path the file system takes, in bytes, its terminator not counted.
+inline constexpr std::size_t kMaxPathBytes = 4095;
 
 // Full path of the running program file.
 std::string ProgramPath();

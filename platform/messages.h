@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct Window;
+
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
 
@@ -16,6 +18,7 @@ inline constexpr std::uint32_t WM_INITDIALOG = 272;
 inline constexpr std::uint32_t WM_COMMAND = 273;
 inline constexpr std::uint32_t WM_TIMER = 275;
 inline constexpr std::uint32_t WM_HSCROLL = 276;
+inline constexpr std::uint32_t WM_VSCROLL = 277;
 inline constexpr std::uint32_t WM_MOUSEMOVE = 512;
 inline constexpr std::uint32_t WM_LBUTTONDOWN = 513;
 inline constexpr std::uint32_t WM_LBUTTONUP = 514;
@@ -41,6 +44,13 @@ inline constexpr std::uint32_t SS_NOTIFY = 0x00000100;
 inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;
 inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
 inline constexpr std::uint32_t SWP_NOZORDER = 0x0004;
+
+// The header every WM_NOTIFY points its lParam at: the sending control and what happened.
+struct NMHDR {
+    Window* hwndFrom = nullptr;
+    std::uintptr_t idFrom = 0;
+    std::int32_t code = 0;
+};
 
 constexpr std::uint32_t LoWord(std::uintptr_t v) {
     return static_cast<std::uint32_t>(v & 0xFFFF);

@@ -1,5 +1,7 @@
 // Picture decoding with Qt's image readers: the size is read and checked before anything is
-// decoded, so a file claiming a huge picture costs nothing.
+// decoded, and every PNG chunk must lie inside the file, so a file claiming a huge picture or a
+// huge chunk costs nothing. While loading, memory holds the file, the decoded picture at four
+// bytes a pixel, and little else: the canvas is made from the decoded picture in place.
 #include "platform/picture_files.h"
 
 #include <QBuffer>
@@ -7,17 +9,29 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
+#include <QVector>
+
+#include <cstdlib>
 
 #include "platform/qt_surface.h"
 
 namespace {
 
-// The same bound as Qt's default allocation limit of 256 MB at 4 bytes a pixel.
-constexpr qint64 kMaxPicturePixels = qint64{64} * 1024 * 1024;
+// The largest picture shown: 16384 x 16384, and at most 256 M pixels (1 GiB at four bytes a
+// pixel). Photos of today's phones and cameras (48 to 64 M pixels) fit with room to spare;
+// anything larger would cost the whole memory of a common desktop before it could be seen.
+constexpr qint64 kMaxPictureSide = 16384;
+constexpr qint64 kMaxPicturePixels = qint64{256} * 1024 * 1024;
+constexpr qint64 kMaxPictureBytes = 4 * kMaxPicturePixels;
 
 // Files beyond this are no pictures this program shows; they are not read into memory.
 constexpr qint64 kMaxFileBytes = qint64{1} << 30;
+
+std::uint32_t Big32(const QByteArray& d, qsizetype at) {
+    std::uint32_t value = 0;
+    for (qsizetype i = 0; i < 4; ++i) value = (value << 8) | static_cast<std::uint8_t>(d[at + i]);
+    return value;
+}
 
 std::uint32_t Little16(const QByteArray& d, qsizetype at) {
     return static_cast<std::uint8_t>(d[at]) |
@@ -70,22 +84,121 @@ bool GifComplete(const QByteArray& d) {
 bool BmpComplete(const QByteArray& d) {
     if (d.size() < 30) return false;
     const std::uint32_t offset = Little32(d, 10);
+    if (offset > static_cast<std::uint64_t>(d.size())) return false;  // pixels past the end
     const std::uint32_t headerSize = Little32(d, 14);
     if (headerSize < 40 || d.size() < 34) return true;  // old headers: left to the reader
     const std::uint32_t compression = Little32(d, 30);
     if (compression != 0 && compression != 3) return true;  // run-length data has no fixed size
-    const auto w = static_cast<std::int32_t>(Little32(d, 18));
-    const auto h = static_cast<std::int32_t>(Little32(d, 22));
-    const std::uint32_t bits = Little16(d, 28);
-    const qint64 rowBytes = (qint64{std::abs(w)} * bits + 31) / 32 * 4;
-    return qint64{offset} + rowBytes * std::abs(qint64{h}) <= d.size();
+    // Sizes as 64-bit magnitudes: the most negative height has no 32-bit one.
+    const std::int64_t w = static_cast<std::int32_t>(Little32(d, 18));
+    const std::int64_t h = static_cast<std::int32_t>(Little32(d, 22));
+    const std::int64_t bits = Little16(d, 28);
+    const std::int64_t rowBytes = ((w < 0 ? -w : w) * bits + 31) / 32 * 4;
+    const std::int64_t rows = h < 0 ? -h : h;
+    // rows * rowBytes <= room, without forming a product that can pass 2^63.
+    const std::int64_t room = d.size() - std::int64_t{offset};
+    return rowBytes == 0 || rows <= room / rowBytes;
+}
+
+// Every chunk must lie inside the file: the PNG reader allocates what a chunk's length claims
+// before it reads the chunk, so a 50-byte file could claim gigabytes. A last chunk cut inside
+// its length and type is left to the reader, which reports the file as cut off.
+bool PngChunksFit(const QByteArray& d) {
+    qint64 at = 8;
+    while (at + 8 <= d.size()) {
+        const std::uint32_t length = Big32(d, at);
+        const qint64 end = at + 12 + qint64{length};
+        if (length > 0x7FFFFFFFu || end > d.size()) return false;
+        if (d.mid(at + 4, 4) == "IEND") return true;
+        at = end;
+    }
+    return true;
 }
 
 bool Complete(const QByteArray& format, const QByteArray& data) {
     if (format == "jpeg" || format == "jpg") return JpegComplete(data);
     if (format == "gif") return GifComplete(data);
     if (format == "bmp") return BmpComplete(data);
-    return true;  // PNG and the others report a cut-off file themselves
+    if (format == "png") return PngChunksFit(data);
+    return true;  // the others report a cut-off file themselves
+}
+
+// Bytes a pixel of the decoder's own format, before it is turned into the canvas format.
+qint64 DecodedBytesPerPixel(QImage::Format format) {
+    const int depth =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return depth <= 32 ? 4 : (depth + 7) / 8;
+}
+
+// Size and format from the header: the picture fits the bounds, and so does what the reader
+// allocates for it.
+bool FitsTheBounds(const QImageReader& reader) {
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return false;
+    const qint64 w = size.width();
+    const qint64 h = size.height();
+    if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels) return false;
+    return w * h * DecodedBytesPerPixel(reader.imageFormat()) <= kMaxPictureBytes;
+}
+
+// The decoded picture as a canvas: opaque 32-bit pixels, transparent parts over black. Pictures
+// the readers give as 32-bit pixels are converted where they lie.
+QImage CanvasFrom(QImage picture) {
+    if (picture.hasAlphaChannel()) {
+        // Over black, a pixel keeps its colour times its opacity: the premultiplied form.
+        picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (picture.isNull()) return {};
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) row[x] |= 0xFF000000u;
+        }
+    }
+    // With every pixel opaque, the premultiplied form reads as the plain one unchanged.
+    picture.convertTo(QImage::Format_RGB32);
+    return picture;
+}
+
+// Gray and palette pictures decode at one byte a pixel; converted the usual way, the canvas
+// would add four more. Instead the reader decodes into the canvas's own block, each row at
+// the start of its canvas row, and the rows are widened where they lie, from the right. Null
+// when the picture is of another kind, or the reader did not decode into the block (then the
+// caller reads it the usual way).
+QImage NarrowIntoCanvas(QImageReader& reader, const QByteArray& format) {
+    const QImage::Format narrowFormat = reader.imageFormat();
+    if ((format != "png" && format != "jpeg") ||
+        (narrowFormat != QImage::Format_Grayscale8 && narrowFormat != QImage::Format_Indexed8)) {
+        return {};
+    }
+    const int w = reader.size().width();
+    const int h = reader.size().height();
+    const qsizetype rowBytes = qsizetype{4} * w;
+    auto* block = static_cast<uchar*>(std::malloc(static_cast<std::size_t>(rowBytes) * h));
+    if (block == nullptr) return {};
+    QVector<QRgb> colours;
+    {
+        QImage narrow(block, w, h, rowBytes, narrowFormat);
+        if (!reader.read(&narrow) || narrow.constBits() != block || narrow.size() != QSize(w, h)) {
+            std::free(block);
+            return {};
+        }
+        colours = narrow.colorTable();
+    }
+    // Over black, a palette colour keeps its colour times its opacity.
+    for (QRgb& colour : colours) colour = qPremultiply(colour) | 0xFF000000u;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = block + y * rowBytes;
+        auto* wide = reinterpret_cast<QRgb*>(row);
+        // Pixel x lands on bytes 4x to 4x + 3, past every narrow pixel still to be read.
+        for (int x = w - 1; x >= 0; --x) {
+            const uchar v = row[x];
+            if (narrowFormat == QImage::Format_Grayscale8) {
+                wide[x] = 0xFF000000u | v * 0x010101u;
+            } else {
+                wide[x] = v < colours.size() ? colours[v] : 0xFF000000u;
+            }
+        }
+    }
+    return QImage(block, w, h, rowBytes, QImage::Format_RGB32, std::free, block);
 }
 
 // Decodes the file; with `onlyFormat` set, nothing but that format is read.
@@ -103,26 +216,18 @@ BitmapHandle DecodePicture(const std::string& path, const QByteArray& onlyFormat
     if (!reader.canRead()) return nullptr;
     const QByteArray format = reader.format();
     if (!onlyFormat.isEmpty() && format != onlyFormat) return nullptr;
-    if (!Complete(format, data)) return nullptr;
-    const QSize size = reader.size();
-    if (size.isValid() &&
-        (size.isEmpty() || qint64{size.width()} * size.height() > kMaxPicturePixels)) {
-        return nullptr;
-    }
-    const QImage picture = reader.read();
+    if (!Complete(format, data) || !FitsTheBounds(reader)) return nullptr;
+    // The readers' own bound (128 MB by default) would refuse the photos of today's cameras.
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes >> 20));
+    QImage canvas = NarrowIntoCanvas(reader, format);
+    if (!canvas.isNull()) return BitmapFromImage(std::move(canvas));
+    QImage picture = reader.read();
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0 ||
-        qint64{picture.width()} * picture.height() > kMaxPicturePixels) {
+        picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide) {
         return nullptr;
     }
-    QImage canvas = NewCanvasImage(picture.width(), picture.height(), 0x00000000);
+    canvas = CanvasFrom(std::move(picture));
     if (canvas.isNull()) return nullptr;
-    if (picture.hasAlphaChannel()) {
-        QPainter painter(&canvas);
-        painter.drawImage(0, 0, picture);
-    } else {
-        canvas = picture.convertToFormat(QImage::Format_RGB32);
-        if (canvas.isNull()) return nullptr;
-    }
     return BitmapFromImage(std::move(canvas));
 }
 

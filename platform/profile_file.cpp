@@ -1,15 +1,20 @@
-// INI files in plain C++: a tolerant line parser, in-place key updates, and atomic saving
-// (new file beside the old one, synced, renamed over it).
+// INI files in plain C++: a tolerant line parser over one byte buffer, key updates merged in
+// when the text is written, bounded careful reading, and atomic saving.
 #include "platform/profile_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -103,7 +108,108 @@ ParsedLine ParseLine(std::string_view text) {
     return parsed;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+// One line of the text: [start, stop) without its line end; the next line starts at `next`.
+struct LineSpan {
+    std::size_t start;
+    std::size_t stop;
+    std::size_t next;
+};
+
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+LineSpan LineAt(std::string_view text, std::size_t start) {
+    const char* bytes = text.data();
+    std::size_t stop = start;
+    while (stop < text.size() && !IsLineEnd(bytes[stop])) ++stop;
+    std::size_t next = stop;
+    if (next < text.size()) {
+        next += bytes[next] == '\r' && next + 1 < text.size() && bytes[next + 1] == '\n' ? 2 : 1;
+    }
+    return {start, stop, next};
+}
+
+// The first `c` from `at` on, or the size. Near bytes are looked at one by one: in files of
+// millions of tiny lines the next one is a few bytes away, closer than a call is worth.
+std::size_t FindByte(std::string_view text, std::size_t at, char c) {
+    const std::size_t near = std::min(text.size(), at + 16);
+    for (; at < near; ++at) {
+        if (text[at] == c) return at;
+    }
+    if (at == text.size()) return at;
+    const void* hit = std::memchr(text.data() + at, c, text.size() - at);
+    return hit == nullptr ? text.size()
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+// Calls `visit` with every line from `at` (a line start) up to `end` that holds a "=", and the
+// place of its first "=", until it returns false. One pass over the bytes, nothing per line
+// beyond a few comparisons: hostile files are millions of tiny lines.
+template <typename Visit>
+void ForEachLineWithEquals(std::string_view text, std::size_t at, std::size_t end, Visit visit) {
+    const char* bytes = text.data();
+    while (at < end) {
+        // Runs of empty lines eight bytes at a time.
+        while (at + 8 <= end && (std::memcmp(bytes + at, "\n\n\n\n\n\n\n\n", 8) == 0 ||
+                                 std::memcmp(bytes + at, "\r\n\r\n\r\n\r\n", 8) == 0)) {
+            at += 8;
+        }
+        const std::size_t start = at;
+        while (at < end && bytes[at] != '=' && !IsLineEnd(bytes[at])) ++at;
+        if (at < end && bytes[at] == '=') {
+            const std::size_t equals = at;
+            while (at < end && !IsLineEnd(bytes[at])) ++at;
+            LineSpan line{start, at, at};
+            if (at < text.size()) {
+                line.next +=
+                    bytes[at] == '\r' && at + 1 < text.size() && bytes[at + 1] == '\n' ? 2 : 1;
+            }
+            if (!visit(line, equals)) return;
+            at = line.next;
+        } else if (at < end) {
+            at += bytes[at] == '\r' && at + 1 < text.size() && bytes[at + 1] == '\n' ? 2 : 1;
+        }
+    }
+}
+
+// The key name of a line whose first "=" is at `equals`, as ParseLine finds it; empty when the
+// line is no key line. Lines inside a section never start a section.
+std::string_view KeyNameOf(std::string_view text, const LineSpan& line, std::size_t equals) {
+    std::string_view name = Trim(text.substr(line.start, equals - line.start));
+    if (!name.empty() && (name.front() == ';' || name.front() == '#' || name.front() == '[')) {
+        return {};
+    }
+    return name;
+}
+
+// The name of the section whose line starts at `start`, a line of the index: blanks, "[", the
+// name, "]".
+std::string_view SectionNameAt(std::string_view text, std::size_t start) {
+    std::size_t open = start;
+    while (text[open] != '[') ++open;
+    std::size_t close = open + 1;
+    while (text[close] != ']') ++close;
+    return Trim(text.substr(open + 1, close - open - 1));
+}
+
+// Where the line after the last non-blank line in [from, end) starts; `from` when all is blank.
+std::size_t AfterLastNonBlankLine(std::string_view text, std::size_t from, std::size_t end) {
+    while (end > from && (IsBlank(text[end - 1]) || IsLineEnd(text[end - 1]))) --end;
+    return end == from ? from : LineAt(text, end).next;
+}
+
+// Names of these lengths are looked for (lengths past 63 always count): a line whose key has
+// another length is passed without comparing names.
+std::uint64_t LengthMask(std::size_t length) {
+    return length < 64 ? std::uint64_t{1} << length : std::uint64_t{1} << 63;
+}
+
+std::string_view LineText(std::string_view text, const LineSpan& line) {
+    return text.substr(line.start, line.stop - line.start);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -116,132 +222,238 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// The file a save replaces: through a symbolic link to the file it names, so the link stays.
+// The file a save writes: through symbolic links to the file they name, so the links stay.
+// A link whose target is missing names the file the save creates.
 std::string SaveTarget(const std::string& path) {
-    std::error_code error;
-    if (!fs::is_symlink(path, error)) return path;
-    fs::path target = fs::weakly_canonical(path, error);
-    return error ? path : target.string();
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) return current.string();
+        fs::path target = fs::read_symlink(current, error);
+        if (error) return current.string();
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current.string();
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// "<name>.<pid>.tmp" files beside the target that a save of a process now gone left behind.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::string prefix = fs::path(target).filename().string() + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
+            name.substr(name.size() - 4) != ".tmp") {
+            continue;
+        }
+        std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        const long pid = std::strtol(std::string(digits).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+// A new file in the folder that has no name until it is linked; -1 where the file system
+// cannot make one.
+int OpenUnnamed(const std::string& folder, mode_t mode) {
+#ifdef O_TMPFILE
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#else
+    (void)folder;
+    (void)mode;
+    return -1;
+#endif
+}
+
+bool LinkUnnamed(int fd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    // Left behind by an earlier run with the same process id.
+    return errno == EEXIST && ::unlink(name.c_str()) == 0 &&
+           ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
 
 ProfileDocument::LoadResult ProfileDocument::Load(const std::string& path) {
     Parse({});
-    unreadable_ = false;
-    std::error_code error;
-    fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) return LoadResult::Missing;
-    if (error || fs::is_directory(status)) {
-        unreadable_ = true;
+    unreadable_ = true;
+    // Only a regular file is opened at all; opening without waiting keeps a pipe that took
+    // its place meanwhile from holding the program.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return LoadResult::Unreadable;
+        unreadable_ = false;
+        return LoadResult::Missing;
+    }
+    if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
         return LoadResult::Unreadable;
     }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return LoadResult::Unreadable;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     try {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.good() && !in.eof()) {
-            unreadable_ = true;
-            return LoadResult::Unreadable;
+        // Room for one byte more than the file holds shows a file that grew while being read;
+        // it may grow up to the bound, and one byte past it shows it is too large.
+        const std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
+        bytes_.resize(ok ? std::min(room, kMaxFileBytes + 1) : 0);
+        std::size_t size = 0;
+        while (ok) {
+            if (size == bytes_.size()) {
+                if (size > kMaxFileBytes) break;
+                bytes_.resize(kMaxFileBytes + 1);
+            }
+            const ssize_t got = ::read(fd, bytes_.data() + size, bytes_.size() - size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            size += static_cast<std::size_t>(got);
         }
-        Parse(bytes);
+        ok = ok && size <= kMaxFileBytes;
+        bytes_.resize(ok ? size : 0);
     } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ::close(fd);
+    if (!ok) {
         Parse({});
-        unreadable_ = true;
         return LoadResult::Unreadable;
     }
+    Index();
+    unreadable_ = false;
     return LoadResult::Read;
 }
 
 void ProfileDocument::Parse(std::string_view bytes) {
-    lines_.clear();
-    bom_.clear();
-    newline_.assign(1, '\n');
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bom_.assign(bytes.data(), 3);
-        bytes.remove_prefix(3);
+    // The index holds 32-bit positions; no settings text comes near that size.
+    if (bytes.size() > UINT32_MAX) {
+        Parse({});
+        unreadable_ = true;
+        return;
     }
-    bool styleKnown = false;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t stop = bytes.find_first_of("\r\n", start);
-        if (stop == std::string_view::npos) {
-            lines_.push_back({std::string(bytes.substr(start)), ""});
-            break;
+    bytes_.assign(bytes);
+    Index();
+}
+
+void ProfileDocument::Index() {
+    sections_.clear();
+    changes_.clear();
+    newline_.assign(1, '\n');
+    bodyStart_ = std::string_view(bytes_).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const std::string_view text = bytes_;
+    const std::size_t firstEnd = text.find_first_of("\r\n", bodyStart_);
+    if (firstEnd != std::string_view::npos) {
+        // "\r\n", "\r" or "\n"; told apart by the first byte and the next.
+        newline_ = text[firstEnd] == '\n'                                     ? "\n"
+                   : firstEnd + 1 < text.size() && text[firstEnd + 1] == '\n' ? "\r\n"
+                                                                              : "\r";
+    }
+    // Room for as many section lines as there can be: each needs a "[", and three bytes with
+    // its "]" and line end (two for a last line).
+    const auto count = [&text](char c) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+    };
+    sections_.reserve(std::min(count('['), text.size() / 3 + 1));
+    // A section line starts with "[" after blanks and holds a "]": found through the "["s.
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t at = bodyStart_; at < size;) {
+        const std::size_t bracket = FindByte(text, at, '[');
+        if (bracket == size) break;
+        std::size_t start = bracket;
+        while (start > at && IsBlank(bytes[start - 1])) --start;
+        const bool first = start == at || IsLineEnd(bytes[start - 1]);
+        std::size_t stop = bracket + 1;
+        while (stop < size && !IsLineEnd(bytes[stop]) && bytes[stop] != ']') ++stop;
+        if (first && stop < size && bytes[stop] == ']') {
+            sections_.push_back(static_cast<std::uint32_t>(start));
         }
-        std::size_t endLength =
-            bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2 : 1;
-        std::string end(bytes.substr(stop, endLength));
-        if (!styleKnown) {
-            newline_ = end;
-            styleKnown = true;
-        }
-        lines_.push_back({std::string(bytes.substr(start, stop - start)), std::move(end)});
-        start = stop + endLength;
+        // Only a line's first "[" can open a section: on from the line's end.
+        while (stop < size && !IsLineEnd(bytes[stop])) ++stop;
+        at = stop;
     }
 }
 
 std::string ProfileDocument::Text() const {
-    std::size_t size = bom_.size();
-    for (const Line& line : lines_) size += line.text.size() + line.end.size();
     std::string text;
-    text.reserve(size);
-    text += bom_;
-    for (const Line& line : lines_) {
-        text += line.text;
-        text += line.end;
-    }
+    text.reserve(bytes_.size());
+    Write([&](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
     return text;
 }
 
-std::optional<ProfileDocument::KeyLine> ProfileDocument::FindKey(std::string_view section,
-                                                                 std::string_view key) const {
-    section = Trim(section);
-    key = Trim(key);
-    bool inSection = false;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        ParsedLine parsed = ParseLine(lines_[i].text);
-        if (parsed.kind == LineKind::Section) {
-            inSection = SameName(parsed.name, section);
-        } else if (inSection && parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
-            return KeyLine{i, parsed.value};
-        }
+const ProfileDocument::Change* ProfileDocument::FindChange(std::string_view section,
+                                                           std::string_view key) const {
+    for (const Change& change : changes_) {
+        if (SameName(change.section, section) && SameName(change.key, key)) return &change;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::optional<std::size_t> ProfileDocument::SectionEnd(std::string_view section) const {
+std::vector<std::optional<std::string>> ProfileDocument::GetAll(
+    std::string_view section, const std::vector<std::string_view>& keys) const {
     section = Trim(section);
-    std::optional<std::size_t> end;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        ParsedLine parsed = ParseLine(lines_[i].text);
-        if (parsed.kind == LineKind::Section) {
-            if (end) return end;
-            if (SameName(parsed.name, section)) end = i + 1;
-        } else if (end && !Trim(lines_[i].text).empty()) {
-            end = i + 1;
+    std::vector<std::optional<std::string>> values(keys.size());
+    std::vector<std::string_view> wanted(keys.size());
+    std::size_t open = 0;
+    std::uint64_t lengths = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        wanted[i] = Trim(keys[i]);
+        lengths |= LengthMask(wanted[i].size());
+        if (const Change* change = FindChange(section, wanted[i])) {
+            values[i] = std::string(ParseLine(change->line).value);
+        } else {
+            ++open;
         }
     }
-    return end;
+    for (std::size_t s = 0; s < sections_.size() && open > 0; ++s) {
+        if (!SameName(SectionNameAt(bytes_, sections_[s]), section)) continue;
+        const LineSpan header = LineAt(bytes_, sections_[s]);
+        const std::size_t end = s + 1 < sections_.size() ? sections_[s + 1] : bytes_.size();
+        ForEachLineWithEquals(bytes_, header.next, end, [&](const LineSpan& line, std::size_t eq) {
+            const std::string_view name = KeyNameOf(bytes_, line, eq);
+            if (name.empty() || !(lengths & LengthMask(name.size()))) return true;
+            for (std::size_t i = 0; i < wanted.size(); ++i) {
+                if (!values[i] && SameName(name, wanted[i])) {
+                    values[i] = std::string(ParseLine(LineText(bytes_, line)).value);
+                    --open;
+                }
+            }
+            return open > 0;
+        });
+    }
+    return values;
 }
 
 std::optional<std::string> ProfileDocument::Get(std::string_view section,
                                                 std::string_view key) const {
-    std::optional<KeyLine> found = FindKey(section, key);
-    if (!found) return std::nullopt;
-    return std::string(found->value);
+    return GetAll(section, {key}).front();
 }
 
 std::string ProfileDocument::Get(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
     std::optional<std::string> value = Get(section, key);
     return value ? *value : std::string(defaultValue);
-}
-
-void ProfileDocument::Insert(std::size_t at, std::string text) {
-    // The line before gets an end of its own, or the new line would run on from it.
-    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = newline_;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  Line{std::move(text), newline_});
 }
 
 bool ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -256,45 +468,135 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
     std::string line(key);
     line.push_back('=');
     line.append(value);
-    if (std::optional<KeyLine> found = FindKey(section, key)) {
-        lines_[found->line].text = std::move(line);
-        return true;
+    for (Change& change : changes_) {
+        if (SameName(change.section, section) && SameName(change.key, key)) {
+            change.line = std::move(line);
+            return true;
+        }
     }
-    if (std::optional<std::size_t> end = SectionEnd(section)) {
-        Insert(*end, std::move(line));
-        return true;
-    }
-    Insert(lines_.size(), Enclose('[', section, ']'));
-    Insert(lines_.size(), std::move(line));
+    changes_.push_back({std::string(section), std::string(key), std::move(line)});
     return true;
+}
+
+bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) const {
+    // Every change becomes an edit of the text: its key's first line replaced, or new lines
+    // after the last non-blank line of the key's first section, or a new section at the end.
+    struct Edit {
+        std::size_t at;    // where the edit starts in bytes_
+        std::size_t skip;  // bytes of bytes_ it replaces
+        std::size_t order;
+        std::string text;
+        bool newLines;  // lines that need a line end before them
+    };
+    std::vector<Edit> edits;
+    std::vector<bool> placed(changes_.size(), false);
+    std::vector<bool> grouped(changes_.size(), false);
+    for (std::size_t first = 0; first < changes_.size(); ++first) {
+        if (grouped[first]) continue;
+        const std::string& section = changes_[first].section;
+        std::vector<std::size_t> group;
+        std::uint64_t lengths = 0;
+        for (std::size_t i = first; i < changes_.size(); ++i) {
+            if (!grouped[i] && SameName(changes_[i].section, section)) {
+                grouped[i] = true;
+                group.push_back(i);
+                lengths |= LengthMask(changes_[i].key.size());
+            }
+        }
+        std::optional<std::size_t> sectionEnd;
+        for (std::size_t s = 0; s < sections_.size(); ++s) {
+            const bool isFirst = !sectionEnd;
+            if (!SameName(SectionNameAt(bytes_, sections_[s]), section)) continue;
+            const LineSpan header = LineAt(bytes_, sections_[s]);
+            const std::size_t end = s + 1 < sections_.size() ? sections_[s + 1] : bytes_.size();
+            if (isFirst) sectionEnd = AfterLastNonBlankLine(bytes_, header.next, end);
+            ForEachLineWithEquals(
+                bytes_, header.next, end, [&](const LineSpan& line, std::size_t eq) {
+                    const std::string_view name = KeyNameOf(bytes_, line, eq);
+                    if (name.empty() || !(lengths & LengthMask(name.size()))) return true;
+                    for (std::size_t i : group) {
+                        if (!placed[i] && SameName(name, changes_[i].key)) {
+                            placed[i] = true;
+                            edits.push_back(
+                                {line.start, line.stop - line.start, i, changes_[i].line, false});
+                        }
+                    }
+                    return true;
+                });
+        }
+        std::string added;
+        if (!sectionEnd) {
+            added.append(Enclose('[', section, ']')).append(newline_);
+        }
+        for (std::size_t i : group) {
+            if (!placed[i]) added.append(changes_[i].line).append(newline_);
+        }
+        if (!added.empty()) {
+            // New sections go after the keys added to sections that end the file.
+            const std::size_t order = sectionEnd ? first : changes_.size() + first;
+            edits.push_back({sectionEnd.value_or(bytes_.size()), 0, order, std::move(added), true});
+        }
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
+
+    const std::string_view all = bytes_;
+    std::size_t done = 0;
+    char last = '\n';  // the body's last byte written so far; none counts as a line end
+    const auto emit = [&](std::string_view piece) {
+        if (piece.empty()) return true;
+        last = piece.back();
+        return sink(piece);
+    };
+    if (!emit(all.substr(0, bodyStart_))) return false;
+    last = '\n';
+    done = bodyStart_;
+    for (const Edit& edit : edits) {
+        if (!emit(all.substr(done, edit.at - done))) return false;
+        // The line before gets an end of its own, or the new lines would run on from it.
+        if (edit.newLines && last != '\n' && last != '\r' && !emit(newline_)) return false;
+        if (!emit(edit.text)) return false;
+        done = edit.at + edit.skip;
+    }
+    return emit(all.substr(done));
 }
 
 bool ProfileDocument::Save(const std::string& path) const {
     if (unreadable_ || path.empty()) return false;
-    std::string target = SaveTarget(path);
-    std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";
+    const std::string target = SaveTarget(path);
+    const std::string folder = FolderOf(target);
+    const std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";
+    RemoveStaleTemporaries(target);
 
     mode_t mode = 0666;
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
-        // Left behind by an earlier run with the same process id.
+    int fd = OpenUnnamed(folder, mode);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
+            // Left behind by an earlier run with the same process id.
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        }
     }
     if (fd < 0) return false;
 
-    bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
+    bool ok =
+        Write([fd](std::string_view piece) { return WriteAll(fd, piece); }) && ::fsync(fd) == 0;
+    // The unnamed file gets its temporary name only now, complete: the rename follows at once.
+    bool named = !unnamed;
+    if (ok && unnamed) named = ok = LinkUnnamed(fd, temp);
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
-        ::unlink(temp.c_str());
+        if (named) ::unlink(temp.c_str());
         return false;
     }
     // The rename itself reaches the disk with the folder's entry.
-    std::string folder = fs::path(target).parent_path().string();
-    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

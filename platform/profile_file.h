@@ -2,6 +2,8 @@
 // functions do, with every line the program does not touch kept as it was.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +12,19 @@
 // One INI file held in memory: read once, changed key by key, written back once.
 // Section and key names match without regard to ASCII case; blanks around names and values
 // are not part of them. The first of duplicate sections or keys is the one that counts.
+// The file's bytes are kept as they were read, in one buffer with an index of its section
+// lines; changes wait beside it and are merged in when the text is written. Memory stays
+// within about twice the file, whatever the shape of its lines.
 class ProfileDocument {
   public:
     enum class LoadResult { Read, Missing, Unreadable };
 
-    // Reads the file; a missing file gives an empty document. An existing file that cannot
+    // Files larger than this are no settings files; they count as unreadable.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
+    // Reads the file; a missing file gives an empty document. Anything but a regular file (a
+    // symbolic link to one is fine), and a file larger than kMaxFileBytes, counts as one that
+    // cannot be read; opening never waits on a pipe or a device. An existing file that cannot
     // be read makes Save refuse, so that its contents are never replaced blindly.
     LoadResult Load(const std::string& path);
     // Takes the bytes as the file's contents.
@@ -26,34 +36,41 @@ class ProfileDocument {
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
     std::string Get(std::string_view section, std::string_view key,
                     std::string_view defaultValue) const;
+    // The values of many keys of one section, in the order of the keys, found in one pass.
+    std::vector<std::optional<std::string>> GetAll(std::string_view section,
+                                                   const std::vector<std::string_view>& keys) const;
     // Writes the value as it is (see QuoteIfNeeded). Replaces the key's line in place, or adds the
     // key at the end of its section (and the section at the end of the file). False, and nothing
     // changed, for a name that cannot be written as one (empty, "=" in a key, "]" in a section) or
     // a line break in any text.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
-    // Writes the whole document over the file atomically: a new file beside the old one,
-    // flushed to disk, then renamed over it. On any failure the old file stays as it was.
+    // Writes the whole document over the file atomically: the new contents are written to a
+    // file without a name where the file system allows it (else to "<file>.<pid>.tmp"),
+    // flushed to disk, then renamed over the old one, so a save killed at any moment leaves
+    // the old file or the new one and no temporary. Temporaries that saves of ended processes
+    // left beside the file are removed. A symbolic link stays, and its target is written, also
+    // when it does not exist yet. On any failure the old file stays as it was.
     bool Save(const std::string& path) const;
 
   private:
-    struct Line {
-        std::string text;  // without its line end
-        std::string end;   // "\n", "\r\n", "\r" or empty for a last line without one
-    };
-    struct KeyLine {
-        std::size_t line;
-        std::string_view value;
+    struct Change {
+        std::string section;  // trimmed, as first given
+        std::string key;      // trimmed
+        std::string line;     // "key=value"
     };
 
-    std::optional<KeyLine> FindKey(std::string_view section, std::string_view key) const;
-    // Index after the last non-blank line of the first section of that name, if any.
-    std::optional<std::size_t> SectionEnd(std::string_view section) const;
-    void Insert(std::size_t at, std::string text);
+    // Finds the byte order mark, the line end style and the section lines of bytes_.
+    void Index();
+    // Calls `sink` with the pieces of the text in order; stops at the first false.
+    bool Write(const std::function<bool(std::string_view)>& sink) const;
+    const Change* FindChange(std::string_view section, std::string_view key) const;
 
-    std::string bom_;
-    std::vector<Line> lines_;
-    std::string newline_ = "\n";
+    std::string bytes_;                    // the file as read, byte order mark included
+    std::size_t bodyStart_ = 0;            // after the byte order mark
+    std::vector<std::uint32_t> sections_;  // start of every section line, in order
+    std::string newline_ = "\n";           // the file's first line end, used for new lines
+    std::vector<Change> changes_;
     bool unreadable_ = false;
 };
 

@@ -3,12 +3,33 @@
 
 #include <QSize>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
 #include "platform/qt_window.h"
 
-QWidget* CreateControlWidget(Window* window, QWidget* parent, const std::string& text);
-// Keeps the status bar along the bottom edge and the toolbar along the top of a dialog.
+// What a kind of control is: how its widget is made, the messages its class handles, and
+// where it sits in its dialog. One row per kind in control_kinds.cpp.
+enum class Dock : std::uint8_t { None, Top, Bottom };
+using ControlFactory = QWidget* (*)(Window* window, QWidget* parent, const std::string& text);
+struct ControlClass {
+    ControlKind kind;
+    ControlFactory create;
+    WindowProc proc;  // the class's own messages; nullptr for none
+    Dock dock;        // docked controls size themselves along an edge of the dialog
+};
+const ControlClass& ClassOf(ControlKind kind);
+
+// The widgets of the kinds, each made in the file of its kind.
+QWidget* CreateStatusBarControl(Window* window, QWidget* parent, const std::string& text);
+QWidget* CreateToolbarControl(Window* window, QWidget* parent, const std::string& text);
+QWidget* CreateTrackbarControl(Window* window, QWidget* parent, const std::string& text);
+QWidget* CreateLabelControl(Window* window, QWidget* parent, const std::string& text);
+std::intptr_t ToolbarClassProc(WindowHandle window, std::uint32_t message, WParam wParam,
+                               LParam lParam);
+
+// Keeps the docked controls along their edges of a dialog: the status bar at the bottom, the
+// toolbar at the top.
 void DockBars(Window* dialog);
 void SetControlText(Window* control, const std::string& text);
 std::string ControlText(Window* control);

@@ -17,6 +17,9 @@ struct Bitmap {
 
 // The canvas of the current surface, or nullptr when there is none or it has no pixels.
 Canvas* CurrentCanvas();
+// The part of that canvas drawing may change: the clip set since the last attach, within the
+// canvas.
+QRect DrawingArea(const Canvas& canvas);
 // After a drawing operation: an unbuffered display control shows the change.
 void CanvasChanged();
 // A new bitmap holding the image (converted to the canvas format).

@@ -35,10 +35,17 @@ struct Window {
     bool destroyed = false;
     QEventLoop* modalLoop = nullptr;
     std::map<WParam, QTimer*> timers;
-    // An outer size asked for before the frame around the window was known; applied once
-    // the windowing system has framed it.
+    // The outer size and top-left corner asked for before the frame around the window was
+    // known; applied from the loop once the windowing system has framed the shown window.
     QSize pendingOuter;
-    std::optional<QPoint> pendingPlace;  // likewise the outer top-left corner
+    std::optional<QPoint> pendingPlace;
+    bool frameKnown = false;
+    // The outer rectangle the window was seen to hold once placed. Scaled by a fraction, the
+    // rectangle in device pixels rounds back to logical ones a pixel off; that is still it.
+    QRect heldOuter;
+    // The outer top-left last asked for: all a platform that never tells a client its place
+    // can report.
+    QPoint askedPlace;
     // Last client size reported by WM_SIZE, so a size is reported once however Qt repeats it.
     int reportedW = -1;
     int reportedH = -1;
@@ -77,11 +84,15 @@ class DisplayWidget : public QAbstractScrollArea {
     // client size again.
     void SetClientSize(int w, int h);
     // Asks for a canvas of at least w x h (0 keeps the canvas's present size in that dimension).
+    // The canvas stays within the pixel limit of surfaces: a larger request is cut down.
     void SetCanvasSize(int w, int h);
     // Repaints the whole client area from the canvas at once.
     void ShowCanvas();
+    // The part of the canvas the control shows at its present scroll position.
+    QRect View();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -107,6 +118,10 @@ class DisplayWidget : public QAbstractScrollArea {
     // Where ShowCanvas last wrote into the window, kept so an unchanged place costs nothing.
     QRect shownRect_;
     QRegion shownRegion_;
+    // The control size and request the canvas was last fitted to: drawing calls fit it often.
+    QSize fittedSize_{-1, -1};
+    QSize fittedAsked_{-1, -1};
+    bool fitting_ = false;  // scrolls that fitting causes are not the user's
 };
 
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.

@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
 
 #include "platform/qt_surface.h"
 
@@ -13,6 +14,7 @@ struct CurrentSurface {
     WindowHandle display = nullptr;  // looked up at each use, so a destroyed control is no target
     Bitmap* bitmap = nullptr;
     bool buffered = true;
+    std::optional<QRect> clip;
 };
 
 CurrentSurface& Current() {
@@ -40,6 +42,20 @@ Canvas* CurrentCanvas() {
     return canvas != nullptr && !canvas->image.isNull() ? canvas : nullptr;
 }
 
+QRect DrawingArea(const Canvas& canvas) {
+    const int w = canvas.image.width();
+    const int h = canvas.image.height();
+    const std::optional<QRect>& clip = Current().clip;
+    if (!clip) return {0, 0, w, h};
+    // Plain sums rather than QRect's intersection: drawing calls ask this thousands of times a
+    // frame.
+    const int left = std::max(clip->left(), 0);
+    const int top = std::max(clip->top(), 0);
+    const int right = std::min(clip->left() + clip->width(), w);
+    const int bottom = std::min(clip->top() + clip->height(), h);
+    return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+}
+
 void CanvasChanged() {
     if (Current().buffered) return;
     if (DisplayWidget* display = CurrentDisplay()) display->viewport()->update();
@@ -60,6 +76,7 @@ void AttachSurface(WindowHandle owner, int controlId, bool buffered) {
     const WindowHandle control = GetDlgItem(owner, controlId);
     current.display = DisplayOf(control) != nullptr ? control : nullptr;
     current.buffered = buffered;
+    current.clip.reset();
 }
 
 void AttachSurface(BitmapHandle bitmap) {
@@ -67,6 +84,7 @@ void AttachSurface(BitmapHandle bitmap) {
     current.display = nullptr;
     current.bitmap = bitmap;
     current.buffered = true;
+    current.clip.reset();
 }
 
 BitmapHandle NewBitmap(int width, int height) {
@@ -99,6 +117,21 @@ void SetClientSize(int width, int height) {
 void SetCanvasSize(int width, int height) {
     if (Current().bitmap != nullptr) return;
     if (DisplayWidget* display = CurrentDisplay()) display->SetCanvasSize(width, height);
+}
+
+Rect GetCanvasView() {
+    QRect view;
+    if (Current().bitmap != nullptr) {
+        view = Current().bitmap->canvas.image.rect();
+    } else if (DisplayWidget* display = CurrentDisplay()) {
+        view = display->View();
+    }
+    if (view.isEmpty()) return {};
+    return {view.left(), view.top(), view.left() + view.width(), view.top() + view.height()};
+}
+
+void SetDrawingClip(const Rect& clip) {
+    Current().clip = QRect(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1));
 }
 
 PixelSnapshot GetBits() {

@@ -35,13 +35,24 @@ void DeleteBitmap(BitmapHandle bitmap);
 
 CanvasSize GetCanvasSize();
 void SetClientSize(int width, int height);
+// Canvas sizes beyond the surfaces' limit (32767 on a side, 64 M pixels) are cut down to it.
 void SetCanvasSize(int width, int height);
+// The part of the current surface's canvas that is in view: for a display control the part
+// its client area shows at the present scroll position, for a memory bitmap the whole canvas.
+// A display control tells its dialog of every scroll by the user, before it repaints, with
+// WM_HSCROLL or WM_VSCROLL (long parameter: the control), so the dialog can draw what came
+// into view.
+Rect GetCanvasView();
+// Until the next AttachSurface, ClearSurface, DrawLine, DrawBox and DrawText change only the
+// pixels inside this part of the canvas; the rest keeps what it held.
+void SetDrawingClip(const Rect& clip);
 // The whole canvas of the current surface; empty when there is none.
 PixelSnapshot GetBits();
 // Writes the snapshot's pixels at the top-left, using the size stored in it.
 void SetBits(const PixelSnapshot& snapshot);
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
+// Shows the current display surface's canvas at once; asked inside a paint, right after it.
 void Redraw();
 // Fill style 0 is solid, 1..6 the six hatch patterns, larger values count as 0.
 void ClearSurface(std::int32_t color, int fillStyle);
@@ -54,6 +65,11 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
              std::int32_t fillColor, int fillStyle);
 // UTF-8 text; line breaks start new lines below the first.
 void DrawText(double x, double y, const std::string& text);
+// Width and height of the text's line in the surfaces' font.
+CanvasSize GetTextExtent(const std::string& text);
+// Short transparent texts are drawn from a cache of their rendered pixels, the same pixels
+// the font renderer gives; off draws every text through the renderer (tests compare both).
+void SetTextCache(bool on);
 
 struct CanvasPoint {
     double x = 0;

@@ -10,6 +10,10 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/qt_surface.h"
 
@@ -76,8 +80,24 @@ const QFont& SurfaceFont() {
     return font;
 }
 
-// A one-pixel line without its end point, pixel by pixel.
-void WalkLine(QImage& image, int x1, int y1, int x2, int y2, QRgb rgb) {
+// The canvas pixel of a 0x00BBGGRR colour.
+QRgb RgbOf(std::int32_t bgr) {
+    const auto v = static_cast<std::uint32_t>(bgr);
+    return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// Fills the rectangle, already within the image, with one colour, row by row.
+void FillArea(QImage& image, const QRect& area, QRgb rgb) {
+    if (area.isEmpty()) return;
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto* row = reinterpret_cast<QRgb*>(image.bits()) + area.top() * stride + area.left();
+    for (int y = area.top(); y <= area.bottom(); ++y, row += stride) {
+        std::fill_n(row, area.width(), rgb);
+    }
+}
+
+// A one-pixel line without its end point, pixel by pixel, within the clip.
+void WalkLine(QImage& image, const QRect& clip, int x1, int y1, int x2, int y2, QRgb rgb) {
     const std::int64_t dx = std::abs(std::int64_t{x2} - x1);
     const std::int64_t dy = -std::abs(std::int64_t{y2} - y1);
     const int sx = x1 < x2 ? 1 : -1;
@@ -86,7 +106,7 @@ void WalkLine(QImage& image, int x1, int y1, int x2, int y2, QRgb rgb) {
     std::int64_t x = x1;
     std::int64_t y = y1;
     while (x != x2 || y != y2) {
-        if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) {
+        if (x >= clip.left() && y >= clip.top() && x <= clip.right() && y <= clip.bottom()) {
             reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)))[x] = rgb;
         }
         const std::int64_t e2 = 2 * err;
@@ -108,12 +128,15 @@ void ClearSurface(std::int32_t color, int fillStyle) {
     if (canvas == nullptr) return;
     const std::int32_t fill = color == kColorDefault ? canvas->background : Plain(color);
     if (fillStyle < 0 || fillStyle > 6) fillStyle = 0;
-    if (fillStyle == 0) {
+    const QRect area = DrawingArea(*canvas);
+    if (fillStyle == 0 && area == canvas->image.rect()) {
         canvas->image.fill(ColorOf(fill));
+    } else if (fillStyle == 0) {
+        FillArea(canvas->image, area, RgbOf(fill));
     } else {
         QPainter painter(&canvas->image);
-        const QRect all = canvas->image.rect();
-        Fill(*canvas, fill, fillStyle, [&](const QBrush& brush) { painter.fillRect(all, brush); });
+        painter.setClipRect(area);
+        Fill(*canvas, fill, fillStyle, [&](const QBrush& brush) { painter.fillRect(area, brush); });
     }
     CanvasChanged();
 }
@@ -152,16 +175,47 @@ void DrawLine(double x1, double y1, double x2, double y2, std::int32_t color) {
     const int by = Pixel(y2);
     const std::int64_t steps =
         std::max(std::abs(std::int64_t{bx} - ax), std::abs(std::int64_t{by} - ay));
+    const QRect area = DrawingArea(*canvas);
     if (canvas->penWidth == 1 && steps <= kMaxLineWalk) {
-        WalkLine(canvas->image, ax, ay, bx, by, qcolor.rgb());
+        WalkLine(canvas->image, area, ax, ay, bx, by, qcolor.rgb());
     } else if (steps > 0) {
         // Wide pens draw round ends, centred on the pixels the line runs through.
         QPainter painter(&canvas->image);
+        painter.setClipRect(area);
         painter.setPen(QPen(qcolor, canvas->penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(QPointF(ax + 0.5, ay + 0.5), QPointF(bx + 0.5, by + 0.5));
     }
     CanvasChanged();
 }
+
+namespace {
+
+// A box of [left, right) x [top, bottom) with an optional outline and fill, within the clip.
+void SquareBox(QImage& image, const QRect& clip, int left, int top, int right, int bottom,
+               std::optional<QRgb> line, std::optional<QRgb> fill) {
+    const int x0 = std::max(left, clip.left());
+    const int x1 = std::min(right, clip.left() + clip.width());
+    const int y0 = std::max(top, clip.top());
+    const int y1 = std::min(bottom, clip.top() + clip.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const qsizetype stride = image.bytesPerLine() / 4;
+    QRgb* row = reinterpret_cast<QRgb*>(image.bits()) + y0 * stride;
+    const bool leftEdge = line && x0 == left;
+    const bool rightEdge = line && x1 == right;
+    const int innerStart = x0 + (leftEdge ? 1 : 0);
+    const int innerEnd = std::max(x1 - (rightEdge ? 1 : 0), innerStart);
+    for (int y = y0; y < y1; ++y, row += stride) {
+        if (line && (y == top || y == bottom - 1)) {
+            std::fill(row + x0, row + x1, *line);
+            continue;
+        }
+        if (leftEdge) row[x0] = *line;
+        if (fill) std::fill(row + innerStart, row + innerEnd, *fill);
+        if (rightEdge) row[x1 - 1] = *line;
+    }
+}
+
+}  // namespace
 
 void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_t lineColor,
              std::int32_t fillColor, int fillStyle) {
@@ -178,8 +232,20 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
     // The corner's rounding is a share of the shorter side: 100 makes the short ends round.
     const double radius =
         std::clamp(corner, 0, 100) / 100.0 * std::min(right - left, bottom - top) / 2.0;
-    QPainter painter(&canvas->image);
+    const QRect clip = DrawingArea(*canvas);
     const QRect area(left, top, right - left, bottom - top);
+    if (radius <= 0 && canvas->penWidth == 1 && (fill < 0 || fillStyle == 0)) {
+        // Square, solid and one pixel wide, as the data map draws thousands of them a frame:
+        // straight into the pixels, each once. Columns left and right - 1, rows top and
+        // bottom - 1 are the outline.
+        SquareBox(canvas->image, clip, left, top, right, bottom,
+                  line >= 0 ? std::optional(RgbOf(line)) : std::nullopt,
+                  fill >= 0 ? std::optional(RgbOf(fill)) : std::nullopt);
+        CanvasChanged();
+        return;
+    }
+    QPainter painter(&canvas->image);
+    painter.setClipRect(clip);
     if (fill >= 0) {
         Fill(*canvas, Plain(fill), fillStyle, [&](const QBrush& brush) {
             if (radius <= 0) {
@@ -194,7 +260,6 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
     if (line >= 0) {
         const QColor qline = ColorOf(Plain(line));
         if (canvas->penWidth == 1 && radius <= 0) {
-            // Columns left and right - 1, rows top and bottom - 1, exactly.
             painter.fillRect(QRect(left, top, right - left, 1), qline);
             painter.fillRect(QRect(left, bottom - 1, right - left, 1), qline);
             painter.fillRect(QRect(left, top, 1, bottom - top), qline);
@@ -216,15 +281,155 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
     CanvasChanged();
 }
 
+namespace {
+
+const QFontMetrics& SurfaceMetrics() {
+    static const QFontMetrics metrics(SurfaceFont());
+    return metrics;
+}
+
+// The pixels one line of text sets when drawn with its top-left at (0, 0), found by drawing it
+// once into a scratch image, as runs along rows. Without antialiasing the font renderer sets
+// whole pixels, so setting the same pixels later is exactly drawing the text again. (Setting
+// each character's glyph at its advance is not: the renderer places glyphs on fractions of a
+// pixel.)
+struct InkRun {
+    int dy;
+    int dx;
+    int length;
+};
+
+struct TextInk {
+    std::vector<InkRun> runs;
+    QRect bounds;        // around every run, relative to the text's top-left
+    bool exact = false;  // false: the renderer blended some pixel, so draw it for real
+};
+
+constexpr std::size_t kMaxCachedTextBytes = 24;
+// Enough for every number from -16384 to 16383 at once.
+constexpr std::size_t kMaxCachedTexts = 32768;
+
+bool& TextCacheOn() {
+    static bool on = true;
+    return on;
+}
+
+TextInk RenderInk(const QString& text) {
+    const QFontMetrics& metrics = SurfaceMetrics();
+    // Room around the advance for glyphs that reach past their box.
+    const int pad = metrics.height();
+    QImage scratch(metrics.horizontalAdvance(text) + 2 * pad, metrics.height() + 2 * pad,
+                   QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    QPainter painter(&scratch);
+    painter.setFont(SurfaceFont());
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(pad, pad + metrics.ascent()), text);
+    painter.end();
+    TextInk ink;
+    ink.exact = true;
+    const QRgb black = QColor(Qt::black).rgb();
+    const QRgb white = QColor(Qt::white).rgb();
+    for (int y = 0; y < scratch.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width();) {
+            if (row[x] != white) {
+                if (row[x] != black) ink.exact = false;
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < scratch.width() && row[x] == white) ++x;
+            ink.runs.push_back({y - pad, start - pad, x - start});
+            ink.bounds |= QRect(start - pad, y - pad, x - start, 1);
+        }
+    }
+    return ink;
+}
+
+// The pixels drawing may change, resolved once per drawing call: the image's rows and the clip
+// as half-open bounds.
+struct PixelTarget {
+    QRgb* bits;
+    qsizetype stride;
+    int x0, y0, x1, y1;
+    PixelTarget(QImage& image, const QRect& clip)
+        : bits(reinterpret_cast<QRgb*>(image.bits())),
+          stride(image.bytesPerLine() / 4),
+          x0(clip.left()),
+          y0(clip.top()),
+          x1(clip.left() + clip.width()),
+          y1(clip.top() + clip.height()) {}
+};
+
+// Sets the ink's pixels with the text's top-left at (left, top), within the clip. Positions
+// are held within +-2^24 by the caller, so the sums below stay in range.
+void SetInk(const PixelTarget& target, const TextInk& ink, int left, int top, QRgb rgb) {
+    if (ink.runs.empty()) return;
+    const int boxLeft = left + ink.bounds.left();
+    const int boxTop = top + ink.bounds.top();
+    const int boxRight = boxLeft + ink.bounds.width();
+    const int boxBottom = boxTop + ink.bounds.height();
+    if (boxRight <= target.x0 || boxLeft >= target.x1 || boxBottom <= target.y0 ||
+        boxTop >= target.y1) {
+        return;
+    }
+    const bool inside = boxLeft >= target.x0 && boxRight <= target.x1 && boxTop >= target.y0 &&
+                        boxBottom <= target.y1;
+    for (const InkRun& run : ink.runs) {
+        const int y = top + run.dy;
+        int x0 = left + run.dx;
+        int x1 = x0 + run.length;
+        if (!inside) {
+            if (y < target.y0 || y >= target.y1) continue;
+            x0 = std::max(x0, target.x0);
+            x1 = std::min(x1, target.x1);
+            if (x0 >= x1) continue;
+        }
+        QRgb* row = target.bits + y * target.stride;
+        for (int x = x0; x < x1; ++x) row[x] = rgb;
+    }
+}
+
+// The ink of a short line, or nullptr when it must be drawn by the renderer.
+const TextInk* CachedInk(const std::string& text) {
+    if (!TextCacheOn() || text.size() > kMaxCachedTextBytes) return nullptr;
+    static std::unordered_map<std::string, TextInk> cache;
+    auto found = cache.find(text);
+    if (found == cache.end()) {
+        if (cache.size() >= kMaxCachedTexts) cache.clear();
+        TextInk ink;  // several lines are drawn by the renderer
+        if (text.find_first_of("\r\n") == std::string::npos)
+            ink = RenderInk(QString::fromStdString(text));
+        found = cache.emplace(text, std::move(ink)).first;
+    }
+    return found->second.exact ? &found->second : nullptr;
+}
+
+}  // namespace
+
 void DrawText(double x, double y, const std::string& text) {
     Canvas* canvas = CurrentCanvas();
     if (canvas == nullptr) return;
-    const QFont& font = SurfaceFont();
-    const QFontMetrics metrics(font);
+    const QFontMetrics& metrics = SurfaceMetrics();
     const int left = Pixel(x);
     int top = Pixel(y);
+    const QRect clip = DrawingArea(*canvas);
+    if (const TextInk* ink = canvas->transparent ? CachedInk(text) : nullptr) {
+        // Far-off positions are held where the sums stay in range; nothing shows there.
+        SetInk(PixelTarget(canvas->image, clip), *ink, std::clamp(left, -(1 << 24), 1 << 24),
+               std::clamp(top, -(1 << 24), 1 << 24), RgbOf(canvas->foreground));
+        canvas->positionX = left;
+        // Asking the font each time costs more than setting the pixels.
+        static const int lineSpacing = metrics.lineSpacing();
+        canvas->positionY = top + lineSpacing;
+        CanvasChanged();
+        return;
+    }
     QPainter painter(&canvas->image);
-    painter.setFont(font);
+    painter.setClipRect(clip);
+    painter.setFont(SurfaceFont());
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setPen(ColorOf(canvas->foreground));
     const QStringList lines = QString::fromUtf8(text).remove(u'\r').split(u'\n');
@@ -241,4 +446,13 @@ void DrawText(double x, double y, const std::string& text) {
     canvas->positionX = left;
     canvas->positionY = top;
     CanvasChanged();
+}
+
+CanvasSize GetTextExtent(const std::string& text) {
+    const QFontMetrics& metrics = SurfaceMetrics();
+    return {metrics.horizontalAdvance(QString::fromUtf8(text)), metrics.height()};
+}
+
+void SetTextCache(bool on) {
+    TextCacheOn() = on;
 }

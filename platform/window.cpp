@@ -4,17 +4,23 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/qt_controls.h"
+#include "platform/qt_painting.h"
 #include "platform/qt_window.h"
 #include "resources/embedded_resources.h"
 
@@ -38,7 +44,8 @@ std::intptr_t ControlClassProc(WindowHandle window, std::uint32_t message, WPara
                                LParam lParam) {
     // Like the platform's default processing, a child passes the context menu to its parent.
     if (message == WM_CONTEXTMENU) return SendMessage(GetParent(window), message, wParam, lParam);
-    return 0;
+    const WindowProc classProc = ClassOf(window->kind).proc;
+    return classProc != nullptr ? classProc(window, message, wParam, lParam) : 0;
 }
 
 // The frame around a dialog's client area, as far as the windowing system tells it.
@@ -51,33 +58,67 @@ QSize FrameExtent(QWidget* widget) {
 
 // Like the desktop, a dialog grows no larger than the screens together: a size read from a
 // hand-edited file must not ask for gigabytes of window.
-void ResizeClient(QWidget* widget, QSize client) {
+QSize BoundedClient(const QWidget* widget, QSize client) {
     const QScreen* screen = widget->screen();
     const QSize largest = screen != nullptr ? screen->virtualSize() : QSize(32767, 32767);
-    widget->resize(client.boundedTo(largest).expandedTo(QSize(1, 1)));
+    return client.boundedTo(largest).expandedTo(QSize(1, 1));
 }
+
+void ResizeClient(QWidget* widget, QSize client) {
+    widget->resize(BoundedClient(widget, client));
+}
+
+bool WithinAPixel(const QRect& a, const QRect& b) {
+    return b.isValid() && std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
+}
+
+// A Wayland client can neither place its window nor learn where the compositor put it.
+bool CanPlaceWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// How often a shown window's placement is looked at until it holds; how long an exposed
+// window may stay unframed before it is taken to have no frame (no window manager); how long
+// to wait for the window manager to carry out a request before asking again; how long after
+// the window is exposed, or shown at all, placement is followed. A busy machine may take
+// seconds to map a window: the wait for that is counted apart.
+constexpr int kSettleStepMs = 10;
+constexpr int kFrameWaitMs = 400;
+constexpr int kReapplyMs = 150;
+constexpr int kSettleBudgetMs = 4000;
+constexpr int kExposeBudgetMs = 60000;
+constexpr int kSettledSteps = 3;
+// A window manager that keeps a window from the asked rectangle (one larger than the screen,
+// say) is asked this often, then left to its choice.
+constexpr int kMostRequests = 3;
 
 class DialogWidget : public QWidget {
   public:
-    explicit DialogWidget(Window* window) : QWidget(nullptr, Qt::Window), window_(window) {
+    // An owner's widget as parent keeps the dialog above it, as the window manager is told.
+    DialogWidget(Window* window, QWidget* owner) : QWidget(owner, Qt::Window), window_(window) {
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        settle_.setInterval(kSettleStepMs);
+        connect(&settle_, &QTimer::timeout, this, [this] { Settle(); });
+    }
+    // Follows the placement asked for until the framed window holds it. Runs from the loop,
+    // never inside a paint: the resize it makes lays the dialog out and repaints it.
+    void StartSettling() {
+        if (!isVisible() || settle_.isActive()) return;
+        if (!window_->pendingPlace && !window_->pendingOuter.isValid()) return;
+        settling_.start();
+        exposed_.invalidate();
+        applied_.invalidate();
+        steady_ = 0;
+        requests_ = 0;
+        settle_.start();
     }
 
   protected:
-    bool event(QEvent* event) override {
-        // By the first paint the window manager has put its frame around the window.
-        if (event->type() == QEvent::Paint) {
-            if (window_->pendingOuter.isValid()) {
-                const QSize outer = std::exchange(window_->pendingOuter, QSize());
-                const QSize client = outer - FrameExtent(this);
-                if (client != size()) ResizeClient(this, client);
-            }
-            if (const std::optional<QPoint> place = std::exchange(window_->pendingPlace, {})) {
-                if (pos() != *place) move(*place);
-            }
-        }
-        return QWidget::event(event);
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        StartSettling();
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
@@ -98,6 +139,21 @@ class DialogWidget : public QWidget {
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP);
+        // As the platform's default processing does, the right button's release asks for the
+        // context menu at the screen point.
+        if (event->button() == Qt::RightButton && ToWindow(window_) != nullptr) {
+            const QPoint p = event->globalPosition().toPoint();
+            SendMessage(window_, WM_CONTEXTMENU, reinterpret_cast<WParam>(window_),
+                        MakeLParam(p.x(), p.y()));
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        // The mouse's request came with the right button's release; the keyboard's carries no
+        // point (-1, -1).
+        if (event->reason() == QContextMenuEvent::Keyboard) {
+            SendMessage(window_, WM_CONTEXTMENU, reinterpret_cast<WParam>(window_),
+                        MakeLParam(-1, -1));
+        }
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
@@ -105,6 +161,56 @@ class DialogWidget : public QWidget {
     }
 
   private:
+    void Settle() {
+        QWindow* native = windowHandle();
+        // A window the user maximised or minimised meanwhile keeps what the user chose.
+        if (!isVisible() || native == nullptr || settling_.elapsed() > kExposeBudgetMs ||
+            (exposed_.isValid() && exposed_.elapsed() > kSettleBudgetMs) ||
+            (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+            Settled();
+            return;
+        }
+        if (!native->isExposed()) return;
+        if (!exposed_.isValid()) exposed_.start();
+        const QSize frame = FrameExtent(this);
+        if (!window_->frameKnown && frame.isEmpty() && exposed_.elapsed() < kFrameWaitMs) return;
+        window_->frameKnown = true;
+        const bool sized = !window_->pendingOuter.isValid() ||
+                           size() == BoundedClient(this, window_->pendingOuter - frame);
+        const bool placed = !window_->pendingPlace || !CanPlaceWindows() ||
+                            frameGeometry().topLeft() == *window_->pendingPlace;
+        if (sized && placed) {
+            if (++steady_ >= kSettledSteps) Settled();
+            return;
+        }
+        steady_ = 0;
+        // The window manager answers a request in its own time; ask again only when it let
+        // one pass without carrying it out.
+        if (applied_.isValid() && applied_.elapsed() < kReapplyMs) return;
+        if (requests_++ == kMostRequests) {
+            Settled();
+            return;
+        }
+        applied_.start();
+        if (!sized) ResizeClient(this, window_->pendingOuter - frame);
+        if (!placed) move(*window_->pendingPlace);
+    }
+    void Settled() {
+        settle_.stop();
+        // What was asked for, as far as the window came to hold it.
+        QRect held = frameGeometry();
+        if (!CanPlaceWindows()) held.moveTopLeft(window_->askedPlace);
+        QRect asked = held;
+        if (window_->pendingPlace) asked.moveTopLeft(*window_->pendingPlace);
+        if (window_->pendingOuter.isValid()) {
+            const QSize frame = FrameExtent(this);
+            asked.setSize(BoundedClient(this, window_->pendingOuter - frame) + frame);
+        }
+        window_->heldOuter = WithinAPixel(held, asked) ? asked : QRect();
+        window_->pendingOuter = QSize();
+        window_->pendingPlace.reset();
+    }
+
     void Mouse(QMouseEvent* event, std::uint32_t left, std::uint32_t right) {
         const QPoint p = event->position().toPoint();
         const std::uint32_t message = event->button() == Qt::RightButton ? right : left;
@@ -112,6 +218,12 @@ class DialogWidget : public QWidget {
         SendMessage(window_, message, ButtonsOf(event->buttons()), MakeLParam(p.x(), p.y()));
     }
     Window* window_;
+    QTimer settle_;
+    QElapsedTimer settling_;
+    QElapsedTimer exposed_;
+    QElapsedTimer applied_;
+    int steady_ = 0;
+    int requests_ = 0;
 };
 
 void DefaultDialogProcessing(Window* window, std::uint32_t message) {
@@ -153,14 +265,17 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
                                 int clientW, int clientH, WindowHandle owner) {
     Window& window = AllWindows().emplace_back();
     window.isDialog = true;
-    auto* widget = new DialogWidget(&window);
+    Window* ownerWindow = ToWindow(owner);
+    auto* widget =
+        new DialogWidget(&window, ownerWindow != nullptr ? ownerWindow->widget : nullptr);
     window.widget = widget;
     widget->setWindowTitle(QString::fromStdString(caption));
-    widget->move(x, y);
+    if (CanPlaceWindows()) widget->move(x, y);
+    window.askedPlace = QPoint(x, y);
     window.pendingPlace = QPoint(x, y);
     widget->resize(std::max(clientW, 1), std::max(clientH, 1));
     widget->winId();  // a native window from the start, so its frame is known early
-    if (Window* ownerWindow = ToWindow(owner)) {
+    if (ownerWindow != nullptr) {
         window.parent = ownerWindow;
         ownerWindow->owned.push_back(&window);
     }
@@ -177,10 +292,11 @@ WindowHandle AddControl(WindowHandle dialog, ControlKind kind, int id, const std
     window.id = id;
     window.style = style;
     window.proc = ControlClassProc;
-    QWidget* widget = CreateControlWidget(&window, parent->widget, text);
+    const ControlClass& controlClass = ClassOf(kind);
+    QWidget* widget = controlClass.create(&window, parent->widget, text);
     window.widget = widget;
     parent->children.push_back(&window);
-    if (kind == ControlKind::StatusBar) {
+    if (controlClass.dock != Dock::None) {
         DockBars(parent);
     } else {
         widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
@@ -211,17 +327,30 @@ bool IsWindow(WindowHandle window) {
     return ToWindow(window) != nullptr;
 }
 
-int RunModalDialog(WindowHandle dialog, WindowProc proc) {
-    Window* window = ToWindow(dialog);
-    if (window == nullptr) return 0;
+namespace {
+
+// WM_INITDIALOG, then one WM_SIZE, then shown; false when the dialog went on the way.
+bool StartDialog(Window* window, WindowProc proc) {
     window->proc = proc;
     // What the initialisation itself causes (a resize, say) does not reach the procedure.
     proc(window, WM_INITDIALOG, 0, 0);
-    if (ToWindow(window) == nullptr) return 0;
+    if (ToWindow(window) == nullptr) return false;
     window->procConnected = true;
     ReportClientSize(window);
-    if (ToWindow(window) == nullptr) return 0;
+    if (ToWindow(window) == nullptr) return false;
     window->widget->show();
+    return true;
+}
+
+}  // namespace
+
+void ShowModelessDialog(WindowHandle dialog, WindowProc proc) {
+    if (Window* window = ToWindow(dialog)) StartDialog(window, proc);
+}
+
+int RunModalDialog(WindowHandle dialog, WindowProc proc) {
+    Window* window = ToWindow(dialog);
+    if (window == nullptr || !StartDialog(window, proc)) return 0;
     QEventLoop loop;
     window->modalLoop = &loop;
     if (ToWindow(window) != nullptr) loop.exec();
@@ -232,7 +361,9 @@ int RunModalDialog(WindowHandle dialog, WindowProc proc) {
 void DestroyWindow(WindowHandle handle) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
-    for (Window* owned : window->owned) DestroyWindow(owned);
+    // Each owned window takes itself off the list as it goes.
+    const std::vector<Window*> owned = window->owned;
+    for (Window* ownedWindow : owned) DestroyWindow(ownedWindow);
     SendMessage(window, WM_DESTROY, 0, 0);
     for (auto& [id, timer] : window->timers) delete timer;
     window->timers.clear();
@@ -318,6 +449,16 @@ Rect GetWindowRect(WindowHandle handle) {
     QRect r;
     if (window->isDialog) {
         r = widget->frameGeometry();
+        // What was asked for until the window holds it, so a close in between stores that.
+        if (!CanPlaceWindows()) r.moveTopLeft(window->askedPlace);
+        if (widget->devicePixelRatioF() != 1.0 && WithinAPixel(r, window->heldOuter)) {
+            r = window->heldOuter;
+        }
+        if (window->pendingPlace) r.moveTopLeft(*window->pendingPlace);
+        if (window->pendingOuter.isValid()) {
+            r.setSize(BoundedClient(widget, window->pendingOuter - FrameExtent(widget)) +
+                      FrameExtent(widget));
+        }
     } else {
         r = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     }
@@ -336,25 +477,32 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
     QWidget* widget = window->widget;
+    if (!window->isDialog) {
+        if ((flags & SWP_NOMOVE) == 0) widget->move(x, y);
+        if ((flags & SWP_NOSIZE) == 0) widget->resize(std::max(w, 0), std::max(h, 0));
+        return;
+    }
+    // Until the window manager has framed the window, the frame is unknown: what is asked
+    // for is applied again once it is known, and followed until the window holds it.
+    window->heldOuter = QRect();
     if ((flags & SWP_NOMOVE) == 0) {
-        widget->move(x, y);
-        if (window->isDialog && !widget->isVisible()) window->pendingPlace = QPoint(x, y);
+        window->askedPlace = QPoint(x, y);
+        if (CanPlaceWindows()) widget->move(x, y);
+        window->pendingPlace = QPoint(x, y);
     }
     if ((flags & SWP_NOSIZE) == 0) {
-        if (window->isDialog) {
-            // The outer size includes the frame; the widget's own size is the client area.
-            const QSize frame = FrameExtent(widget);
-            ResizeClient(widget, QSize(w, h) - frame);
-            window->pendingOuter = frame.isEmpty() && !widget->isVisible() ? QSize(w, h) : QSize();
-        } else {
-            widget->resize(std::max(w, 0), std::max(h, 0));
-        }
+        // The outer size includes the frame; the widget's own size is the client area.
+        ResizeClient(widget, QSize(w, h) - FrameExtent(widget));
+        window->pendingOuter = QSize(w, h);
     }
+    static_cast<DialogWidget*>(widget)->StartSettling();
 }
 
 void SetClientAreaSize(WindowHandle handle, int w, int h) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
+    window->pendingOuter = QSize();  // the newer size holds
+    window->heldOuter = QRect();
     ResizeClient(window->widget, QSize(w, h));
 }
 
@@ -387,7 +535,7 @@ void ShowWindow(WindowHandle handle, ShowCommand command) {
 }
 
 void RedrawWindow(WindowHandle handle) {
-    if (Window* window = ToWindow(handle)) window->widget->repaint();
+    if (Window* window = ToWindow(handle)) RepaintNowOrAfter(window->widget);
 }
 
 void ProcessPendingMessages() {
@@ -426,5 +574,16 @@ void InjectMouse(WindowHandle handle, MouseAction action, int x, int y, WParam b
     }
     QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(global), button, held,
                       Qt::NoModifier);
+    QApplication::sendEvent(top->windowHandle(), &event);
+}
+
+void InjectWheel(WindowHandle handle, int x, int y, int dx, int dy) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    QWidget* top = TopLevelOf(window);
+    if (top == nullptr || top->windowHandle() == nullptr) return;
+    const QPoint local = ClientWidgetOf(window)->mapTo(top, QPoint(x, y));
+    QWheelEvent event(QPointF(local), QPointF(top->mapToGlobal(local)), QPoint(), QPoint(dx, dy),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(top->windowHandle(), &event);
 }

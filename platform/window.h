@@ -33,7 +33,8 @@ struct Rect {
     int Height() const { return bottom - top; }
 };
 
-// A hidden top-level dialog; x and y are the outer top-left corner on the screen.
+// A hidden top-level dialog; x and y are the outer top-left corner on the screen. An owned
+// dialog stays above its owner and is destroyed before it.
 WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t style, int x, int y,
                                 int clientW, int clientH, WindowHandle owner);
 // A child control at a position in the dialog's client area.
@@ -47,6 +48,9 @@ bool IsWindow(WindowHandle window);
 // Sends WM_INITDIALOG, then one WM_SIZE with the client size, then shows the dialog and
 // dispatches messages until it is destroyed. Returns 0.
 int RunModalDialog(WindowHandle dialog, WindowProc proc);
+// The same start as RunModalDialog (WM_INITDIALOG, then one WM_SIZE, then shown), but returns
+// at once: the dialog lives on beside the others, served by the same message loop.
+void ShowModelessDialog(WindowHandle dialog, WindowProc proc);
 // Destroys owned windows first, then sends WM_DESTROY and removes the window.
 void DestroyWindow(WindowHandle window);
 
@@ -66,11 +70,15 @@ void SetWindowIcons(WindowHandle window, const std::string& iconName);
 void SetWindowText(WindowHandle window, const std::string& text);
 std::string GetWindowText(WindowHandle window);
 
-// Outer rectangle on the screen, frame and caption included.
+// Outer rectangle on the screen, frame and caption included. A dialog reports the rectangle
+// asked for until it holds it; where the platform never tells a client its place (Wayland),
+// the position last asked for.
 Rect GetWindowRect(WindowHandle window);
 // Client area, always at (0, 0); 0 x 0 while minimised.
 Rect GetClientRect(WindowHandle window);
 // x, y: outer top-left (screen for dialogs, parent client area for controls); w, h: outer size.
+// A dialog whose frame the window manager has not yet put around it is placed again from the
+// message loop once the frame is known, never from inside a paint; Wayland places it itself.
 void SetWindowPos(WindowHandle window, int x, int y, int w, int h, std::uint32_t flags);
 // Sets a dialog's client size directly, keeping its position.
 void SetClientAreaSize(WindowHandle window, int w, int h);
@@ -78,7 +86,8 @@ bool IsZoomed(WindowHandle window);
 bool IsIconic(WindowHandle window);
 enum class ShowCommand : std::uint8_t { Normal, Minimize, Maximize, Restore };
 void ShowWindow(WindowHandle window, ShowCommand command);
-// Repaints the window and its children at once.
+// Repaints the window and its children at once; asked inside a paint, right after that paint,
+// since nothing repaints from inside one.
 void RedrawWindow(WindowHandle window);
 
 // Dispatches what is queued (input, timers, posted messages) without waiting; for tests and
@@ -94,3 +103,6 @@ void RunLater(int milliseconds, std::function<void()> function);
 // area: what a user's mouse would send. buttons holds MK_LBUTTON / MK_RBUTTON.
 enum class MouseAction : std::uint8_t { Move, Press, Release };
 void InjectMouse(WindowHandle window, MouseAction action, int x, int y, WParam buttons);
+// A turn of the mouse wheel over that point: dy > 0 rolls away from the user (up), dx > 0 tilts
+// left; 120 is one notch.
+void InjectWheel(WindowHandle window, int x, int y, int dx, int dy);

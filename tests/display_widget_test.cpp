@@ -6,6 +6,7 @@
 #include "platform/qt_window.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "tests/support/seen_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,6 @@
 #include "engine/ripple_field.h"
 
 namespace {
-
-struct Seen {
-    std::uint32_t message;
-    WParam wParam;
-    LParam lParam;
-    bool operator==(const Seen&) const = default;
-};
 
 std::vector<Seen>& ControlSeen() {
     static std::vector<Seen> seen;

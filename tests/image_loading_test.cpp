@@ -163,11 +163,16 @@ TEST_F(ImageLoadingTest, CompactBuildReadsBitmapsOnlyAndKeepsThePictureOtherwise
 
 TEST(NamePart, TakesTheTextAfterTheLastSeparator) {
     EXPECT_EQ(NamePart("images\\foot.jpg"), "foot.jpg");
-    EXPECT_EQ(NamePart("c:foot.jpg"), "foot.jpg");
+    EXPECT_EQ(NamePart("/pics/12:30.jpg"), "12:30.jpg");  // ":" is part of a name here
+    EXPECT_EQ(NamePart("c:foot.jpg"), "c:foot.jpg");
     EXPECT_EQ(NamePart("/a/b/c.png"), "c.png");
     EXPECT_EQ(NamePart("plain"), "plain");
     EXPECT_EQ(NamePart(""), "");
-    EXPECT_EQ(NamePart(std::string(261, 'a')), "");
+    std::string longName(301, 'a');
+    longName[0] = '/';
+    EXPECT_EQ(NamePart(longName), longName.substr(1));
+    EXPECT_EQ(NamePart(std::string(kMaxPathBytes, 'a')), std::string(kMaxPathBytes, 'a'));
+    EXPECT_EQ(NamePart(std::string(kMaxPathBytes + 1, 'a')), "");
 }
 
 }  // namespace

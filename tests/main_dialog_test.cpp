@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "platform/picture_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/display_geometry.h"
@@ -110,6 +111,22 @@ TEST_F(MainDialogTest, RainFallsOnlyOnEveryThirdTick) {
         }
         ASSERT_NE(firstRipple, 0);
         EXPECT_EQ(firstRipple % 3, 0);
+    });
+}
+
+TEST_F(MainDialogTest, RainFallsOnAPortraitPictureCentredInAWideWindow) {
+    BitmapHandle portrait = NewBitmap(200, 400);
+    ASSERT_TRUE(SavePictureFile(portrait, folder_.File("portrait.png")));
+    DeleteBitmap(portrait);
+    Run("[All]\nRain= 1\nFileName=portrait.png\nLockImage= 1\n", [](ViewerState& s) {
+        SetClientAreaSize(s.MainDialog, 1000, 500);
+        ProcessPendingMessages();
+        ASSERT_EQ(s.ImageW, 200);
+        // The display stands well right of the window's left edge, beyond its own width.
+        ASSERT_GT(s.OffsetX, s.DisplayW + 3);
+        ResizeWindow(s);
+        for (int drop = 0; drop < 20; ++drop) RainDrop(s);
+        EXPECT_FALSE(FieldIsFlat(s));
     });
 }
 

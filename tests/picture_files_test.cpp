@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/picture_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -34,20 +35,8 @@ PixelSnapshot PixelsOf(BitmapHandle bitmap) {
     return GetBits();
 }
 
-void PutBig32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
 void PutLittle(std::string& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t Crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 void PngChunk(std::string& out, const std::string& type, const std::string& data) {
@@ -72,22 +61,7 @@ std::string RgbaPng(std::uint32_t w, std::uint32_t h, const std::vector<std::uin
         const std::uint32_t p = pixels[i];
         for (const int shift : {16, 8, 0, 24}) raw += static_cast<char>((p >> shift) & 0xFF);
     }
-    std::string zlib = "\x78\x01";
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
-        zlib += static_cast<char>(at + n == raw.size() ? 1 : 0);
-        PutLittle(zlib, static_cast<std::uint32_t>(n), 2);
-        PutLittle(zlib, static_cast<std::uint32_t>(~n & 0xFFFF), 2);
-        zlib += raw.substr(at, n);
-        at += n;
-    } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (const char c : raw) {
-        a = (a + static_cast<unsigned char>(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig32(zlib, (b << 16) | a);
+    const std::string zlib = StoredZlib(raw);
     PngChunk(out, "IDAT", zlib);
     PngChunk(out, "IEND", "");
     return out;

@@ -1,15 +1,18 @@
 // The INI reader and writer: lookups, in-place updates, bad input, and saves that fail safely.
 #include "platform/profile_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -275,6 +278,121 @@ TEST_F(ProfileFileTest, DiskFullKeepsTheOldFile) {
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadWholeFile(ini), old);
     EXPECT_FALSE(fs::exists(TempName()));
+}
+
+struct SpecialCase {
+    const char* name;
+    std::function<void(const std::string& ini)> make;
+};
+
+class ProfileSpecialFileTest : public ::testing::TestWithParam<SpecialCase> {
+  protected:
+    TempFolder temp;
+    std::string ini = temp.File("plash.ini");
+};
+
+// Whatever stands where the file should be is read as nothing, never waits, and is kept.
+TEST_P(ProfileSpecialFileTest, CountsAsUnreadableAndIsKept) {
+    GetParam().make(ini);
+    const fs::file_status before = fs::symlink_status(ini);
+    const std::uintmax_t size = fs::is_regular_file(ini) ? fs::file_size(ini) : 0;
+    ProfileDocument document;
+    EXPECT_EQ(document.Load(ini), ProfileDocument::LoadResult::Unreadable);
+    EXPECT_EQ(document.Get("All", "Decay", "90"), "90");
+    ASSERT_TRUE(document.Set("All", "Decay", "1"));
+    EXPECT_FALSE(document.Save(ini));
+    EXPECT_FALSE(WritePrivateProfileString("All", "Decay", "1", ini));
+    EXPECT_EQ(fs::symlink_status(ini).type(), before.type());
+    if (size != 0) {
+        EXPECT_EQ(fs::file_size(ini), size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileSpecialFileTest,
+    ::testing::Values(
+        SpecialCase{"Fifo",
+                    [](const std::string& ini) { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }},
+        SpecialCase{"LinkToDevZero",
+                    [](const std::string& ini) { fs::create_symlink("/dev/zero", ini); }},
+        SpecialCase{"Folder", [](const std::string& ini) { fs::create_directory(ini); }},
+        SpecialCase{"LargerThan16MB",
+                    [](const std::string& ini) {
+                        WriteWholeFile(ini, "[All]\nDecay=1\n" + std::string(17 << 20, '\n'));
+                    }}),
+    [](const ::testing::TestParamInfo<SpecialCase>& param) { return param.param.name; });
+
+TEST_F(ProfileFileTest, SixteenMegabytesAreRead) {
+    WriteWholeFile(ini, "[All]\nDecay=3\n" + std::string(ProfileDocument::kMaxFileBytes - 14, ';'));
+    EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "3");
+}
+
+TEST_F(ProfileFileTest, DanglingLinkGetsItsTargetAndStays) {
+    fs::create_directory(temp.File("real"));
+    fs::create_symlink("real/plash.ini", ini);
+    ProfileDocument document;
+    EXPECT_EQ(document.Load(ini), ProfileDocument::LoadResult::Missing);
+    ASSERT_TRUE(document.Set("All", "Decay", " 7"));
+    ASSERT_TRUE(document.Save(ini));
+    EXPECT_TRUE(fs::is_symlink(ini));
+    EXPECT_EQ(ReadWholeFile(temp.File("real/plash.ini")), "[All]\nDecay= 7\n");
+}
+
+// A process that has ended and whose id is free again.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(ProfileFileTest, TemporariesOfEndedSavesGoAtTheNextSave) {
+    const std::string ended = ini + "." + std::to_string(EndedProcess()) + ".tmp";
+    const std::string running = ini + "." + std::to_string(::getppid()) + ".tmp";
+    const std::string other = ini + ".backup.tmp";
+    for (const std::string& name : {ended, running, other}) WriteWholeFile(name, "[All]\nA=");
+    ASSERT_TRUE(WritePrivateProfileString("All", "Decay", "1", ini));
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+std::vector<std::string> Temporaries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
+TEST_F(ProfileFileTest, KilledSavesLeaveTheFileWholeAndNoTemporary) {
+    const std::string big(4 << 20, 'v');
+    WriteWholeFile(ini, "[All]\nDecay=0\nFileName=" + big + "\n");
+    const int unnamed = ::open(temp.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed >= 0) ::close(unnamed);
+    for (int round = 1; round <= 12; ++round) {
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            for (int n = 0;; ++n) {
+                ProfileDocument document;
+                document.Load(ini);
+                document.Set("All", "Decay", std::to_string(n));
+                document.Save(ini);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(round * 3000));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        ProfileDocument document;
+        ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
+        EXPECT_EQ(document.Get("All", "FileName"), big) << round;
+        // Where the file system makes files without names, no save leaves one behind.
+        if (unnamed >= 0) {
+            EXPECT_EQ(Temporaries(temp.Path()), std::vector<std::string>{}) << round;
+        }
+    }
+    ASSERT_TRUE(WritePrivateProfileString("All", "Decay", "x", ini));
+    EXPECT_EQ(Temporaries(temp.Path()), std::vector<std::string>{});
 }
 
 // Files of the nasty-input corpus, next to this source.

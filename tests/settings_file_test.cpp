@@ -12,7 +12,9 @@
 
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/profile_file.h"
 #include "platform/window.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -295,6 +297,55 @@ TEST_F(SettingsFileTest, BinaryJunkAndMegabyteLinesCostNoKeys) {
     EXPECT_TRUE(HasLine(text, "Decay= 71"));
 }
 
+struct LargeShape {
+    const char* name;
+    std::string unit;  // repeated until the file holds nearly 16 MB
+};
+
+class SettingsLargeFileTest : public ::testing::TestWithParam<LargeShape> {
+  protected:
+    TempFolder temp;
+    std::string ini = temp.File("plashwell.ini");
+};
+
+// Start and close with an INI at the size bound, of any shape, cost at most three times the
+// file in memory (the time is measured by the settings benchmark).
+TEST_P(SettingsLargeFileTest, StartAndCloseWithinThreeTimesTheFile) {
+    std::string text = "[All]\nDecay= 80\n";
+    const std::string& unit = GetParam().unit;
+    // Room for the keys the save adds, so the file stays readable.
+    text.reserve(ProfileDocument::kMaxFileBytes);
+    while (text.size() + unit.size() <= ProfileDocument::kMaxFileBytes - 1024) text += unit;
+    WriteWholeFile(ini, text);
+    const auto size = static_cast<std::int64_t>(text.size());
+    text = {};
+    const std::string path = ini;
+    const ChildRun run = RunInChild([&path]() -> std::int64_t {
+        ViewerState state;
+        Settings(state, "get", path);
+        const std::int32_t decay = state.Params.Decay;
+        Settings(state, "save", path);
+        return decay;
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result, 80);
+    ProfileDocument saved;
+    ASSERT_EQ(saved.Load(ini), ProfileDocument::LoadResult::Read);
+    EXPECT_EQ(saved.Get("All", "Decay"), "80");
+    EXPECT_EQ(saved.Get("All", "MapDialogH"), "500");
+    EXPECT_GE(static_cast<std::int64_t>(saved.Text().size()), size);
+    if (MemoryFiguresAreReal()) {
+        EXPECT_LE(run.peakGrowth, 3 * size) << "peak " << (run.peakGrowth >> 20) << " MB";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SettingsLargeFileTest,
+    ::testing::Values(LargeShape{"BlankLines", "\n"}, LargeShape{"CrLfBlankLines", "\r\n"},
+                      LargeShape{"ShortKeys", "a=\n"}, LargeShape{"EmptySections", "[]\n"},
+                      LargeShape{"SectionsAll", "[All]\n"}, LargeShape{"OneLongLine", "x"}),
+    [](const ::testing::TestParamInfo<LargeShape>& param) { return param.param.name; });
+
 TEST_F(SettingsFileTest, UnwritableFolderKeepsTheOldFile) {
     const std::string old = "[All]\nDecay= 1\n[Mine]\nA=b\n";
     WriteWholeFile(ini, old);
@@ -347,19 +398,26 @@ TEST_F(SettingsFileTest, FileNamesRoundTrip) {
     EXPECT_EQ(Lines(ReadWholeFile(ini)).size(), 1 + WithoutPlacement(kMainKeys).size());
 }
 
-TEST_F(SettingsFileTest, FileNameKeepsAtMost259Characters) {
+// Names stay whole as long as any path can be; a longer one is cut between characters.
+TEST_F(SettingsFileTest, FileNameKeepsWholePaths) {
     const std::string e = "\xc3\xa9";  // two bytes, one character
+    const std::string longPath = "/" + std::string(kMaxPathBytes - 1, 'a');
     struct Case {
         std::string stored;
         std::string loaded;
     };
     const Case cases[] = {
-        {std::string(259, 'a'), std::string(259, 'a')},
-        {std::string(300, 'a'), std::string(259, 'a')},
-        {std::string(258, 'a') + e + e, std::string(258, 'a') + e},
+        {std::string(300, 'a'), std::string(300, 'a')},
+        {longPath, longPath},
+        {longPath + "b", longPath},
+        {std::string(kMaxPathBytes - 1, 'a') + e, std::string(kMaxPathBytes - 1, 'a')},
+        {std::string(kMaxPathBytes - 2, 'a') + e + "b", std::string(kMaxPathBytes - 2, 'a') + e},
     };
     for (const Case& c : cases) {
         WriteWholeFile(ini, "[All]\nFileName=" + c.stored + "\n");
+        Get();
+        EXPECT_EQ(state.FileName, c.loaded);
+        Save();
         Get();
         EXPECT_EQ(state.FileName, c.loaded);
     }

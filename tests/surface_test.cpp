@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/picture_files.h"
 #include "platform/window.h"
@@ -420,6 +423,119 @@ TEST(SurfaceBitmapFile, OnlyReadableBmpFilesLoad) {
         EXPECT_EQ(LoadBitmapFile(folder.File(name)), nullptr) << name;
     }
     EXPECT_EQ(LoadBitmapFile(""), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Short transparent texts come from a cache of what the renderer drew; the pixels must be the
+// renderer's, wherever the text lands and whatever clips it.
+TEST(SurfaceTextCache, SetsExactlyTheRenderersPixels) {
+    const char* texts[] = {" 0", "-37", " 37", "-2147483648", " 123", "Hg 12", "W", "   "};
+    const CanvasPoint places[] = {{3, 2}, {-4, -3}, {110, 30}, {2.5, 7.5}};
+    const auto draw = [&](bool cache, bool clipped) {
+        SetTextCache(cache);
+        BitmapHandle bitmap = NewBitmap(120, 40);
+        AttachSurface(bitmap);
+        SetColors(kBlack, kColorNone);
+        ClearSurface(kWhite, 0);
+        if (clipped) SetDrawingClip({10, 5, 60, 25});
+        for (const char* text : texts) {
+            for (const CanvasPoint& p : places) DrawText(p.x, p.y, text);
+            SetColors(kRed, kColorNone);
+        }
+        PixelSnapshot drawn = GetBits();
+        DeleteBitmap(bitmap);
+        SetTextCache(true);
+        return drawn;
+    };
+    for (const bool clipped : {false, true}) {
+        const PixelSnapshot rendered = draw(false, clipped);
+        EXPECT_EQ(draw(true, clipped).words, rendered.words) << clipped;
+        EXPECT_EQ(draw(true, clipped).words, rendered.words) << "from the cache " << clipped;
+    }
+}
+
+TEST_F(BitmapSurface, DrawingChangesOnlyPixelsInsideTheClipUntilTheNextAttach) {
+    const Rect clip{5, 4, 15, 12};
+    SetDrawingClip(clip);
+    ClearSurface(kRed, 0);
+    ClearSurface(kGreen, 3);
+    DrawLine(0, 0, 20, 16, kBlue);
+    DrawBox(-5, -5, 30, 30, 0, kBlack, kBlue, 0);
+    DrawBox(0, 0, 18, 14, 30, kBlack, kGreen, 2);
+    SetLineWidth(3);
+    DrawBox(2, 2, 17, 13, 0, kBlue, kColorNone, 0);
+    DrawText(0, 0, "Wide 88");
+    const PixelSnapshot s = GetBits();
+    int changedInside = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inside =
+                x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            if (!inside) {
+                ASSERT_EQ(ColorAt(s, x, y), kWhite) << x << "," << y;
+            } else {
+                changedInside += ColorAt(s, x, y) != kWhite;
+            }
+        }
+    }
+    EXPECT_GT(changedInside, 0);
+    AttachSurface(bitmap);
+    ClearSurface(kRed, 0);
+    EXPECT_EQ(ColorsOf(GetBits()), (std::set<std::int32_t>{kRed}));
+}
+
+std::vector<std::pair<std::uint32_t, LParam>>& Scrolls() {
+    static std::vector<std::pair<std::uint32_t, LParam>> seen;
+    return seen;
+}
+
+std::intptr_t RecordScrolls(WindowHandle, std::uint32_t message, WParam, LParam lParam) {
+    if (message == WM_HSCROLL || message == WM_VSCROLL) Scrolls().emplace_back(message, lParam);
+    return 0;
+}
+
+TEST_F(DisplaySurface, TheViewFollowsTheWheelAndTheDialogHearsOfEveryScroll) {
+    Scrolls().clear();
+    ShowModelessDialog(dialog, RecordScrolls);
+    ProcessPendingMessages();
+    AttachSurface(dialog, 500, true);
+    SetCanvasSize(400, 300);
+    EXPECT_TRUE(Scrolls().empty());  // the program's own size changes are not the user's
+    const Rect first = GetCanvasView();
+    EXPECT_EQ(first.left, 0);
+    EXPECT_EQ(first.top, 0);
+    EXPECT_EQ(first.Width(), GetClientRect(control).Width());
+
+    InjectWheel(control, 10, 10, 0, -120);  // down
+    InjectWheel(control, 10, 10, -120, 0);  // right
+    const Rect view = GetCanvasView();
+    EXPECT_GT(view.top, 0);
+    EXPECT_GT(view.left, 0);
+    EXPECT_EQ(view.Height(), first.Height());
+    const std::vector<std::pair<std::uint32_t, LParam>> expected = {
+        {WM_VSCROLL, reinterpret_cast<LParam>(control)},
+        {WM_HSCROLL, reinterpret_cast<LParam>(control)}};
+    EXPECT_EQ(Scrolls(), expected);
+
+    // A memory bitmap is all in view.
+    BitmapHandle bitmap = NewBitmap(30, 20);
+    AttachSurface(bitmap);
+    EXPECT_EQ(GetCanvasView().right, 30);
+    EXPECT_EQ(GetCanvasView().bottom, 20);
+    DeleteBitmap(bitmap);
+}
+
+TEST_F(DisplaySurface, ACanvasAskedBeyondTheLimitIsCutToIt) {
+    SetCanvasSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    const CanvasSize size = GetCanvasSize();
+    EXPECT_EQ(size.width, 32767);
+    EXPECT_GT(size.height, 80);
+    EXPECT_LE(std::int64_t{size.width} * size.height, std::int64_t{64} * 1024 * 1024);
+    DrawBox(0, 0, 1e9, 1e9, 0, kBlack, kRed, 0);
+    EXPECT_EQ(ColorAt(GetBits(), 1, 1), kRed);
 }
 
 }  // namespace

@@ -2,8 +2,125 @@
 // display to the clipboard.
 #include "viewer/image_choosing.h"
 
-void SelectAndLoad(ViewerState&) {}
+#include <algorithm>
+#include <optional>
 
-void ViewNext(ViewerState&) {}
+#include "platform/clipboard.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+#include "platform/folder_listing.h"
+#include "viewer/image_loading.h"
 
-void CopyDisplayToClipboard(ViewerState&) {}
+namespace {
+
+constexpr int kDialogOffset = 100;
+constexpr const char* kImageFilterText = "Image Files (*.bmp, *.jpg, *.png, *.gif)";
+constexpr const char* kBitmapFilterText = "Image Files (*.bmp)";
+
+char Folded(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Folded(x) == Folded(y);
+           });
+}
+
+bool EndsWithIgnoringCase(const std::string& name, const std::string& ending) {
+    return name.size() >= ending.size() &&
+           EqualIgnoringCase(name.substr(name.size() - ending.size()), ending);
+}
+
+// The builds that decode every format list every file; the compact one bitmap files only.
+std::vector<std::string> PicturePatterns(const ViewerState& state) {
+    if (state.build->decodesAllFormats) return {"*.bmp", "*.jpg", "*.png", "*.gif"};
+    return {"*.bmp"};
+}
+
+std::vector<std::string> FolderFiles(const ViewerState& state, const std::string& folder) {
+    std::vector<std::string> names = ListFolderFiles(folder);
+    if (!state.build->decodesAllFormats) {
+        std::erase_if(names, [](const std::string& n) { return !EndsWithIgnoringCase(n, ".bmp"); });
+    }
+    return names;
+}
+
+// The folder part of the name, separator included; "" when it has none.
+std::string FolderPart(const std::string& fileName) {
+    const std::size_t cut = fileName.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : fileName.substr(0, cut + 1);
+}
+
+// Where the current file stands in the listing: the exact name first, and only without one
+// a name that differs in case, so two files differing only in case each keep their place.
+std::optional<std::size_t> CurrentIndex(const std::vector<std::string>& names,
+                                        const std::string& folder, const std::string& fileName) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (folder + names[i] == fileName) return i;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (EqualIgnoringCase(folder + names[i], fileName)) return i;
+    }
+    return std::nullopt;
+}
+
+// The display's drawing area: DisplayW x DisplayH, at least one pixel, within the canvas.
+PixelSnapshot DisplayPicture(const ViewerState& state) {
+    AttachSurface(state.MainDialog, kDisplayId, true);
+    const PixelSnapshot canvas = GetBits();
+    const int width = std::min(std::max(state.DisplayW, 1), canvas.Width());
+    const int height = std::min(std::max(state.DisplayH, 1), canvas.Height());
+    if (width <= 0 || height <= 0) return {};
+    PixelSnapshot picture = PixelSnapshot::Make(width, height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* from = canvas.Pixels() + static_cast<std::size_t>(y) * canvas.Width();
+        std::copy(from, from + width, picture.Pixels() + static_cast<std::size_t>(y) * width);
+    }
+    return picture;
+}
+
+}  // namespace
+
+void ShowFileName(ViewerState& state) {
+    SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
+}
+
+void SelectAndLoad(ViewerState& state) {
+    const Rect main = GetWindowRect(state.MainDialog);
+    OpenFileRequest request;
+    request.owner = state.MainDialog;
+    request.place = {main.left + kDialogOffset, main.top + kDialogOffset};
+    request.filterText = state.build->decodesAllFormats ? kImageFilterText : kBitmapFilterText;
+    request.patterns = PicturePatterns(state);
+    request.folder =
+        NamesExistingFile(state.FileName) ? NativePath(state.FileName) : ProgramFolder() + "/";
+    request.fileName = NativePath(state.FileName);
+    const std::string chosen = GetOpenFileName(request);
+    if (chosen.empty()) return;
+    state.FileName = chosen;
+    ShowFileName(state);
+    LoadBgImage(state);
+}
+
+void ViewNext(ViewerState& state) {
+    std::string folder = FolderPart(state.FileName);
+    if (folder.empty() || FindEntry(NativePath(folder)) != EntryKind::Folder) {
+        folder = state.ImagesFolder.empty() ? ProgramFolder() + "/images/" : state.ImagesFolder;
+    }
+    // Each call lists the folder afresh, so files added or removed meanwhile count.
+    const std::vector<std::string> names = FolderFiles(state, folder);
+    std::string next;
+    if (!names.empty()) {
+        const std::optional<std::size_t> current = CurrentIndex(names, folder, state.FileName);
+        const std::size_t index = current && *current + 1 < names.size() ? *current + 1 : 0;
+        next = names[index];
+    }
+    state.FileName = folder + next;
+    ShowFileName(state);
+}
+
+void CopyDisplayToClipboard(ViewerState& state) {
+    EmptyClipboard();
+    SetClipboardPicture(DisplayPicture(state));
+}

@@ -4,9 +4,14 @@
 
 #include "viewer/viewer_state.h"
 
-// Asks for a picture with the open-file dialog and keeps its name in FileName when chosen.
+// Asks for a picture with the open-file dialog; a chosen one goes into FileName, the status
+// bar and the image bitmap. A cancelled dialog changes nothing.
 void SelectAndLoad(ViewerState& state);
-// Names the picture after the current one in its folder (or in images/) in FileName.
+// Names the file after the current one in its folder (or the first of images/ beside the
+// program when that folder is missing) in FileName and the status bar; the caller loads it.
 void ViewNext(ViewerState& state);
-// Puts the display's current picture on the clipboard.
+// Puts the display's current picture, DisplayW x DisplayH, on the clipboard.
 void CopyDisplayToClipboard(ViewerState& state);
+
+// Status part 4: two blanks and the name part of FileName.
+void ShowFileName(ViewerState& state);

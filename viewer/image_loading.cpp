@@ -43,8 +43,9 @@ bool NamesExistingFile(const std::string& fileName) {
 }
 
 std::string NamePart(const std::string& fileName) {
-    if (fileName.empty() || fileName.size() > 260) return {};
-    const std::size_t cut = fileName.find_last_of("\\/:");
+    if (fileName.empty() || fileName.size() > kMaxPathBytes) return {};
+    // ":" is an ordinary character in names here.
+    const std::size_t cut = fileName.find_last_of("\\/");
     return cut == std::string::npos ? fileName : fileName.substr(cut + 1);
 }
 

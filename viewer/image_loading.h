@@ -9,7 +9,7 @@
 // True when the name can be an existing file: not empty, no "?" or "*", not ending with ":",
 // and it names a file rather than a folder.
 bool NamesExistingFile(const std::string& fileName);
-// The text after the last "\", "/" or ":" of the name (empty for an empty or overlong name).
+// The text after the last "\" or "/" of the name (empty for an empty or overlong name).
 std::string NamePart(const std::string& fileName);
 
 void LoadBgImage(ViewerState& state);

@@ -9,8 +9,13 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "viewer/commands.h"
 #include "viewer/display_geometry.h"
+#include "viewer/display_mouse.h"
+#include "viewer/height_map.h"
+#include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
+#include "viewer/main_toolbar.h"
 #include "viewer/settings_file.h"
 #include "viewer/trackbar_panel.h"
 
@@ -42,22 +47,21 @@ void CreateImagesFolder() {
 void InitDialog(ViewerState& state) {
     SettingsAt(state, "get");
     CreateImagesFolder();
-    SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
+    ShowFileName(state);
     state.TimerFrequency = QueryPerformanceFrequency();
-    // The accelerators, the label font and the trackbar positions come with the toolbar and
-    // the trackbars.
+    BuildAccel(state);
+    SetControls(state);
     ShowSettings(state);
+    ApplyTrackbars(state);
     LoadBgImage(state);
-    // The toolbar's check marks, and the display's own mouse procedure, come here as well.
+    SetMenus(state);
+    InstallDisplayMouse(state);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
-    if (state.OldDisplayProc != nullptr) {
-        SetWindowProc(state.DisplayControl, state.OldDisplayProc);
-        state.OldDisplayProc = nullptr;
-    }
+    RemoveDisplayMouse(state);
     SettingsAt(state, "save");
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
 }
@@ -75,7 +79,8 @@ int MainEntry(const ViewerBuild& build) {
     state.MainDialog = CreateDialogWindow(std::string("Plashwell   v") + build.version,
                                           WS_OVERLAPPEDWINDOW, 300, 300, 400, 500, nullptr);
     SetWindowIcons(state.MainDialog, "logo");
-    // The trackbars and the toolbar are added here.
+    CreateTrackbars(state);
+    CreateToolbar(state);
     const std::uint32_t displayStyle = build.hasDataMap ? SS_NOTIFY : 0;
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
                                       displayStyle, 0, state.TBH, 400, 500);
@@ -99,7 +104,7 @@ int MainEntry(const ViewerBuild& build) {
     return 0;
 }
 
-std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
+std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam lParam) {
     ViewerState& state = Viewer();
     switch (message) {
         case WM_INITDIALOG:
@@ -111,11 +116,20 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam, LParam) {
         case WM_TIMER:
             AnimationTick(state);
             break;
+        case WM_COMMAND:
+            RunCommand(state, static_cast<int>(LoWord(wParam)));
+            break;
+        case WM_NOTIFY:
+            ToolbarNotify(state, lParam);
+            break;
+        case WM_HSCROLL:
+            TrackbarScrolled(state, lParam);
+            break;
         case WM_DESTROY:
             Destroy(state);
             break;
         default:
-            break;  // commands, notifications and trackbars are handled here too
+            break;
     }
     return 0;
 }
@@ -126,7 +140,7 @@ void AnimationTick(ViewerState& state) {
     ++state.RainCounter;
     if (state.RainOn != 0 && state.RainCounter % 3 == 0) RainDrop(state);
     NewFrame(state);
-    // The data map is redrawn here while it is open.
+    if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
@@ -135,9 +149,10 @@ void AnimationTick(ViewerState& state) {
 void RainDrop(ViewerState& state) {
     const int amount = RandomBetween(50, 500);
     const int radius = RandomBetween(1, 3);
-    // The drop's row carries the display's place in the client area, less the band and 20.
-    const int y = state.OffsetY + RandomBetween(0, state.DisplayH) - state.TBH - 20;
-    const int x = state.OffsetX + RandomBetween(0, state.DisplayW);
+    // Field coordinates, rows shifted up by 20. The display's place in the window is no part
+    // of them: counted in, a display centred in a wider window got no drops at all.
+    const int y = RandomBetween(0, state.DisplayH) - 20;
+    const int x = RandomBetween(0, state.DisplayW);
     Splash(state.Field, x, y, radius, amount);
 }
 
@@ -146,7 +161,13 @@ void NewFrame(ViewerState& state) {
     StepField(state.Field, state.Params, state.build->step);
     SetBits(state.OutSnapshot);
     Redraw();
-    // The data map's region is outlined on the display here while the map is open.
+    if (state.MapShown != 0) {
+        // On the display only: the next frame's pixels wipe it before it is drawn again.
+        const double x = state.MapX;
+        const double y = state.MapY;
+        DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
+        Redraw();
+    }
 }
 
 std::string CycleText(std::int64_t counts, std::int64_t frequency) {

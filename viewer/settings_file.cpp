@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/profile_file.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char* kSection = "All";
 constexpr int kDefaultWidth = 500;
-// The profile functions' 260-character buffer keeps one character for its terminator.
-constexpr std::size_t kMaxFileNameChars = 259;
 
 struct NumberKey {
     const char* key;
@@ -55,21 +54,16 @@ const NumberKey kNumberKeys[] = {
     {"MapDialogH", 500, [](ViewerState& s) -> std::int32_t& { return s.MapDialogH; }, true},
 };
 
-std::int32_t ReadNumber(const ProfileDocument& file, const char* key, std::int32_t defaultValue) {
-    std::optional<std::string> text = file.Get(kSection, key);
+std::int32_t ReadNumber(const std::optional<std::string>& text, std::int32_t defaultValue) {
     return text ? ParseNumber(*text) : defaultValue;
 }
 
-// At most kMaxFileNameChars characters, cut between UTF-8 sequences, never inside one.
+// A name longer than any path cut to the whole characters that fit, never inside one.
 std::string LimitFileName(std::string name) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        bool startsCharacter = (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80;
-        if (startsCharacter && ++chars > kMaxFileNameChars) {
-            name.resize(i);
-            break;
-        }
-    }
+    if (name.size() <= kMaxPathBytes) return name;
+    std::size_t end = kMaxPathBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    name.resize(end);
     return name;
 }
 
@@ -78,18 +72,24 @@ void Get(ViewerState& state, const std::string& iniPath) {
     ProfileDocument file;
     file.Load(iniPath);  // a missing or unreadable file reads as empty: every default
 
-    std::int32_t left = ReadNumber(file, "Left", build.defaultLeft);
-    std::int32_t top = ReadNumber(file, "Top", build.defaultTop);
+    // Every key in one pass over the file, however long it is.
+    std::vector<std::string_view> keys = {"Left", "Top", "Width", "Height", "FileName"};
+    for (const NumberKey& key : kNumberKeys) keys.push_back(key.key);
+    const std::vector<std::optional<std::string>> values = file.GetAll(kSection, keys);
+
+    std::int32_t left = ReadNumber(values[0], build.defaultLeft);
+    std::int32_t top = ReadNumber(values[1], build.defaultTop);
     SetWindowPos(state.MainDialog, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    std::int32_t width = ReadNumber(file, "Width", kDefaultWidth);
-    std::int32_t height = ReadNumber(file, "Height", build.defaultHeight);
+    std::int32_t width = ReadNumber(values[2], kDefaultWidth);
+    std::int32_t height = ReadNumber(values[3], build.defaultHeight);
     SetWindowPos(state.MainDialog, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 
-    state.FileName = LimitFileName(file.Get(kSection, "FileName", build.defaultFileName));
+    state.FileName = LimitFileName(values[4].value_or(build.defaultFileName));
 
-    for (const NumberKey& key : kNumberKeys) {
+    for (std::size_t i = 0; i < std::size(kNumberKeys); ++i) {
+        const NumberKey& key = kNumberKeys[i];
         if (key.dataMap && !build.hasDataMap) continue;
-        key.field(state) = ReadNumber(file, key.key, key.defaultValue);
+        key.field(state) = ReadNumber(values[5 + i], key.defaultValue);
     }
 }
 

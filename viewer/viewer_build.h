@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ripple_field.h"
+#include "viewer/command_table.h"
 
 struct ViewerBuild {
     const char* version;        // caption "Plashwell   v" + version
@@ -14,9 +15,10 @@ struct ViewerBuild {
     const char* defaultFileName;
     StepVariant step;
     int timerId;
+    const CommandTable* commands;  // ids, toolbar, tooltips, keys, drop-down; null: none
 };
 
 inline constexpr ViewerBuild kMainBuild{
-    "2.0", true, true, " x", 300, 300, 330, "images\\foot.jpg", kViewerStep, 531};
+    "2.0", true, true, " x", 300, 300, 330, "images\\foot.jpg", kViewerStep, 531, &kMainCommands};
 inline constexpr ViewerBuild kLiteBuild{
-    "1.13", false, false, "x", 100, 100, 485, "images\\foot.bmp", kLiteStep, 528};
+    "1.13", false, false, "x", 100, 100, 485, "images\\foot.bmp", kLiteStep, 528, nullptr};

@@ -17,11 +17,15 @@
 inline constexpr int kDisplayId = 500;
 inline constexpr int kToolbarId = 501;
 inline constexpr int kStatusBarId = 502;
+// The data map window's one control: its drawing surface.
+inline constexpr int kMapDisplayId = 515;
 
 struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
     // The settings file; empty means the one beside the program.
     std::string IniPath;
+    // The folder Next falls back to, ending in "/"; empty means images/ beside the program.
+    std::string ImagesFolder;
 
     WindowHandle MainDialog = nullptr;
     WindowHandle DisplayControl = nullptr;

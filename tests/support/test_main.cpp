@@ -2,7 +2,11 @@
 // GoogleTest runs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "platform/application.h"
 
@@ -21,6 +25,16 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     // Tests need no display server; a display set up by hand is used when asked for.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Without a session (CI) Qt warns that the runtime folder is not set; give it a private one.
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        const std::string runtime = "/tmp/plash-test-runtime-" + std::to_string(getuid());
+        mkdir(runtime.c_str(), 0700);
+        struct stat info {};
+        if (stat(runtime.c_str(), &info) == 0 && info.st_uid == getuid()) {
+            chmod(runtime.c_str(), 0700);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
+    }
     InitPlatform(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

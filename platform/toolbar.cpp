@@ -1,0 +1,271 @@
+// Toolbars realised as a row of flat QToolButtons with the text under the icon; image lists
+// as lists of pixmaps of one size.
+#include "platform/toolbar.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <deque>
+#include <vector>
+
+#include "platform/qt_controls.h"
+#include "platform/qt_tooltips.h"
+#include "resources/embedded_resources.h"
+
+struct ImageList {
+    QSize size;
+    std::vector<QIcon> images;
+};
+
+namespace {
+
+constexpr int kArrowWidth = 14;
+
+std::deque<ImageList>& AllImageLists() {
+    static std::deque<ImageList> lists;
+    return lists;
+}
+
+// A flat toolbar's separator: an etched line in the middle of its width.
+class SeparatorWidget : public QWidget {
+  public:
+    SeparatorWidget(int width, QWidget* parent) : QWidget(parent) { setFixedWidth(width); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int x = width() / 2;
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(x - 1, 3, x - 1, height() - 4);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(x, 3, x, height() - 4);
+    }
+};
+
+struct Item {
+    int command = 0;
+    std::uint8_t style = 0;
+    QWidget* separator = nullptr;
+    QToolButton* face = nullptr;
+    QToolButton* arrow = nullptr;  // a drop-down button's separate arrow
+
+    // The button with its arrow, in toolbar coordinates.
+    QRect Geometry() const {
+        if (face == nullptr) return separator->geometry();
+        return arrow != nullptr ? face->geometry().united(arrow->geometry()) : face->geometry();
+    }
+};
+
+class ToolbarWidget : public QWidget {
+  public:
+    ToolbarWidget(Window* window, QWidget* parent) : QWidget(parent), window_(window) {
+        row_ = new QHBoxLayout(this);
+        row_->setContentsMargins(0, 2, 0, 2);
+        row_->setSpacing(0);
+        row_->addStretch(1);
+    }
+    std::uint32_t extendedStyle = 0;
+    ImageList* images = nullptr;
+    std::vector<QString> strings;
+    std::vector<Item> items;
+
+    void Add(const ToolbarButton& button) {
+        Item item{button.command, button.style};
+        if ((button.style & BTNS_SEP) != 0) {
+            item.separator = new SeparatorWidget(button.image, this);
+            row_->insertWidget(row_->count() - 1, item.separator);
+        } else {
+            item.face = NewButton(button);
+            row_->insertWidget(row_->count() - 1, item.face);
+            if ((button.style & BTNS_DROPDOWN) != 0 &&
+                (extendedStyle & TBSTYLE_EX_DRAWDDARROWS) != 0) {
+                item.arrow = NewArrow(item.face, button.command);
+                row_->insertWidget(row_->count() - 1, item.arrow);
+            } else if ((button.style & BTNS_DROPDOWN) != 0) {
+                // Without separate arrows the whole button drops the menu down.
+                const int command = button.command;
+                connect(item.face, &QToolButton::pressed, this,
+                        [this, command, face = item.face] { DropDown(command, face); });
+            }
+            SetState(item, button.state);
+        }
+        items.push_back(item);
+    }
+
+    Item* Find(int command) {
+        for (Item& item : items) {
+            if (item.command == command && item.face != nullptr) return &item;
+        }
+        return nullptr;
+    }
+
+    static void SetState(Item& item, std::uint8_t state) {
+        item.face->setChecked((state & TBSTATE_CHECKED) != 0);
+        item.face->setEnabled((state & TBSTATE_ENABLED) != 0);
+        if (item.arrow != nullptr) item.arrow->setEnabled((state & TBSTATE_ENABLED) != 0);
+    }
+
+    static std::uint8_t StateOf(const Item& item) {
+        std::uint8_t state = 0;
+        if (item.face->isChecked()) state |= TBSTATE_CHECKED;
+        if (item.face->isDown()) state |= TBSTATE_PRESSED;
+        if (item.face->isEnabled()) state |= TBSTATE_ENABLED;
+        return state;
+    }
+
+  private:
+    QToolButton* NewButton(const ToolbarButton& button) {
+        auto* tool = new QToolButton(this);
+        tool->setAutoRaise((window_->style & TBSTYLE_FLAT) != 0);
+        tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // Buttons keep the size of their text; a window too narrow for all of them cuts the
+        // row at its right edge, as the platform's toolbar does.
+        tool->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        tool->setCheckable((button.style & BTNS_CHECK) != 0);
+        if (button.text >= 0 && static_cast<std::size_t>(button.text) < strings.size())
+            tool->setText(strings[static_cast<std::size_t>(button.text)]);
+        if (images != nullptr) {
+            tool->setIconSize(images->size);
+            if (button.image >= 0 && static_cast<std::size_t>(button.image) < images->images.size())
+                tool->setIcon(images->images[static_cast<std::size_t>(button.image)]);
+        }
+        if ((window_->style & TBSTYLE_TOOLTIPS) != 0) AttachToolTip(tool, window_, button.command);
+        const int command = button.command;
+        connect(tool, &QToolButton::clicked, this, [this, command] {
+            if (ToWindow(window_) == nullptr) return;
+            SendMessage(window_->parent, WM_COMMAND, static_cast<WParam>(command & 0xFFFF),
+                        reinterpret_cast<LParam>(window_));
+        });
+        return tool;
+    }
+
+    // The arrow: a narrow button of its own right of the face.
+    QToolButton* NewArrow(const QToolButton* face, int command) {
+        auto* arrow = new QToolButton(this);
+        arrow->setAutoRaise(face->autoRaise());
+        arrow->setArrowType(Qt::DownArrow);
+        arrow->setFixedWidth(kArrowWidth);
+        arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        arrow->setAccessibleName(face->text());
+        arrow->setAccessibleDescription(QStringLiteral("Opens the menu of ") + face->text());
+        if ((window_->style & TBSTYLE_TOOLTIPS) != 0) AttachToolTip(arrow, window_, command);
+        connect(arrow, &QToolButton::pressed, this,
+                [this, command, arrow] { DropDown(command, arrow); });
+        return arrow;
+    }
+
+    void DropDown(int command, QToolButton* pressed) {
+        if (ToWindow(window_) == nullptr) return;
+        NMTOOLBARW info;
+        info.hdr.hwndFrom = window_;
+        info.hdr.idFrom = static_cast<std::uintptr_t>(window_->id);
+        info.hdr.code = TBN_DROPDOWN;
+        info.iItem = command;
+        const QPointer<QToolButton> guard(pressed);
+        SendMessage(window_->parent, WM_NOTIFY, static_cast<WParam>(window_->id),
+                    reinterpret_cast<LParam>(&info));
+        // The menu took the button's release; the button must not stay down, nor click.
+        if (!guard.isNull()) guard->setDown(false);
+    }
+
+    Window* window_;
+    QHBoxLayout* row_;
+};
+
+ToolbarWidget* ToolbarOf(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr || window->kind != ControlKind::Toolbar) return nullptr;
+    return static_cast<ToolbarWidget*>(window->widget.data());
+}
+
+}  // namespace
+
+QWidget* CreateToolbarControl(Window* window, QWidget* parent, const std::string&) {
+    return new ToolbarWidget(window, parent);
+}
+
+std::intptr_t ToolbarClassProc(WindowHandle window, std::uint32_t message, WParam wParam,
+                               LParam lParam) {
+    ToolbarWidget* toolbar = ToolbarOf(window);
+    if (toolbar == nullptr) return 0;
+    Item* item = toolbar->Find(static_cast<int>(LoWord(wParam)));
+    if (message == TB_SETSTATE) {
+        if (item == nullptr) return 0;
+        ToolbarWidget::SetState(*item, static_cast<std::uint8_t>(lParam & 0xFF));
+        return 1;
+    }
+    if (message == TB_GETSTATE) return item != nullptr ? ToolbarWidget::StateOf(*item) : -1;
+    return 0;
+}
+
+ImageListHandle ImageListCreate(int width, int height, std::uint32_t, int initial, int) {
+    ImageList& list = AllImageLists().emplace_back();
+    list.size = QSize(std::max(width, 1), std::max(height, 1));
+    list.images.reserve(static_cast<std::size_t>(std::max(initial, 0)));
+    return &list;
+}
+
+int ImageListAddIcon(ImageListHandle list, const std::string& iconName) {
+    if (list == nullptr) return -1;
+    QIcon icon;
+    for (std::span<const std::uint8_t> png : FindResourceImages(iconName)) {
+        QPixmap pixmap;
+        if (!pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) continue;
+        // The list holds one size: a smaller image is scaled up to it.
+        if (pixmap.size() != list->size)
+            pixmap = pixmap.scaled(list->size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        icon.addPixmap(pixmap);
+    }
+    if (icon.isNull()) return -1;
+    list->images.push_back(icon);
+    return static_cast<int>(list->images.size()) - 1;
+}
+
+int ImageListGetImageCount(ImageListHandle list) {
+    return list != nullptr ? static_cast<int>(list->images.size()) : 0;
+}
+
+void SetToolbarExtendedStyle(WindowHandle toolbar, std::uint32_t extendedStyle) {
+    if (ToolbarWidget* widget = ToolbarOf(toolbar)) widget->extendedStyle = extendedStyle;
+}
+
+void SetToolbarImageList(WindowHandle toolbar, ImageListHandle list) {
+    if (ToolbarWidget* widget = ToolbarOf(toolbar)) widget->images = list;
+}
+
+int AddToolbarString(WindowHandle toolbar, const std::string& text) {
+    ToolbarWidget* widget = ToolbarOf(toolbar);
+    if (widget == nullptr) return -1;
+    widget->strings.push_back(QString::fromStdString(text));
+    return static_cast<int>(widget->strings.size()) - 1;
+}
+
+void AddToolbarButtons(WindowHandle toolbar, std::span<const ToolbarButton> buttons) {
+    if (ToolbarWidget* widget = ToolbarOf(toolbar)) {
+        for (const ToolbarButton& button : buttons) widget->Add(button);
+    }
+}
+
+void AutoSizeToolbar(WindowHandle toolbar) {
+    ToolbarWidget* widget = ToolbarOf(toolbar);
+    if (widget == nullptr) return;
+    widget->layout()->activate();
+    DockBars(toolbar->parent);
+}
+
+Rect GetToolbarItemRect(WindowHandle toolbar, int command) {
+    ToolbarWidget* widget = ToolbarOf(toolbar);
+    const Item* item = widget != nullptr ? widget->Find(command) : nullptr;
+    if (item == nullptr) return {};
+    widget->layout()->activate();
+    const QRect r = item->Geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+std::string GetToolbarButtonText(WindowHandle toolbar, int command) {
+    ToolbarWidget* widget = ToolbarOf(toolbar);
+    const Item* item = widget != nullptr ? widget->Find(command) : nullptr;
+    return item != nullptr ? item->face->text().toStdString() : std::string();
+}

@@ -1,0 +1,267 @@
+// Every start is sound: no Qt message from any program, nothing repaints from inside a paint,
+// and under Wayland the stored place is saved back as it was read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QEvent>
+#include <QWidget>
+#include <QtGlobal>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/demo_dialog.h"
+#include "platform/files.h"
+#include "platform/qt_window.h"
+#include "platform/surface.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/main_dialog.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Collects what Qt prints through its message handler, warnings and worse, while alive.
+class QtMessages {
+  public:
+    QtMessages() { previous_ = qInstallMessageHandler(&QtMessages::Handle); }
+    ~QtMessages() { qInstallMessageHandler(previous_); }
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+
+  private:
+    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) Seen().push_back(text.toStdString());
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+struct ProgramCase {
+    const char* name;
+    int (*entry)();
+    WindowHandle (*window)();
+};
+
+int MainViewer() {
+    return MainEntry(kMainBuild);
+}
+int LiteViewer() {
+    return MainEntry(kLiteBuild);
+}
+WindowHandle ViewerWindow() {
+    return Viewer().MainDialog;
+}
+WindowHandle DemoWindow() {
+    return plashdemo::Demo().Dialog;
+}
+
+class QuietStart : public ::testing::TestWithParam<ProgramCase> {};
+
+// Start-up, the first paints and ticks, and the close: Qt has nothing to complain about.
+TEST_P(QuietStart, PrintsNoQtMessage) {
+    TempFolder folder;
+    // Beside the program, where the pictures lie; the settings go to a folder of their own.
+    CurrentDirectory here(ProgramFolder());
+    Viewer() = ViewerState{};
+    Viewer().IniPath = folder.File("viewer.ini");
+    plashdemo::Demo() = plashdemo::DemoState{};
+    QtMessages::Seen().clear();
+    {
+        const QtMessages messages;
+        RunProgram(GetParam().entry, GetParam().window, [] {
+            ProcessMessagesFor(300);
+            ProcessPendingMessages();
+        });
+        ProcessPendingMessages();
+    }
+    EXPECT_TRUE(QtMessages::Seen().empty()) << Joined(QtMessages::Seen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuietStart,
+                         ::testing::Values(ProgramCase{"plashwell", MainViewer, ViewerWindow},
+                                           ProgramCase{"plashwell_lite", LiteViewer, ViewerWindow},
+                                           ProgramCase{"plashdemo", plashdemo::MainEntry,
+                                                       DemoWindow}),
+                         [](const ::testing::TestParamInfo<ProgramCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Calls the layer's redraws from inside the display's own paint, once, and counts paints.
+class RedrawWhilePainting : public QObject {
+  public:
+    explicit RedrawWhilePainting(WindowHandle dialog) : dialog_(dialog) {}
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && ++paints == 1) {
+            Redraw();
+            RedrawWindow(dialog_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    WindowHandle dialog_;
+};
+
+std::intptr_t AttachDisplay(WindowHandle window, std::uint32_t message, WParam, LParam) {
+    if (message == WM_INITDIALOG) AttachSurface(window, 500, true);
+    return 0;
+}
+
+TEST(PaintingRule, RedrawInsideAPaintIsAnUpdateDeliveredRightAfter) {
+    WindowHandle dialog = CreateDialogWindow("paint", 0, 10, 10, 200, 150, nullptr);
+    WindowHandle display = AddControl(dialog, ControlKind::Display, 500, "", 0, 0, 0, 200, 150);
+    auto* viewport = static_cast<DisplayWidget*>(display->widget.data())->viewport();
+    RedrawWhilePainting filter(dialog);
+    viewport->installEventFilter(&filter);
+    QtMessages::Seen().clear();
+    {
+        const QtMessages messages;
+        RunProgram([dialog] { return RunModalDialog(dialog, AttachDisplay); },
+                   [dialog] { return dialog; },
+                   [&filter] { EXPECT_TRUE(WaitUntil([&filter] { return filter.paints >= 2; })); });
+    }
+    EXPECT_TRUE(QtMessages::Seen().empty()) << Joined(QtMessages::Seen());
+}
+
+// Under a headless Weston of its own, the real program with a stored placement: a Wayland
+// client learns nothing of its place, so Left and Top go back to the file as they were read,
+// and the size as stored.
+bool HasLine(const std::string& text, const std::string& line) {
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        const std::size_t end = at + line.size();
+        if ((at == 0 || text[at - 1] == '\n') &&
+            (end == text.size() || text[end] == '\r' || text[end] == '\n')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class WaylandStart : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HasProgram("weston")) GTEST_SKIP() << "weston is not installed";
+        runtime_ = folder_.File("runtime");
+        fs::create_directory(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all);
+        weston_ = Spawn({"weston", "--backend=headless-backend.so", "--socket=" + kSocket,
+                         "--width=1280", "--height=800", "--idle-time=0"},
+                        {"XDG_RUNTIME_DIR=" + runtime_}, folder_.File("weston.log"));
+        ASSERT_GT(weston_, 0);
+        ASSERT_TRUE(WaitFor([this] { return fs::exists(runtime_ + "/" + kSocket); }))
+            << ReadWholeFile(folder_.File("weston.log"));
+    }
+    void TearDown() override {
+        if (weston_ > 0) {
+            kill(weston_, SIGTERM);
+            waitpid(weston_, nullptr, 0);
+        }
+    }
+
+    static bool HasProgram(const std::string& name) {
+        const char* path = std::getenv("PATH");
+        std::string all = path != nullptr ? path : "";
+        for (std::size_t start = 0; start <= all.size();) {
+            std::size_t end = all.find(':', start);
+            if (end == std::string::npos) end = all.size();
+            if (access((all.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) {
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
+    }
+    static bool WaitFor(const std::function<bool()>& condition) {
+        for (int i = 0; i < 200; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Starts a program with these variables added, its output into the log; 0 on failure.
+    pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                const std::string& log, const std::string& folder = {}) {
+        std::vector<std::string> env = extraEnv;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string key = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& extra : extraEnv) {
+                replaced = replaced || extra.substr(0, extra.find('=')) == key;
+            }
+            if (!replaced) env.push_back(entry);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        pid_t pid = 0;
+        const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return failed == 0 ? pid : 0;
+    }
+
+    const std::string kSocket = "wl-plash-test-" + std::to_string(getpid());
+    TempFolder folder_;
+    std::string runtime_;
+    pid_t weston_ = 0;
+};
+
+TEST_F(WaylandStart, KeepsTheStoredPlaceAndSize) {
+    const std::string program = folder_.File("plashwell");
+    fs::copy_file(ProgramFolder() + "/plashwell", program);
+    const std::string ini = folder_.File("plashwell.ini");
+    WriteWholeFile(ini, "[All]\r\nLeft=-8\r\nTop= 40\r\nWidth= 640\r\nHeight= 480\r\n");
+    const std::string log = folder_.File("plashwell.log");
+    // The program's own leaks are not what this test looks at.
+    const pid_t pid = Spawn({program},
+                            {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + kSocket,
+                             "QT_QPA_PLATFORM=wayland", "ASAN_OPTIONS=detect_leaks=0"},
+                            log, folder_.Path());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended early\n" << ReadWholeFile(log);
+    // The end of the session closes the window as the user would; the close saves.
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadWholeFile(log);
+    const std::string saved = ReadWholeFile(ini);
+    for (const char* line : {"Left=-8", "Top= 40", "Width= 640", "Height= 480"}) {
+        EXPECT_TRUE(HasLine(saved, line)) << line << " not in\n" << saved;
+    }
+    EXPECT_EQ(ReadWholeFile(log), "");
+}
+
+}  // namespace

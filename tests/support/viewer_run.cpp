@@ -1,0 +1,53 @@
+// Driving the main viewer from tests.
+#include "tests/support/viewer_run.h"
+
+#include <QApplication>
+#include <filesystem>
+
+#include "platform/picture_files.h"
+#include "platform/qt_window.h"
+
+ViewerRun::ViewerRun() : here_(folder_.Path()) {}
+
+void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
+                    const ViewerBuild& build) {
+    if (!ini.empty()) WriteWholeFile(IniPath(), ini);
+    Viewer() = ViewerState{};
+    Viewer().IniPath = IniPath();
+    RunProgram([&build] { return MainEntry(build); }, [] { return Viewer().MainDialog; },
+               [script] { script(Viewer()); });
+}
+
+void Activate(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    window->widget->activateWindow();
+    QApplication::setActiveWindow(window->widget);
+    ProcessPendingMessages();
+}
+
+std::int32_t HeightAt(const ViewerState& state, int x, int y) {
+    const RippleField& field = state.Field;
+    return field
+        .Heights[static_cast<std::size_t>(field.CurOff + std::ptrdiff_t{y} * field.DisplayW + x)];
+}
+
+int StirredCells(const ViewerState& state) {
+    int cells = 0;
+    for (int y = 0; y < state.Field.DisplayH; ++y) {
+        for (int x = 0; x < state.Field.DisplayW; ++x) cells += HeightAt(state, x, y) != 0;
+    }
+    return cells;
+}
+
+bool WritePicture(const std::string& path, int w, int h) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    BitmapHandle bitmap = NewBitmap(w, h);
+    AttachSurface(bitmap);
+    SetColors(0x000000FF, 0x0000FF00);
+    ClearSurface(kColorDefault, 5);
+    DrawBox(w / 4, h / 4, w / 2, h / 2, 0, 0x00FF0000, 0x00FF0000, 0);
+    const bool written = SavePictureFile(bitmap, path);
+    DeleteBitmap(bitmap);
+    return written;
+}

@@ -1,0 +1,70 @@
+// The commands of a build as data: ids, toolbar texts, icons, button kinds, tooltips, keys,
+// the Settings drop-down's items and the check marks SetMenus keeps. The toolbar, its
+// tooltips, the keys and WM_COMMAND all read one table; another build is another table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/accelerators.h"
+
+// What a command does; each has one handler routine.
+enum class Command : std::uint8_t {
+    New,
+    Copy,
+    Clear,
+    Fit,
+    Lock,
+    Rain,
+    Map,
+    Gray,
+    Next,
+    Settings,
+    Help,
+    ApplyDefaults,
+    MapAsColor,
+};
+
+enum class ButtonKind : std::uint8_t { None, Plain, Check, DropDown };
+
+struct CommandRow {
+    int id;
+    Command command;
+    const char* text;  // toolbar text; nullptr for a command with no button
+    const char* icon;  // icon resource of its button
+    ButtonKind button;
+    const char* tooltip;  // nullptr: the id answers no tooltip
+};
+
+// An item of the Settings drop-down: "-" is a separator with that id.
+struct MenuRow {
+    int id;
+    const char* text;
+};
+
+// A check mark of the data map's menu: checked while the field is not 0, or, with a value,
+// while it equals the value.
+enum class MapField : std::uint8_t { MapAsColor, MapText, AutoFit, MapCell, MapW };
+struct MapMark {
+    int id;
+    MapField field;
+    int value;  // 0: the field as a flag
+};
+
+struct CommandTable {
+    std::span<const CommandRow> rows;
+    std::span<const char* const> icons;  // the image list, in order
+    std::span<const int> buttons;        // the toolbar, left to right; 0 is a separator
+    int separatorWidth;
+    std::span<const Accel> keys;        // the accelerator table, in order
+    std::span<const MenuRow> dropDown;  // the Settings drop-down menu
+    std::span<const int> toolbarMarks;  // check buttons SetMenus sets, in order
+    std::span<const MapMark> mapMarks;  // data map menu marks SetMenus sets, in order
+};
+
+// The row of that id; nullptr for an id not in the table.
+const CommandRow* FindCommand(const CommandTable& table, int id);
+// The row that does that command; nullptr when the build has none.
+const CommandRow* FindCommand(const CommandTable& table, Command command);
+
+extern const CommandTable kMainCommands;

@@ -1,0 +1,115 @@
+// The toolbar: icons, buttons and drop-down items in the order of the command table; tooltip
+// texts answered from it.
+#include "viewer/main_toolbar.h"
+
+#include <cstring>
+
+#include "platform/coordinates.h"
+#include "platform/menu.h"
+#include "platform/toolbar.h"
+#include "platform/tooltips.h"
+
+namespace {
+
+constexpr int kIconSize = 24;
+constexpr int kInitialImages = 50;
+
+std::uint8_t StyleOf(ButtonKind kind) {
+    switch (kind) {
+        case ButtonKind::Check:
+            return BTNS_CHECK | BTNS_AUTOSIZE;
+        case ButtonKind::DropDown:
+            return BTNS_DROPDOWN | BTNS_AUTOSIZE;
+        default:
+            return BTNS_AUTOSIZE;
+    }
+}
+
+int ImageIndexOf(const CommandTable& table, const char* icon) {
+    for (std::size_t i = 0; i < table.icons.size(); ++i) {
+        if (icon != nullptr && std::strcmp(table.icons[i], icon) == 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The drop-down button of the table: the one whose arrow opens SettingsMenu.
+int DropDownId(const CommandTable& table) {
+    for (const CommandRow& row : table.rows) {
+        if (row.button == ButtonKind::DropDown) return row.id;
+    }
+    return 0;
+}
+
+void AnswerToolTip(const CommandTable& table, NMTTDISPINFOW& info) {
+    const CommandRow* row = FindCommand(table, static_cast<int>(info.hdr.idFrom));
+    if (row == nullptr || row->tooltip == nullptr || info.lpszText == nullptr) return;
+    // The buffer holds 80 characters; the longest tooltip has 44.
+    std::strncpy(info.lpszText, row->tooltip, sizeof info.szText - 1);
+    info.lpszText[sizeof info.szText - 1] = '\0';
+}
+
+void DropDownMenu(const ViewerState& state) {
+    const Rect button = GetToolbarItemRect(state.ToolbarWindow, DropDownId(*state.build->commands));
+    Point corners[] = {{button.left, button.top}, {button.right, button.bottom}};
+    MapWindowPoints(state.ToolbarWindow, nullptr, corners);
+    TrackPopupMenu(state.SettingsMenu, TPM_LEFTALIGN | TPM_TOPALIGN, corners[0].x, corners[1].y,
+                   state.MainDialog);
+}
+
+}  // namespace
+
+void CreateToolbar(ViewerState& state) {
+    const CommandTable* table = state.build->commands;
+    if (table == nullptr) return;
+    ImageListHandle images =
+        ImageListCreate(kIconSize, kIconSize, ILC_COLOR24 | ILC_MASK, kInitialImages, 1);
+    for (const char* icon : table->icons) ImageListAddIcon(images, icon);
+
+    state.ToolbarWindow =
+        AddControl(state.MainDialog, ControlKind::Toolbar, kToolbarId, "",
+                   WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS, 0, 0, 0, 0);
+    SetToolbarExtendedStyle(state.ToolbarWindow, TBSTYLE_EX_DRAWDDARROWS);
+    SetToolbarImageList(state.ToolbarWindow, images);
+    AutoSizeToolbar(state.ToolbarWindow);
+    for (const int id : table->buttons) {
+        ToolbarButton button;
+        const CommandRow* row = id != 0 ? FindCommand(*table, id) : nullptr;
+        if (row == nullptr) {
+            button.image = table->separatorWidth;
+            button.style = BTNS_SEP;
+        } else {
+            button.text = AddToolbarString(state.ToolbarWindow, row->text);
+            button.image = ImageIndexOf(*table, row->icon);
+            button.command = row->id;
+            button.style = StyleOf(row->button);
+        }
+        AddToolbarButtons(state.ToolbarWindow, {&button, 1});
+        AutoSizeToolbar(state.ToolbarWindow);
+    }
+
+    state.SettingsMenu = CreatePopupMenu();
+    for (const MenuRow& item : table->dropDown) {
+        if (std::strcmp(item.text, "-") == 0) {
+            AppendMenuSeparator(state.SettingsMenu, item.id);
+        } else {
+            AppendMenuItem(state.SettingsMenu, item.id, item.text);
+        }
+    }
+}
+
+void ToolbarNotify(ViewerState& state, LParam notification) {
+    const CommandTable* table = state.build->commands;
+    const auto* header = reinterpret_cast<const NMHDR*>(notification);
+    if (table == nullptr || header == nullptr) return;
+    const int from = static_cast<int>(header->idFrom);
+    const CommandRow* row = FindCommand(*table, from);
+    if (row != nullptr && row->tooltip != nullptr) {
+        if (header->code == TTN_GETDISPINFOW)
+            AnswerToolTip(*table, *reinterpret_cast<NMTTDISPINFOW*>(notification));
+        return;
+    }
+    if (from == kToolbarId && header->code == TBN_DROPDOWN &&
+        reinterpret_cast<const NMTOOLBARW*>(notification)->iItem == DropDownId(*table)) {
+        DropDownMenu(state);
+    }
+}
