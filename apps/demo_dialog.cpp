@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/data_places.h"
 #include "platform/timer.h"
 
 namespace plashdemo {
@@ -37,7 +38,8 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
     DemoState& demo = Demo();
     switch (message) {
         case WM_INITDIALOG: {
-            demo.Image = LoadBitmapFile("foot.bmp");
+            // From the current directory; an installed demo reads its shipped copy.
+            demo.Image = LoadBitmapFile(ShippedFileName(ProgramDataPlaces(), "foot.bmp"));
             AttachSurface(demo.Image);
             const bool loaded = demo.Image != nullptr;
             AttachSurface(window, kDemoDisplayId, true);

@@ -1,8 +1,15 @@
 // plashwell: the water-ripple picture viewer.
-#include "platform/application.h"
-#include "viewer/main_dialog.h"
+#include "apps/viewer_main.h"
+
+namespace {
+
+constexpr ProgramAbout kAbout{"plashwell", kMainBuild.version,
+                              "Show a picture under water; drag the mouse over it to stir "
+                              "ripples, or let it rain.",
+                              "a BMP, JPEG, PNG or GIF file"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    InitPlatform(argc, argv);
-    return MainEntry(kMainBuild);
+    return ViewerMain(argc, argv, kAbout, kMainBuild);
 }

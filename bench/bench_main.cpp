@@ -1,14 +1,34 @@
 // Entry of the benchmark program: the windowing layer starts (offscreen unless a display is
-// set), then Google Benchmark runs.
+// set, on a screen large enough for the 4K dialogs), then Google Benchmark runs.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/application.h"
 
+namespace {
+
+// The offscreen platform's screen is 800 x 600 unless a configuration file says otherwise.
+std::string LargeScreenConfig() {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("plash-bench-screen-" + std::to_string(getpid()) + ".json");
+    std::ofstream(path) << R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+  "screens": [{"name": "bench", "x": 0, "y": 0, "width": 4096, "height": 2560,
+               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return path.string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string config = LargeScreenConfig();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 0);
     InitPlatform(argc, argv);
+    std::filesystem::remove(config);  // read once, at the start of the platform
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

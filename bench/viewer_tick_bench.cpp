@@ -1,10 +1,15 @@
 // One whole animation tick of the main viewer (rain, the step, writing and redrawing the
-// display) in a real dialog, beside the step alone at the same size.
+// display) in a real dialog, beside the step alone at the same size; and ticks paced as the
+// viewer's timer paces them, with the CPU time they take and the allocations they make.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
+#include "bench/counting_allocator.h"
 #include "engine/ripple_field.h"
 #include "platform/controls.h"
 #include "viewer/data_map.h"
@@ -47,14 +52,20 @@ int TickThreads(const benchmark::State& bench) {
     return arg == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : arg;
 }
 
+enum class Weather : std::uint8_t { Rain, Calm };
+
 // A shown viewer of the benchmark's size, its step on the benchmark's threads, after 200 ticks
-// of rain have made the field busy; gone again at the end of the benchmark.
+// of rain have made the field busy (or, calm, of still water without rain); gone again at the
+// end of the benchmark.
 class BusyViewer {
   public:
-    explicit BusyViewer(benchmark::State& bench) : bench_(bench), threads_(TickThreads(bench)) {
+    explicit BusyViewer(benchmark::State& bench, Weather weather = Weather::Rain)
+        : bench_(bench), threads_(TickThreads(bench)) {
         SetStepThreads(threads_);
         state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
+        state_->RainOn = weather == Weather::Rain ? 1 : 0;
         for (int i = 0; i < 200; ++i) AnimationTick(*state_);
+        bench_.counters["cells"] = static_cast<double>(state_->DisplayW) * state_->DisplayH;
     }
     ~BusyViewer() {
         bench_.counters["threads"] = threads_;
@@ -74,7 +85,10 @@ class BusyViewer {
 
 void BM_ViewerTick(benchmark::State& bench) {
     BusyViewer viewer(bench);
+    const std::int64_t calls = AllocationCalls();
     for (auto _ : bench) AnimationTick(viewer.State());
+    bench.counters["allocs_per_tick"] = benchmark::Counter(
+        static_cast<double>(AllocationCalls() - calls), benchmark::Counter::kAvgIterations);
 }
 
 void BM_ViewerStepOnly(benchmark::State& bench) {
@@ -86,18 +100,79 @@ void BM_ViewerStepOnly(benchmark::State& bench) {
     }
 }
 
+double CpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Ticks 40 ms apart, the default Interval, with the messages between them dispatched as the
+// viewer's own loop does. Reports per tick the process's CPU time (ticks and gaps), the CPU time
+// of threads other than the UI thread between ticks, and the allocator calls inside the tick.
+void PacedTicks(benchmark::State& bench, Weather weather) {
+    BusyViewer viewer(bench, weather);
+    ViewerState& state = viewer.State();
+    constexpr auto kPeriod = std::chrono::milliseconds(40);
+    double processCpu = 0;
+    double othersBetween = 0;
+    std::int64_t allocations = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : bench) {
+        const double gapProcess = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const double gapThread = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        next += kPeriod;
+        while (std::chrono::steady_clock::now() < next) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                next - std::chrono::steady_clock::now());
+            ProcessMessagesFor(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        }
+        const double tickProcess = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        othersBetween += (tickProcess - gapProcess) - (CpuMs(CLOCK_THREAD_CPUTIME_ID) - gapThread);
+        const std::int64_t calls = AllocationCalls();
+        const auto start = std::chrono::steady_clock::now();
+        AnimationTick(state);
+        const auto end = std::chrono::steady_clock::now();
+        allocations += AllocationCalls() - calls;
+        processCpu += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - gapProcess;
+        bench.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    const auto perTick = [&](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    bench.counters["cpu_ms_per_tick"] = perTick(processCpu);
+    bench.counters["others_cpu_ms_between"] = perTick(othersBetween);
+    bench.counters["allocs_per_tick"] = perTick(static_cast<double>(allocations));
+}
+
+void BM_ViewerTickPaced(benchmark::State& bench, Weather weather) {
+    PacedTicks(bench, weather);
+}
+
+void PacedArgs(benchmark::internal::Benchmark* b) {
+    for (int threads : {1, 0}) {
+        b->Args({1920, 1080, threads});
+        b->Args({3840, 2160, threads});
+    }
+    b->ArgNames({"w", "h", "threads"})->UseManualTime()->Iterations(50);
+    b->Unit(benchmark::kMillisecond);
+}
+
 void TickArgs(benchmark::internal::Benchmark* b) {
     for (int threads : {1, 2, 0}) {
         b->Args({1920, 1080, threads});
         b->Args({3840, 2160, threads});
     }
-    b->ArgNames({"w", "h", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    // The CPU column is the whole process's, every thread of the pool included.
+    b->ArgNames({"w", "h", "threads"})->UseRealTime()->MeasureProcessCPUTime();
+    b->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
 BENCHMARK(BM_ViewerStepOnly)->Apply(TickArgs);
+BENCHMARK_CAPTURE(BM_ViewerTickPaced, rain, Weather::Rain)->Apply(PacedArgs);
+BENCHMARK_CAPTURE(BM_ViewerTickPaced, calm, Weather::Calm)->Apply(PacedArgs);
 
 namespace {
 

@@ -1,11 +1,12 @@
-// The step's worker pool: threads start on first use and then sleep between frames; the band
-// count follows SetStepThreads and the split threshold.
+// The step's worker pool: threads start on first use, take the chunks of a job as they come
+// free, watch briefly for the next job of the same tick and otherwise sleep in the kernel, so a
+// program at rest burns nothing between ticks.
 #include "engine/step_threads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,8 +15,16 @@
 
 namespace {
 
-// How long an idle worker watches for the next frame before it sleeps.
-constexpr std::chrono::microseconds kSpin{100};
+// How long an idle worker watches for the next job of a tick before it sleeps: long enough to
+// bridge the step, the copy into the display and its repaint, short beside a timer period.
+constexpr std::chrono::microseconds kWatch{200};
+
+// A job is cut into this many chunks a band, taken in turn by whichever thread is free, so a
+// worker that wakes late or is held up by other work on the machine delays no one.
+constexpr std::int64_t kChunksPerBand = 4;
+
+// Below this many cells a band costs more to hand over than it saves.
+constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,17 +32,21 @@ inline void Pause() {
 #endif
 }
 
-// Below this many cells a band costs more to hand over than it saves.
-constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
+// One slot a worker, on a cache line of its own: the worker watches it and sleeps on it, so a
+// job wakes only the workers it needs.
+struct alignas(64) Slot {
+    std::atomic<std::uint32_t> wake{0};  // the latest job's generation
+    std::atomic<bool> asleep{false};
+};
 
 class BandPool {
   public:
     ~BandPool() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+        stopping_.store(true);
+        for (const std::unique_ptr<Slot>& slot : slots_) {
+            slot->wake.fetch_add(1);
+            slot->wake.notify_one();
         }
-        wake_.notify_all();
         for (std::thread& t : workers_) t.join();
     }
 
@@ -46,94 +59,145 @@ class BandPool {
         splitCells_.store(cells <= 0 ? kDefaultSplitCells : cells, std::memory_order_relaxed);
     }
 
-    void Run(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context) {
+    void Run(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context,
+             AfterBands after, int maxBands) {
         if (rows <= 0) return;
         const std::int64_t cells = rows * std::max<std::int64_t>(cellsPerRow, 1);
-        std::int64_t bands = std::min<std::int64_t>(Threads(), rows);
+        const int threads = maxBands > 0 ? std::min(Threads(), maxBands) : Threads();
+        std::int64_t bands = std::min<std::int64_t>(threads, rows);
         bands = std::min(bands, std::max<std::int64_t>(1, cells / splitCells_.load()));
         if (bands <= 1) {
             task(context, 0, rows);
             return;
         }
-        std::lock_guard frame(frameMutex_);  // one frame at a time
+        std::lock_guard frame(frameMutex_);  // one job at a time
         EnsureWorkers(static_cast<int>(bands - 1));
-        {
-            std::lock_guard lock(mutex_);
-            task_ = task;
-            context_ = context;
-            rows_ = rows;
-            bands_ = bands;
-            pending_.store(bands - 1, std::memory_order_relaxed);
-            generation_.store(generation_.load(std::memory_order_relaxed) + 1,
-                              std::memory_order_release);
+        const auto chunks = static_cast<std::uint32_t>(std::min(rows, bands * kChunksPerBand));
+        task_.store(task, std::memory_order_relaxed);
+        context_.store(context, std::memory_order_relaxed);
+        rows_.store(rows, std::memory_order_relaxed);
+        chunks_.store(chunks, std::memory_order_relaxed);
+        helpers_.store(static_cast<int>(bands - 1), std::memory_order_relaxed);
+        watch_.store(after == AfterBands::Watch, std::memory_order_relaxed);
+        const std::uint32_t generation = ++generation_;
+        done_.store(std::uint64_t{generation} << 32, std::memory_order_relaxed);
+        ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+        // Every worker hears of the job, so a watching one the job does not need goes to sleep;
+        // only those it needs are woken.
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            Slot& slot = *slots_[i];
+            slot.wake.store(generation);
+            if (static_cast<std::int64_t>(i) < bands - 1 && slot.asleep.load())
+                slot.wake.notify_one();
         }
-        wake_.notify_all();
-        task(context, 0, BandEnd(0, rows, bands));
-        while (pending_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+        TakeChunks(generation);
+        // The last chunks are short; a worker held up elsewhere gets the processor back.
+        const std::uint64_t allDone = (std::uint64_t{generation} << 32) | chunks;
+        for (int spins = 0; done_.load(std::memory_order_acquire) < allDone; ++spins) {
+            if (spins < 4096)
+                Pause();
+            else
+                std::this_thread::yield();
+        }
     }
 
   private:
-    static std::int64_t BandEnd(std::int64_t band, std::int64_t rows, std::int64_t bands) {
-        return rows * (band + 1) / bands;
-    }
-
-    // Workers are only ever added, never per frame: the pool grows to the largest band count
-    // asked for and keeps its threads for the life of the program.
-    void EnsureWorkers(int count) {
-        while (static_cast<int>(workers_.size()) < count) {
-            const int index = static_cast<int>(workers_.size()) + 1;
-            std::uint64_t seen;
-            {
-                std::lock_guard lock(mutex_);
-                seen = generation_.load(std::memory_order_relaxed);
-            }
-            workers_.emplace_back([this, index, seen] { Work(index, seen); });
+    // Runs chunks of the job of this generation until none is left; a thread that comes after
+    // the job is over finds the ticket moved on and takes nothing.
+    void TakeChunks(std::uint32_t generation) {
+        std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+        for (;;) {
+            if ((ticket >> 32) != generation) return;
+            const auto chunk = static_cast<std::uint32_t>(ticket);
+            if (chunk >= chunks_.load(std::memory_order_relaxed)) return;
+            if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire))
+                continue;
+            // Claimed: the job cannot end, nor its fields change, before this chunk is counted.
+            const std::int64_t rows = rows_.load(std::memory_order_relaxed);
+            const std::int64_t chunks = chunks_.load(std::memory_order_relaxed);
+            task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed),
+                                                  rows * chunk / chunks,
+                                                  rows * (chunk + 1) / chunks);
+            CountDone(generation);
+            ticket = ticket_.load(std::memory_order_acquire);
         }
     }
 
-    void Work(int band, std::uint64_t seen) {
-        for (;;) {
-            RowTask task;
-            void* context;
-            std::int64_t rows, bands;
-            // Frames often follow each other closely: watch for the next one a little while
-            // before sleeping, which saves the wake-up on every frame.
-            const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
-            while (generation_.load(std::memory_order_acquire) == seen &&
-                   std::chrono::steady_clock::now() < spinUntil)
+    // Counts a chunk of this generation's job as done; a count that comes after its job is
+    // over cannot reach the next one.
+    void CountDone(std::uint32_t generation) {
+        std::uint64_t done = done_.load(std::memory_order_relaxed);
+        while ((done >> 32) == generation &&
+               !done_.compare_exchange_weak(done, done + 1, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
+        }
+    }
+
+    // Workers are only ever added, never per job: the pool grows to the largest band count
+    // asked for and keeps its threads for the life of the program.
+    void EnsureWorkers(int count) {
+        while (static_cast<int>(workers_.size()) < count) {
+            const auto index = workers_.size();
+            slots_.push_back(std::make_unique<Slot>());
+            Slot& slot = *slots_.back();
+            slot.wake.store(generation_);
+            // What the slot holds now, handed over: a thread that starts late must still see
+            // every job, and the stop, that came after it was made.
+            const std::uint32_t seen = generation_;
+            workers_.emplace_back([this, index, &slot, seen] { Work(index, slot, seen); });
+        }
+    }
+
+    // Waits until the worker's slot names a job after seen: watching first when the last job
+    // asked for it, then asleep in the kernel. The slot says it sleeps before the last look, and
+    // the caller stores before it looks whether to wake it, so no job goes unseen.
+    static void AwaitJob(Slot& slot, std::uint32_t seen, bool watch) {
+        if (watch) {
+            const auto until = std::chrono::steady_clock::now() + kWatch;
+            for (int spins = 0; slot.wake.load(std::memory_order_acquire) == seen; ++spins) {
                 Pause();
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] {
-                    return stopping_ || generation_.load(std::memory_order_relaxed) != seen;
-                });
-                if (stopping_) return;
-                seen = generation_.load(std::memory_order_relaxed);
-                task = task_;
-                context = context_;
-                rows = rows_;
-                bands = bands_;
+                if (spins % 64 == 63 && std::chrono::steady_clock::now() >= until) break;
             }
-            if (band < bands) {
-                task(context, BandEnd(band - 1, rows, bands), BandEnd(band, rows, bands));
-                pending_.fetch_sub(1, std::memory_order_acq_rel);
-            }
+        }
+        while (slot.wake.load(std::memory_order_acquire) == seen) {
+            slot.asleep.store(true);
+            if (slot.wake.load() == seen) slot.wake.wait(seen);
+            slot.asleep.store(false);
+        }
+    }
+
+    void Work(std::size_t index, Slot& slot, std::uint32_t seen) {
+        bool watch = false;
+        for (;;) {
+            AwaitJob(slot, seen, watch);
+            if (stopping_.load()) return;
+            seen = slot.wake.load(std::memory_order_acquire);
+            // A worker the job does not need sleeps again at once.
+            const bool needed = static_cast<int>(index) < helpers_.load(std::memory_order_relaxed);
+            watch = needed && watch_.load(std::memory_order_relaxed);
+            if (needed) TakeChunks(seen);
         }
     }
 
     std::atomic<int> threads_{std::max(1, static_cast<int>(std::thread::hardware_concurrency()))};
     std::atomic<std::int64_t> splitCells_{kDefaultSplitCells};
     std::mutex frameMutex_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::thread> workers_;
-    bool stopping_ = false;
-    std::atomic<std::uint64_t> generation_{0};
-    RowTask task_ = nullptr;
-    void* context_ = nullptr;
-    std::int64_t rows_ = 0;
-    std::int64_t bands_ = 0;
-    std::atomic<std::int64_t> pending_{0};
+    std::atomic<bool> stopping_{false};
+    std::uint32_t generation_ = 0;  // of the latest job, kept by the calling threads
+    // The generation above the next chunk to take.
+    alignas(64) std::atomic<std::uint64_t> ticket_{0};
+    // The generation above the number of its chunks done.
+    alignas(64) std::atomic<std::uint64_t> done_{0};
+    // The job; written before its generation is published and read only by a thread that holds
+    // one of its chunks, so relaxed access suffices.
+    alignas(64) std::atomic<RowTask> task_{nullptr};
+    std::atomic<void*> context_{nullptr};
+    std::atomic<std::int64_t> rows_{0};
+    std::atomic<std::uint32_t> chunks_{0};
+    std::atomic<int> helpers_{0};
+    std::atomic<bool> watch_{false};
 };
 
 BandPool& Pool() {
@@ -143,8 +207,9 @@ BandPool& Pool() {
 
 }  // namespace
 
-void RunRowBands(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context) {
-    Pool().Run(rows, cellsPerRow, task, context);
+void RunRowBands(std::int64_t rows, std::int64_t cellsPerRow, RowTask task, void* context,
+                 AfterBands after, int maxBands) {
+    Pool().Run(rows, cellsPerRow, task, context, after, maxBands);
 }
 
 void SetStepThreads(int count) {

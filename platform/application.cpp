@@ -69,4 +69,12 @@ void InitPlatform(int& argc, char** argv) {
     (void)app;
     QApplication::setQuitOnLastWindowClosed(false);
     CloseWindowsOnEndSignals();
+    // What is left once Qt has taken its own options.
+    argc = argumentCount;
+}
+
+void SetProgramIdentity(const std::string& name, const std::string& version) {
+    QApplication::setApplicationName(QString::fromStdString(name));
+    QApplication::setApplicationVersion(QString::fromStdString(version));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(name));
 }

@@ -18,9 +18,9 @@ constexpr int kStatusBarHeight = 22;
 
 // A status bar of parts with fixed right edges; the last edge may lie far beyond the bar.
 // Each part is a label of its own, so assistive technology reads its text.
-class StatusBarWidget : public QWidget {
+class StatusBarWidget : public KeepsMouse<QWidget> {
   public:
-    explicit StatusBarWidget(QWidget* parent) : QWidget(parent) {
+    explicit StatusBarWidget(QWidget* parent) : KeepsMouse<QWidget>(parent) {
         // The parts have fixed widths; a compact font lets their texts fit as they do on the
         // desktop the widths were chosen for.
         QFont compact = font();

@@ -1,15 +1,25 @@
 // The display control: a scroll area whose viewport shows the control's canvas and, for
 // controls that take mouse input (SS_NOTIFY), turns the mouse into messages for the control.
+
+// The layer's headers first: the platform header behind QGuiApplication declares a global that
+// the layer's names would otherwise shadow.
+#include "platform/qt_painting.h"
+#include "platform/qt_surface.h"
+#include "platform/qt_window.h"
+
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
-
-#include "platform/qt_window.h"
 
 namespace {
 
@@ -27,6 +37,44 @@ WParam ButtonsOf(Qt::MouseButtons buttons) {
 
 LParam PointParam(QPoint p) {
     return MakeLParam(p.x(), p.y());
+}
+
+// A backing store image the canvas's pixels can be copied into as they are: one image pixel a
+// canvas pixel, and a format that reads the canvas's opaque 32-bit pixels unchanged.
+bool TakesCanvasPixels(const QPaintDevice* device) {
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    const auto* image = static_cast<const QImage*>(device);
+    const QImage::Format format = image->format();
+    return image->devicePixelRatio() == 1.0 &&
+           (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+            format == QImage::Format_ARGB32_Premultiplied);
+}
+
+// Platforms whose backing store is a plain image in memory that the window system reads at the
+// flush; elsewhere Qt's own repaint keeps whatever the platform needs.
+bool BackingStoreIsImage() {
+    static const bool plain = [] {
+        const QString name = QGuiApplication::platformName();
+        return name == QLatin1String("offscreen") || name == QLatin1String("xcb");
+    }();
+    return plain;
+}
+
+// Whether a visible widget stacked above this one in its parent overlaps the area (parent
+// coordinates), so that writing there would paint over it.
+bool CoveredBySibling(const QWidget* widget, const QRect& area) {
+    bool above = false;
+    for (const QObject* object : widget->parentWidget()->children()) {
+        if (object == widget) {
+            above = true;
+        } else if (above && object->isWidgetType()) {
+            const auto* sibling = static_cast<const QWidget*>(object);
+            if (!sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().intersects(area))
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -145,6 +193,71 @@ void DisplayWidget::SetCanvasSize(int w, int h) {
     viewport()->update();
 }
 
+void DisplayWidget::ShowCanvas() {
+    // Inside a paint the backing store is Qt's: the repaint comes right after it instead.
+    if (InsidePaint() || !ShowInBackingStore()) RepaintNowOrAfter(viewport());
+}
+
+// The canvas written straight into the window's backing store and that area handed to the
+// window system, without a paint event: Qt's repaint would copy the whole frame on one thread
+// and repaint whatever else waits for painting in the window. False, with nothing shown, where
+// this cannot be done exactly as a repaint would.
+bool DisplayWidget::ShowInBackingStore() {
+    QWidget* view = viewport();
+    if (!BackingStoreIsImage() || !view->isVisible() || !view->updatesEnabled()) return false;
+    QWidget* top = view->window();
+    QWindow* shown = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    // A window resized since its last paint gets a new backing store at the next one.
+    if (store == nullptr || shown == nullptr || !shown->isExposed() || store->size() != top->size())
+        return false;
+    for (const QObject* child : view->children())
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) return false;
+    // The viewport's visible part in the window, clipped by every parent on the way up.
+    QRect area = view->rect();
+    QPoint at(0, 0);
+    for (QWidget* widget = view; widget != top; widget = widget->parentWidget()) {
+        if (widget->internalWinId() != 0) return false;  // a native child flushes on its own
+        area.translate(widget->pos());
+        at += widget->pos();
+        if (CoveredBySibling(widget, area)) return false;
+        area &= widget->parentWidget()->rect();
+    }
+    FitCanvas();
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (!QRect(at - scroll, canvas_.image.size()).contains(area)) return false;
+    if (area.isEmpty()) return true;
+    if (area != shownRect_) {
+        shownRect_ = area;
+        shownRegion_ = QRegion(area);
+    }
+    store->beginPaint(shownRegion_);
+    QPaintDevice* device = store->paintDevice();
+    const bool fits =
+        TakesCanvasPixels(device) && static_cast<const QImage*>(device)->rect().contains(area);
+    if (fits)
+        CopyCanvasTo(*static_cast<QImage*>(device), at, area.translated(-at), AfterBands::Sleep);
+    store->endPaint();
+    if (fits) store->flush(shownRegion_, shown);
+    return fits;
+}
+
+void DisplayWidget::CopyCanvasTo(QImage& target, QPoint origin, const QRect& rect,
+                                 AfterBands after) {
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRect r = rect & QRect(-scroll, canvas_.image.size());
+    if (r.isEmpty()) return;
+    const QImage& canvas = canvas_.image;
+    const auto* from = reinterpret_cast<const std::uint32_t*>(canvas.constBits()) +
+                       std::ptrdiff_t{r.y() + scroll.y()} * (canvas.bytesPerLine() / 4) +
+                       (r.x() + scroll.x());
+    auto* to = reinterpret_cast<std::uint32_t*>(target.bits()) +
+               std::ptrdiff_t{origin.y() + r.y()} * (target.bytesPerLine() / 4) +
+               (origin.x() + r.x());
+    CopyPixels(from, canvas.bytesPerLine() / 4, to, target.bytesPerLine() / 4, r.width(),
+               r.height(), 0, after);
+}
+
 QRect DisplayWidget::View() {
     const QSize canvas = CurrentCanvas().image.size();
     const QRect shown(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()),
@@ -162,11 +275,27 @@ bool DisplayWidget::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
-void DisplayWidget::paintEvent(QPaintEvent* /*event*/) {
+void DisplayWidget::paintEvent(QPaintEvent* event) {
     FitCanvas();
     QPainter painter(viewport());
     const QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    if (!canvas_.image.isNull()) painter.drawImage(origin, canvas_.image);
+    // Painting into the window's backing store, the canvas is copied there over the worker
+    // threads; into anything else (a grab, a transformed device) Qt draws it.
+    QWidget* top = viewport()->window();
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device =
+        painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+    const QPoint at = viewport()->mapTo(top, QPoint(0, 0));
+    if (!canvas_.image.isNull() && store != nullptr && device == store->paintDevice() &&
+        TakesCanvasPixels(device) &&
+        painter.deviceTransform() == QTransform::fromTranslate(at.x(), at.y())) {
+        const QRegion& region = event->region();
+        for (auto r = region.begin(); r != region.end(); ++r)
+            CopyCanvasTo(*static_cast<QImage*>(device), at, *r & viewport()->rect(),
+                         r + 1 == region.end() ? AfterBands::Sleep : AfterBands::Watch);
+    } else if (!canvas_.image.isNull()) {
+        painter.drawImage(origin, canvas_.image);
+    }
     // Only while a resize is on its way can the viewport reach past the canvas.
     const QRect covered(origin, canvas_.image.size());
     const QRect all = viewport()->rect();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -126,7 +127,11 @@ void AwaitResponder(QFileDialog& dialog) {
         QTimer::singleShot(0, guarded, [guarded] { Respond(guarded); });
     };
     if (auto* model = dialog.findChild<QFileSystemModel*>()) {
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, ask);
+        // The folders on the way to it load too, and may come first.
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                         [guarded, ask](const QString& path) {
+                             if (guarded && QDir(path) == guarded->directory()) ask();
+                         });
     }
     QTimer::singleShot(3000, &dialog, ask);
 }

@@ -1,6 +1,7 @@
 // Inside the layer only: creating and docking the Qt widgets behind child controls.
 #pragma once
 
+#include <QMouseEvent>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -19,6 +20,33 @@ struct ControlClass {
     Dock dock;        // docked controls size themselves along an edge of the dialog
 };
 const ControlClass& ClassOf(ControlKind kind);
+
+// A control's widget that keeps the mouse input over it, as the platform's bars and trackbars
+// do: what the widget itself leaves unused goes no further, so a drag there never reaches the
+// dialog. Plain statics (labels, a display without SS_NOTIFY) pass their input on instead.
+template <class Base>
+class KeepsMouse : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        Base::mousePressEvent(event);
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        Base::mouseReleaseEvent(event);
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        Base::mouseDoubleClickEvent(event);
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        Base::mouseMoveEvent(event);
+        event->accept();
+    }
+};
 
 // The widgets of the kinds, each made in the file of its kind.
 QWidget* CreateStatusBarControl(Window* window, QWidget* parent, const std::string& text);

@@ -4,6 +4,10 @@
 
 #include <QImage>
 
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/step_threads.h"
 #include "platform/qt_window.h"
 #include "platform/surface.h"
 
@@ -20,3 +24,7 @@ QRect DrawingArea(const Canvas& canvas);
 void CanvasChanged();
 // A new bitmap holding the image (converted to the canvas format).
 BitmapHandle BitmapFromImage(QImage image);
+// Copies rows of width pixels (strides in pixels) over the step's worker threads, setting the
+// mask's bits in every pixel; the workers then watch for more of the tick or sleep.
+void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,
+                std::ptrdiff_t toStride, int width, int rows, std::uint32_t mask, AfterBands after);

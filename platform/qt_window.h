@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/step_threads.h"
 #include "platform/window.h"
 
 class QEventLoop;
@@ -84,6 +86,8 @@ class DisplayWidget : public QAbstractScrollArea {
     // Asks for a canvas of at least w x h (0 keeps the canvas's present size in that dimension).
     // The canvas stays within the pixel limit of surfaces: a larger request is cut down.
     void SetCanvasSize(int w, int h);
+    // Repaints the whole client area from the canvas at once.
+    void ShowCanvas();
     // The part of the canvas the control shows at its present scroll position.
     QRect View();
 
@@ -104,9 +108,16 @@ class DisplayWidget : public QAbstractScrollArea {
     Layout ComputeLayout() const;
     void FitCanvas();
     bool SendMouse(QEvent* event);
+    bool ShowInBackingStore();
+    // Copies the canvas under rect (viewport coordinates) into the image, whose pixel at
+    // origin is the viewport's top-left; what lies beyond the canvas is left to the caller.
+    void CopyCanvasTo(QImage& target, QPoint origin, const QRect& rect, AfterBands after);
 
     Canvas canvas_;
     QSize asked_;  // canvas size asked for by SetCanvasSize; 0 follows the client size
+    // Where ShowCanvas last wrote into the window, kept so an unchanged place costs nothing.
+    QRect shownRect_;
+    QRegion shownRegion_;
     // The control size and request the canvas was last fitted to: drawing calls fit it often.
     QSize fittedSize_{-1, -1};
     QSize fittedAsked_{-1, -1};

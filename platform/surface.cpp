@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/qt_painting.h"
 #include "platform/qt_surface.h"
 
 namespace {
@@ -161,12 +160,9 @@ void SetBits(const PixelSnapshot& snapshot) {
     QImage& image = canvas->image;
     const int cols = std::min(w, image.width());
     const int rows = std::min(rowsHeld, image.height());
-    const std::uint32_t* in = snapshot.Pixels();
-    for (int y = 0; y < rows; ++y) {
-        const std::uint32_t* src = in + static_cast<std::size_t>(y) * w;
-        auto* dst = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < cols; ++x) dst[x] = src[x] | kSpareByte;
-    }
+    // A redraw of the display usually follows, with more work for the same threads.
+    CopyPixels(snapshot.Pixels(), w, reinterpret_cast<std::uint32_t*>(image.bits()),
+               image.bytesPerLine() / 4, cols, rows, kSpareByte, AfterBands::Watch);
     CanvasChanged();
 }
 
@@ -187,7 +183,7 @@ void StretchFrom(BitmapHandle bitmap) {
 
 void Redraw() {
     if (Current().bitmap != nullptr) return;
-    if (DisplayWidget* display = CurrentDisplay()) RepaintNowOrAfter(display->viewport());
+    if (DisplayWidget* display = CurrentDisplay()) display->ShowCanvas();
 }
 
 CanvasPoint GetDrawingPosition() {

@@ -79,9 +79,9 @@ struct Item {
     }
 };
 
-class ToolbarWidget : public QWidget {
+class ToolbarWidget : public KeepsMouse<QWidget> {
   public:
-    ToolbarWidget(Window* window, QWidget* parent) : QWidget(parent), window_(window) {
+    ToolbarWidget(Window* window, QWidget* parent) : KeepsMouse<QWidget>(parent), window_(window) {
         row_ = new QHBoxLayout(this);
         row_->setContentsMargins(0, 2, 0, 2);
         row_->setSpacing(0);

@@ -18,7 +18,7 @@ QSlider* SliderOf(WindowHandle handle) {
 }  // namespace
 
 QWidget* CreateTrackbarControl(Window* window, QWidget* parent, const std::string&) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
+    auto* slider = new KeepsMouse<QSlider>(Qt::Horizontal, parent);
     if ((window->style & TBS_AUTOTICKS) != 0) {
         slider->setTickPosition(QSlider::TicksBelow);
         slider->setTickInterval(1);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EffectCase{"help_opens_the_built_in_address", 526,
                                  [](ViewerState&) {
                                      ASSERT_TRUE(OpenedAddress().has_value());
-                                     EXPECT_EQ(*OpenedAddress(), kHelpAddress);
+                                     EXPECT_EQ(*OpenedAddress(), HelpAddress());
                                  }},
                       EffectCase{"apply_default_settings", 527,
                                  [](ViewerState& s) {

@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"minimised", 0, 0, 55, 640, 480, {0, 0, 0, 15}},
         LayoutCase{"no height left for the picture", 500, 80, 55, 640, 480, {0, 0, 250, 55}},
         LayoutCase{"client lower than the band", 500, 60, 55, 640, 480, {500, 375, 0, -142}},
-        LayoutCase{"no picture at all", 500, 400, 55, 0, 0, {0, 0, 250, 215}}),
+        LayoutCase{"no picture: the empty area, centred", 500, 400, 55, 0, 0, {500, 220, 0, 105}},
+        LayoutCase{"no picture in a small window", 300, 200, 210, 0, 0, {500, 220, -100, 82}}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 }  // namespace

@@ -1,12 +1,25 @@
 // The display control's mouse: with SS_NOTIFY the control's procedure gets the messages in its
-// client coordinates; without it the input passes to the dialog underneath.
-#include <gtest/gtest.h>
-
-#include <vector>
-
+// client coordinates; without it the input passes to the dialog underneath. Its painting: what
+// the window system shows after SetBits and Redraw.
+// The layer's headers first: the platform header behind QGuiApplication declares a global that
+// the layer's names would otherwise shadow.
+#include "platform/qt_window.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "tests/support/seen_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ripple_field.h"
 
 namespace {
 
@@ -109,5 +122,87 @@ TEST(DisplayPaint, ShownControlsRedrawBufferedAndUnbuffered) {
     DestroyWindow(dialog);
     ProcessPendingMessages();
 }
+
+// A frame through SetBits and Redraw shows in the window exactly as the canvas that SetBits
+// always made: every pixel with its spare byte set, whatever the snapshot carried there.
+struct ShownCase {
+    std::string name;
+    int threads;           // the step pool's threads, which copy the frame
+    bool split;            // bands for even a small frame
+    int canvasW, canvasH;  // 0: the control's size
+    int scrollX, scrollY;
+    bool qtPaint = false;  // shown by Qt's own paint of the control instead of Redraw
+};
+
+class DisplayShown : public ::testing::TestWithParam<ShownCase> {
+  protected:
+    void TearDown() override {
+        SetStepThreads(0);
+        SetStepSplitCells(0);
+    }
+};
+
+TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
+    const ShownCase& c = GetParam();
+    SetStepThreads(c.threads);
+    if (c.split) SetStepSplitCells(1);
+    WindowHandle dialog = CreateDialogWindow("shown", 0, 40, 40, 320, 240, nullptr);
+    WindowHandle control = AddControl(dialog, ControlKind::Display, 500, "", 0, 17, 23, 181, 97);
+    ShowWindow(dialog, ShowCommand::Normal);
+    ProcessPendingMessages();
+    AttachSurface(dialog, 500, true);
+    SetCanvasSize(c.canvasW, c.canvasH);
+    const CanvasSize canvas = GetCanvasSize();
+    DisplayWidget* display = DisplayOf(control);
+    ASSERT_NE(display, nullptr);
+    display->horizontalScrollBar()->setValue(c.scrollX);
+    display->verticalScrollBar()->setValue(c.scrollY);
+    ProcessPendingMessages();
+
+    PixelSnapshot frame = PixelSnapshot::Make(canvas.width, canvas.height);
+    for (std::size_t i = 0; i < frame.PixelCount(); ++i)
+        frame.Pixels()[i] = static_cast<std::uint32_t>(i * 2654435761u);  // spare byte too
+    SetBits(frame);
+    if (c.qtPaint)
+        display->viewport()->repaint();
+    else
+        Redraw();
+
+    QWidget* top = ToWindow(dialog)->widget;
+    // Scaled, the window shows the canvas smoothed up, not pixel for pixel.
+    if (top->devicePixelRatioF() != 1.0) {
+        DestroyWindow(dialog);
+        ProcessPendingMessages();
+        GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
+    }
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+    const QPoint at = display->viewport()->mapTo(top, QPoint(0, 0));
+    const QSize client = display->viewport()->size();
+    const QPoint scroll(display->horizontalScrollBar()->value(),
+                        display->verticalScrollBar()->value());
+    int wrong = 0;
+    for (int y = 0; y < client.height(); ++y) {
+        for (int x = 0; x < client.width(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(y + scroll.y()) * canvas.width +
+                                  static_cast<std::size_t>(x + scroll.x());
+            const std::uint32_t expected = frame.Pixels()[i] | 0xFF000000u;
+            if (shown.pixel(at.x() + x, at.y() + y) != expected) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << client.width() << " x " << client.height() << " pixels at "
+                        << at.x() << ", " << at.y() << " scrolled " << scroll.x() << ", "
+                        << scroll.y();
+    DestroyWindow(dialog);
+    ProcessPendingMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DisplayShown,
+    ::testing::Values(ShownCase{"one_thread", 1, false, 0, 0, 0, 0},
+                      ShownCase{"rows_over_threads", 4, true, 0, 0, 0, 0},
+                      ShownCase{"scrolled_canvas", 3, true, 400, 300, 37, 51},
+                      ShownCase{"qt_paint", 2, true, 0, 0, 0, 0, true},
+                      ShownCase{"qt_paint_scrolled", 1, false, 300, 260, 11, 29, true}),
+    [](const ::testing::TestParamInfo<ShownCase>& shown) { return shown.param.name; });
 
 }  // namespace

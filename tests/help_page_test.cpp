@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/data_places.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
+#include "viewer/commands.h"
+#include "viewer/help_address.h"
 
 namespace {
 
@@ -21,6 +24,13 @@ TEST(HelpPage, LiesBesideTheProgramsWithTheIconsItShows) {
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + (*it)[1].str())) << (*it)[1];
     }
     EXPECT_EQ(pictures, 11);  // one for each toolbar button
+}
+
+// Built without an address of its own, Help opens the page shipped with the program, from
+// wherever the program runs (here beside it; installed, in share/plashwell/help).
+TEST(HelpPage, HelpOpensTheShippedPage) {
+    if (*kHelpAddress != '\0') GTEST_SKIP() << "built with its own help address";
+    EXPECT_EQ(HelpAddress(), "file://" + ProgramFolder() + "/help/index.html");
 }
 
 }  // namespace

@@ -68,3 +68,5 @@ const CommandRow* FindCommand(const CommandTable& table, int id);
 const CommandRow* FindCommand(const CommandTable& table, Command command);
 
 extern const CommandTable kMainCommands;
+// The compact build's: ids 515 to 525, no Map, three keys, one drop-down item.
+extern const CommandTable kLiteCommands;

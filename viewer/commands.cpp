@@ -2,6 +2,7 @@
 #include "viewer/commands.h"
 
 #include "platform/accelerators.h"
+#include "platform/data_places.h"
 #include "platform/toolbar.h"
 #include "platform/url_opener.h"
 #include "viewer/data_map.h"
@@ -69,7 +70,7 @@ void TogglePanel(ViewerState& state) {
 
 void Help(ViewerState&) {
     // Fixed when the program was built; nothing the user edits can change what is opened.
-    OpenUrl(kHelpAddress);
+    OpenUrl(HelpAddress());
 }
 
 void MapAsColor(ViewerState& state) {
@@ -133,6 +134,11 @@ bool MapMarkChecked(const ViewerState& state, const MapMark& mark) {
 }
 
 }  // namespace
+
+std::string HelpAddress() {
+    if (*kHelpAddress != '\0') return kHelpAddress;
+    return FileAddress(ProgramDataPlaces().helpPage);
+}
 
 std::int32_t Toggled(std::int32_t flag) {
     return flag == 0 ? 1 : 0;

@@ -11,5 +11,8 @@ void RunCommand(ViewerState& state, int id);
 // Brings the toolbar's check buttons (posted, so they apply after the current message) and
 // the data map menu's marks in line with the flags. Safe while no data map menu exists.
 void SetMenus(ViewerState& state);
+// What Help opens: the address fixed at build time, or, without one, the help page shipped
+// with the program, beside it or where it was installed.
+std::string HelpAddress();
 // A flag's next value: any value but 0 counts as on, so a hand-edited 2 switches off.
 std::int32_t Toggled(std::int32_t flag);

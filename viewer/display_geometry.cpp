@@ -25,19 +25,28 @@ int Nearest(Real x) {
     return static_cast<int>(r);
 }
 
+bool HasPicture(const ViewerState& state) {
+    return state.ImageBitmap != nullptr && state.ImageW > 0 && state.ImageH > 0;
+}
+
 }  // namespace
 
 DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH) {
     DisplayLayout layout;
     const Real w = clientW;
     const Real h = clientH;
-    const Real ratioX = imageW / w;
-    const Real ratioY = imageH / (h - tbh - kStatusAllowance);
-    const Real scale = std::fmax(ratioX, ratioY);
-    // A picture without pixels has nothing to scale; it shows as an empty display.
-    if (imageW > 0 && imageH > 0 && scale > 0) {
-        layout.DisplayW = std::max(Nearest(imageW / scale), 0);
-        layout.DisplayH = std::max(Nearest(imageH / scale), 0);
+    if (imageW <= 0 || imageH <= 0) {
+        // Nothing to scale: the empty area keeps its size, whatever the window.
+        layout.DisplayW = kEmptyDisplayW;
+        layout.DisplayH = kEmptyDisplayH;
+    } else {
+        const Real ratioX = imageW / w;
+        const Real ratioY = imageH / (h - tbh - kStatusAllowance);
+        const Real scale = std::fmax(ratioX, ratioY);
+        if (scale > 0) {
+            layout.DisplayW = std::max(Nearest(imageW / scale), 0);
+            layout.DisplayH = std::max(Nearest(imageH / scale), 0);
+        }
     }
     layout.OffsetX = Nearest((w - layout.DisplayW) / 2);
     layout.OffsetY = Nearest((h - tbh - layout.DisplayH - kStatusAllowance) / 2 + tbh);
@@ -57,11 +66,18 @@ void ResizeWindow(ViewerState& state) {
                  SWP_NOSIZE | SWP_NOZORDER);
     AttachSurface(state.MainDialog, kDisplayId, true);
     SetClientSize(state.DisplayW, state.DisplayH);
-    StretchFrom(state.ImageBitmap);
+    const bool hasPicture = HasPicture(state);
+    if (hasPicture) {
+        StretchFrom(state.ImageBitmap);
+    } else {
+        SetColors(kColorUnchanged, kColorDefault);  // the dialog's own background
+        ClearSurface(kColorDefault, 0);
+    }
     state.BgSnapshot = GetBits();
     state.OutSnapshot = state.BgSnapshot;
-    state.Field.DisplayW = state.DisplayW;
-    state.Field.DisplayH = state.DisplayH;
+    // Nothing ripples on an empty display.
+    state.Field.DisplayW = hasPicture ? state.DisplayW : 0;
+    state.Field.DisplayH = hasPicture ? state.DisplayH : 0;
     ResetField(state.Field, state.BgSnapshot, state.OutSnapshot);
     Redraw();
 
@@ -75,6 +91,9 @@ void ResizeWindow(ViewerState& state) {
 }
 
 void FitDialog(ViewerState& state) {
-    SetClientAreaSize(state.MainDialog, state.ImageW, state.TBH + state.ImageH + kStatusAllowance);
+    const bool hasPicture = HasPicture(state);
+    const int w = hasPicture ? state.ImageW : kEmptyDisplayW;
+    const int h = hasPicture ? state.ImageH : kEmptyDisplayH;
+    SetClientAreaSize(state.MainDialog, w, state.TBH + h + kStatusAllowance);
     ResizeWindow(state);
 }

@@ -7,6 +7,11 @@
 // Height below the picture kept for the status bar; the bar itself is not measured.
 inline constexpr int kStatusAllowance = 25;
 
+// Without a picture (the compact build draws no stand-in for a missing or unreadable first
+// file) the display is an empty area of this size, so the layout and Fit still have one.
+inline constexpr int kEmptyDisplayW = 500;
+inline constexpr int kEmptyDisplayH = 220;
+
 struct DisplayLayout {
     int DisplayW = 0;
     int DisplayH = 0;
@@ -16,9 +21,11 @@ struct DisplayLayout {
 
 // The picture scaled to fill the free width or height of a client area of clientW x clientH
 // below a band of tbh, keeping its aspect, centred; sizes rounded to nearest, halves to even.
+// No picture (a zero size) gives the empty area of kEmptyDisplayW x kEmptyDisplayH, centred.
 DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH);
 
 // Lays the display out for the current client size and picture and clears every ripple.
+// Without a picture the display shows the dialog's background and the field has no cells.
 void ResizeWindow(ViewerState& state);
 // Sizes the window so the picture fits at its own size, then lays it out.
 void FitDialog(ViewerState& state);

@@ -36,7 +36,8 @@ std::intptr_t NewGraphicProc(WindowHandle window, std::uint32_t message, WParam 
 }
 
 void InstallDisplayMouse(ViewerState& state) {
-    if (state.OldDisplayProc != nullptr) return;
+    // The compact build's display keeps its own procedure and leaves its input to the dialog.
+    if (!state.build->displayTakesMouse || state.OldDisplayProc != nullptr) return;
     state.OldDisplayProc = SetWindowProc(state.DisplayControl, NewGraphicProc);
 }
 
@@ -47,12 +48,24 @@ void RemoveDisplayMouse(ViewerState& state) {
 }
 
 void StirWater(ViewerState& state, WParam buttons, LParam point) {
+    const auto p = static_cast<std::uintptr_t>(point);
+    StirWaterAt(state, buttons, SignedWord(LoWord(p)), SignedWord(HiWord(p)));
+}
+
+void StirWaterAt(ViewerState& state, WParam buttons, int x, int y) {
     if (state.LockImage != 0 || (buttons & MK_LBUTTON) == 0) return;
     // Splash keeps to the cells inside the field, so a point beside the display stirs only
     // the edge it is near, and one further off changes nothing.
+    Splash(state.Field, x, y, state.Params.RipRad, state.Params.Disturb);
+}
+
+void DialogMouse(ViewerState& state, WParam buttons, LParam point) {
+    // Where the display takes its own mouse input, the dialog sees only the margins and the
+    // band, which stir nothing.
+    if (state.build->displayTakesMouse) return;
     const auto p = static_cast<std::uintptr_t>(point);
-    Splash(state.Field, SignedWord(LoWord(p)), SignedWord(HiWord(p)), state.Params.RipRad,
-           state.Params.Disturb);
+    StirWaterAt(state, buttons, SignedWord(LoWord(p)) - state.OffsetX,
+                SignedWord(HiWord(p)) - state.OffsetY);
 }
 
 void CentreMapRegion(ViewerState& state, Point display) {

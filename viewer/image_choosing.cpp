@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/clipboard.h"
+#include "platform/data_places.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
@@ -93,8 +94,8 @@ void SelectAndLoad(ViewerState& state) {
     request.place = {main.left + kDialogOffset, main.top + kDialogOffset};
     request.filterText = state.build->decodesAllFormats ? kImageFilterText : kBitmapFilterText;
     request.patterns = PicturePatterns(state);
-    request.folder =
-        NamesExistingFile(state.FileName) ? NativePath(state.FileName) : ProgramFolder() + "/";
+    request.folder = NamesExistingFile(state.FileName) ? NativePath(state.FileName)
+                                                       : ProgramDataPlaces().dialogFolder + "/";
     request.fileName = NativePath(state.FileName);
     const std::string chosen = GetOpenFileName(request);
     if (chosen.empty()) return;
@@ -106,7 +107,8 @@ void SelectAndLoad(ViewerState& state) {
 void ViewNext(ViewerState& state) {
     std::string folder = FolderPart(state.FileName);
     if (folder.empty() || FindEntry(NativePath(folder)) != EntryKind::Folder) {
-        folder = state.ImagesFolder.empty() ? ProgramFolder() + "/images/" : state.ImagesFolder;
+        folder = state.ImagesFolder.empty() ? ProgramDataPlaces().imagesFolder + "/"
+                                            : state.ImagesFolder;
     }
     // Each call lists the folder afresh, so files added or removed meanwhile count.
     const std::vector<std::string> names = FolderFiles(state, folder);

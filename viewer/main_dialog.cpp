@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/data_places.h"
+#include "platform/drops.h"
 #include "platform/files.h"
 #include "platform/timer.h"
 #include "viewer/commands.h"
@@ -16,6 +18,7 @@
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
 #include "viewer/main_toolbar.h"
+#include "viewer/picture_drop.h"
 #include "viewer/settings_file.h"
 #include "viewer/trackbar_panel.h"
 
@@ -34,18 +37,20 @@ int RandomBetween(int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(RainGenerator());
 }
 
-// The settings file beside the program, or the one the state names.
+// The program's own settings file, or the one the state names.
 void SettingsAt(ViewerState& state, const std::string& action) {
     Settings(state, action, state.IniPath.empty() ? SettingsPath() : state.IniPath);
 }
 
+// Beside the program, or the user's own when installed.
 void CreateImagesFolder() {
-    const std::string folder = ProgramFolder() + "/images";
-    if (FindEntry(folder) != EntryKind::Folder) CreateFolder(folder);
+    const std::string& folder = ProgramDataPlaces().imagesFolder;
+    if (FindEntry(folder) != EntryKind::Folder) CreateFolderPath(folder);
 }
 
 void InitDialog(ViewerState& state) {
     SettingsAt(state, "get");
+    if (!state.StartPicture.empty()) state.FileName = state.StartPicture;
     CreateImagesFolder();
     ShowFileName(state);
     state.TimerFrequency = QueryPerformanceFrequency();
@@ -56,6 +61,7 @@ void InitDialog(ViewerState& state) {
     LoadBgImage(state);
     SetMenus(state);
     InstallDisplayMouse(state);
+    DragAcceptFiles(state.MainDialog, true);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 
@@ -81,7 +87,7 @@ int MainEntry(const ViewerBuild& build) {
     SetWindowIcons(state.MainDialog, "logo");
     CreateTrackbars(state);
     CreateToolbar(state);
-    const std::uint32_t displayStyle = build.hasDataMap ? SS_NOTIFY : 0;
+    const std::uint32_t displayStyle = build.displayTakesMouse ? SS_NOTIFY : 0;
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
                                       displayStyle, 0, state.TBH, 400, 500);
     AttachSurface(state.MainDialog, kDisplayId, true);
@@ -127,6 +133,13 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             break;
         case WM_DESTROY:
             Destroy(state);
+            break;
+        case WM_DROPFILES:
+            DropPictures(state, wParam);
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+            DialogMouse(state, wParam, lParam);
             break;
         default:
             break;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data_places.h"
 #include "platform/files.h"
 #include "platform/profile_file.h"
 #include "viewer/settings_number.h"
@@ -84,7 +85,9 @@ void Get(ViewerState& state, const std::string& iniPath) {
     std::int32_t height = ReadNumber(values[3], build.defaultHeight);
     SetWindowPos(state.MainDialog, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 
-    state.FileName = LimitFileName(values[4].value_or(build.defaultFileName));
+    // Installed, the default picture is the shipped one, found from any current directory.
+    const std::string defaultFileName = ShippedFileName(ProgramDataPlaces(), build.defaultFileName);
+    state.FileName = LimitFileName(values[4].value_or(defaultFileName));
 
     for (std::size_t i = 0; i < std::size(kNumberKeys); ++i) {
         const NumberKey& key = kNumberKeys[i];
@@ -112,14 +115,16 @@ void Save(ViewerState& state, const std::string& iniPath) {
         if (key.dataMap && !state.build->hasDataMap) continue;
         file.Set(kSection, key.key, FormatNumber(key.field(state)));
     }
+    // An installed program's settings folder appears with its first save.
+    if (const std::size_t slash = iniPath.find_last_of('/'); slash != std::string::npos)
+        CreateFolderPath(iniPath.substr(0, slash));
     file.Save(iniPath);  // a folder that cannot be written keeps the old file as it was
 }
 
 }  // namespace
 
 std::string SettingsPath() {
-    std::string program = ProgramPath();
-    return program.empty() ? std::string() : IniPathFor(program);
+    return ProgramDataPlaces().settingsFile;
 }
 
 void Settings(ViewerState& state, const std::string& action) {

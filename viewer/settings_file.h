@@ -6,10 +6,11 @@
 
 #include "viewer/viewer_state.h"
 
-// "get" loads the file beside the program into the state and the main window; "save" writes
-// them back in one atomic replacement of the file. Any other action does nothing.
+// "get" loads the program's own file (SettingsPath) into the state and the main window; "save"
+// writes them back in one atomic replacement of the file. Any other action does nothing.
 void Settings(ViewerState& state, const std::string& action);
 // The same on the file at iniPath.
 void Settings(ViewerState& state, const std::string& action, const std::string& iniPath);
-// The program's own settings file: its folder and name, with ".ini".
+// The program's own settings file, named after it with ".ini": beside the program, or in the
+// user's configuration folder when installed.
 std::string SettingsPath();

@@ -21,7 +21,7 @@ struct PanelRow {
     int minimum;
     int maximum;
     int pageSize;
-    const char* label;
+    const char* label;  // nullptr: the build's own label
 };
 
 constexpr int kControlW = 200;
@@ -30,7 +30,7 @@ constexpr int kIntervalId = 507;
 
 // In the order the panel is built, placed and filled.
 constexpr std::array<PanelRow, 5> kPanel{{
-    {&RippleParams::Decay, 505, 510, 20, 75, 1, 100, 5, "Decay Rate (1-100):  "},
+    {&RippleParams::Decay, 505, 510, 20, 75, 1, 100, 5, nullptr},
     {&RippleParams::RipRad, 503, 508, 240, 75, 1, 15, 1, "Ripple Radius (1-15):  "},
     {&RippleParams::Disturb, 504, 509, 20, 125, 1, 2048, 256, "Splash Height (1-2048):  "},
     {&RippleParams::Interval, 507, 512, 240, 125, 1, 200, 20, "Timer Interval (1-150):  "},
@@ -108,8 +108,8 @@ void ApplyTrackbars(ViewerState& state) {
         SetTrackbarPos(Control(state, row.trackbarId), state.Params.*row.param);
     }
     for (const PanelRow& row : kPanel) {
-        SetWindowText(Control(state, row.labelId),
-                      row.label + FormatNumber(state.Params.*row.param));
+        const char* label = row.label != nullptr ? row.label : state.build->decayLabel;
+        SetWindowText(Control(state, row.labelId), label + FormatNumber(state.Params.*row.param));
     }
 }
 

@@ -8,6 +8,7 @@ struct ViewerBuild {
     const char* version;        // caption "Plashwell   v" + version
     bool hasDataMap;            // data map window, its keys and its commands
     bool decodesAllFormats;     // JPEG/PNG/GIF and a placeholder picture, or bitmap files only
+    bool displayTakesMouse;     // the display stirs itself, or its mouse goes to the main dialog
     const char* sizeSeparator;  // status texts "File:  640 x 480" or "File:  640x 480"
     int defaultLeft;
     int defaultTop;
@@ -16,9 +17,32 @@ struct ViewerBuild {
     StepVariant step;
     int timerId;
     const CommandTable* commands;  // ids, toolbar, tooltips, keys, drop-down; null: none
+    const char* decayLabel;        // the Decay trackbar's label, before its value
 };
 
-inline constexpr ViewerBuild kMainBuild{
-    "2.0", true, true, " x", 300, 300, 330, "images\\foot.jpg", kViewerStep, 531, &kMainCommands};
-inline constexpr ViewerBuild kLiteBuild{
-    "1.13", false, false, "x", 100, 100, 485, "images\\foot.bmp", kLiteStep, 528, nullptr};
+inline constexpr ViewerBuild kMainBuild{.version = "2.0",
+                                        .hasDataMap = true,
+                                        .decodesAllFormats = true,
+                                        .displayTakesMouse = true,
+                                        .sizeSeparator = " x",
+                                        .defaultLeft = 300,
+                                        .defaultTop = 300,
+                                        .defaultHeight = 330,
+                                        .defaultFileName = "images\\foot.jpg",
+                                        .step = kViewerStep,
+                                        .timerId = 531,
+                                        .commands = &kMainCommands,
+                                        .decayLabel = "Decay Rate (1-100):  "};
+inline constexpr ViewerBuild kLiteBuild{.version = "1.13",
+                                        .hasDataMap = false,
+                                        .decodesAllFormats = false,
+                                        .displayTakesMouse = false,
+                                        .sizeSeparator = "x",
+                                        .defaultLeft = 100,
+                                        .defaultTop = 100,
+                                        .defaultHeight = 485,
+                                        .defaultFileName = "images\\foot.bmp",
+                                        .step = kLiteStep,
+                                        .timerId = 528,
+                                        .commands = &kLiteCommands,
+                                        .decayLabel = "Decay (1-100):  "};

@@ -22,10 +22,13 @@ inline constexpr int kMapDisplayId = 515;
 
 struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
-    // The settings file; empty means the one beside the program.
+    // The settings file; empty means the program's own.
     std::string IniPath;
-    // The folder Next falls back to, ending in "/"; empty means images/ beside the program.
+    // The folder Next falls back to, ending in "/"; empty means the program's images folder:
+    // beside it, or the user's own when installed.
     std::string ImagesFolder;
+    // A picture named on the command line, taken at start in place of the stored one.
+    std::string StartPicture;
 
     WindowHandle MainDialog = nullptr;
     WindowHandle DisplayControl = nullptr;

@@ -48,11 +48,15 @@ QPainterPath Drop(QPointF tip, double r) {
     return drop;
 }
 
-void FillDrop(QPainter& p, QPointF tip, double r, double outline) {
+QLinearGradient DropWater(QPointF tip, double r) {
     QLinearGradient g(tip.x() - r, tip.y(), tip.x() + r, tip.y() + 3 * r);
     g.setColorAt(0, QColor(140, 210, 255));
     g.setColorAt(1, QColor(20, 110, 210));
-    p.setBrush(g);
+    return g;
+}
+
+void FillDrop(QPainter& p, QPointF tip, double r, double outline) {
+    p.setBrush(DropWater(tip, r));
     p.setPen(Outline(outline));
     p.drawPath(Drop(tip, r));
 }
@@ -220,19 +224,40 @@ void NextArrow(QPainter& p) {
                              QPointF(12, 21), QPointF(12, 15.5), QPointF(3, 15.5)}));
 }
 
-void Logo(QPainter& p) {
-    p.setPen(QPen(QColor(20, 110, 210), 1.4));
-    p.setBrush(QColor(140, 200, 250, 120));
-    p.drawEllipse(QPointF(12, 19.5), 10.5, 3.5);
-    p.setBrush(QColor(100, 180, 245, 160));
-    p.drawEllipse(QPointF(12, 19.5), 6, 2);
-    FillDrop(p, QPointF(12, 1), 5.5, 1.4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 200));
-    p.drawEllipse(QPointF(9.5, 11), 1.4, 2.4);
+QPainterPath Ellipse(QPointF centre, double rx, double ry) {
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    return path;
 }
 
 }  // namespace
+
+std::vector<IconShape> LogoShapes() {
+    const QPen ring(QColor(20, 110, 210), 1.4);
+    const QPointF tip(12, 1);
+    return {
+        {Ellipse(QPointF(12, 19.5), 10.5, 3.5), ring, QColor(140, 200, 250, 120)},
+        {Ellipse(QPointF(12, 19.5), 6, 2), ring, QColor(100, 180, 245, 160)},
+        {Drop(tip, 5.5), Outline(1.4), DropWater(tip, 5.5)},
+        {Ellipse(QPointF(9.5, 11), 1.4, 2.4), Qt::NoPen, QColor(255, 255, 255, 200)},
+    };
+}
+
+namespace {
+
+void Logo(QPainter& p) {
+    for (const IconShape& shape : LogoShapes()) {
+        p.setPen(shape.pen);
+        p.setBrush(shape.brush);
+        p.drawPath(shape.path);
+    }
+}
+
+}  // namespace
+
+QImage MakeLogo(int size) {
+    return Render(size, Logo);
+}
 
 std::vector<NamedIcon> MakeIcons() {
     std::vector<NamedIcon> icons;

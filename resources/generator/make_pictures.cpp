@@ -1,6 +1,7 @@
 // Build tool that paints the sample pictures and icons the programs ship. Run it by hand
 // (`make_pictures <resources folder>`) after changing a scene; the output is committed.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 
@@ -38,13 +39,23 @@ int main(int argc, char** argv) {
     const QDir root(QString::fromLocal8Bit(argv[1]));
     root.mkpath("images");
     root.mkpath("icons");
+    root.mkpath("desktop");
     bool ok = Save(MakePoolFloor(), root.filePath("foot.bmp"), "bmp");
     ok &= Save(MakeSandyShallows(), root.filePath("images/foot.jpg"), "jpg", 88);
+    // The compact build reads bitmaps only; its default picture is the pool floor as well.
+    ok &= Save(MakePoolFloor(), root.filePath("images/foot.bmp"), "bmp");
     ok &= Save(MakeMosaic(), root.filePath("images/mosaic.bmp"), "bmp");
     ok &= Save(MakeLilyPond(), root.filePath("images/lilypond.png"), "png");
     ok &= Save(MakeKoi(), root.filePath("images/koi.gif"), "gif");
     ok &= Save(MakeLighthouse(), root.filePath("images/lighthouse.jpg"), "jpg", 85);
     for (const NamedIcon& icon : MakeIcons())
         ok &= Save(icon.image, root.filePath("icons/" + icon.name + ".png"), "png");
+    // The desktop's icon theme: the large size and the scalable one.
+    ok &= Save(MakeLogo(256), root.filePath("desktop/plashwell-256.png"), "png");
+    QFile svg(root.filePath("desktop/plashwell.svg"));
+    const bool svgOk = svg.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       svg.write(WriteSvg(LogoShapes(), 256)) > 0;
+    std::printf("%s %s\n", svgOk ? "wrote" : "FAILED", qPrintable(svg.fileName()));
+    ok &= svgOk;
     return ok ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-QImage MakePoolFloor();      // foot.bmp, 500 x 220: tiles, lettering, gravel, footprints
+QImage MakePoolFloor();      // foot.bmp and images/foot.bmp, 500 x 220: tiles, gravel, footprints
 QImage MakeSandyShallows();  // images/foot.jpg, 800 x 600
 QImage MakeMosaic();         // images/mosaic.bmp, 640 x 480
 QImage MakeLilyPond();       // images/lilypond.png, 1280 x 720

@@ -1,0 +1,141 @@
+// The real main dialog as a user runs it: Interval= 16, rain, a 1920 x 1080 display, for 5 s on
+// the message loop. Reports the frames a second and the 99th percentile of the time between
+// ticks, which a slow tick or a late timer shows as a stutter.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "viewer/display_geometry.h"
+#include "viewer/main_dialog.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr auto kRun = std::chrono::seconds(5);
+
+void Put32(std::ofstream& out, std::uint32_t v) {
+    const char bytes[] = {static_cast<char>(v), static_cast<char>(v >> 8),
+                          static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    out.write(bytes, 4);
+}
+
+// A 32-bit bottom-up bitmap file of a smooth pattern, so the refraction moves visible detail.
+void WritePicture(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    const std::uint32_t pixelBytes = std::uint32_t{kWidth} * kHeight * 4;
+    out.write("BM", 2);
+    Put32(out, 54 + pixelBytes);
+    Put32(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, kWidth);
+    Put32(out, kHeight);
+    Put32(out, 1 | (32u << 16));  // one plane, 32 bits a pixel
+    Put32(out, 0);                // no compression
+    Put32(out, pixelBytes);
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, 0);
+    Put32(out, 0);
+    std::vector<std::uint32_t> row(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            row[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(
+                ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | ((x ^ y) & 0xFF));
+        out.write(reinterpret_cast<const char*>(row.data()),
+                  static_cast<std::streamsize>(row.size() * 4));
+    }
+}
+
+struct Pacing {
+    std::vector<Clock::time_point> ticks;
+    bool measuring = false;
+};
+
+Pacing& ThePacing() {
+    static Pacing pacing;
+    return pacing;
+}
+
+WindowProc& DialogProc() {
+    static WindowProc proc = nullptr;
+    return proc;
+}
+
+// Sees every message of the main dialog before its own handler does.
+std::intptr_t PacingProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
+    if (message == WM_TIMER && ThePacing().measuring) ThePacing().ticks.push_back(Clock::now());
+    return CallWindowProc(DialogProc(), window, message, wParam, lParam);
+}
+
+void BM_MainDialogPacing(benchmark::State& bench) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("plash-pacing-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string picture = (folder / "wide.bmp").string();
+    WritePicture(picture);
+    const std::string ini = (folder / "plashwell.ini").string();
+    // The benchmark's screen draws no frame: the outer size is the client size, which holds the
+    // display, the bands above it (55 without the trackbars) and the status bar.
+    std::ofstream(ini) << "[All]\nInterval= 16\nRain= 1\nLeft= 0\nTop= 0\nWidth= " << kWidth
+                       << "\nHeight= " << 55 + kHeight + kStatusAllowance
+                       << "\nFileName=" << picture << "\n";
+
+    double fps = 0, p99 = 0, median = 0;
+    int displayW = 0, displayH = 0;
+    for (auto _ : bench) {
+        Pacing& pacing = ThePacing();
+        pacing.ticks.clear();
+        pacing.ticks.reserve(2048);
+        Viewer() = ViewerState{};
+        Viewer().IniPath = ini;
+        RunLater(0, [] {
+            ViewerState& state = Viewer();
+            DialogProc() = SetWindowProc(state.MainDialog, PacingProc);
+            // A second's settling (the first resize, the pool's threads) before measuring.
+            RunLater(1000, [] {
+                ThePacing().measuring = true;
+                RunLater(static_cast<int>(std::chrono::milliseconds(kRun).count()), [] {
+                    ThePacing().measuring = false;
+                    DestroyWindow(Viewer().MainDialog);
+                });
+            });
+        });
+        MainEntry(kMainBuild);
+        displayW = Viewer().DisplayW;
+        displayH = Viewer().DisplayH;
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < pacing.ticks.size(); ++i)
+            gaps.push_back(
+                std::chrono::duration<double, std::milli>(pacing.ticks[i] - pacing.ticks[i - 1])
+                    .count());
+        std::sort(gaps.begin(), gaps.end());
+        if (!gaps.empty()) {
+            fps = static_cast<double>(gaps.size()) /
+                  std::chrono::duration<double>(pacing.ticks.back() - pacing.ticks.front()).count();
+            p99 = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
+            median = gaps[gaps.size() / 2];
+        }
+    }
+    bench.counters["fps"] = fps;
+    bench.counters["p99_gap_ms"] = p99;
+    bench.counters["median_gap_ms"] = median;
+    bench.counters["display_w"] = displayW;
+    bench.counters["display_h"] = displayH;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MainDialogPacing)->Iterations(1)->Unit(benchmark::kSecond);

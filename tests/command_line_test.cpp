@@ -1,0 +1,232 @@
+// The command line: reading it, the picture it names reaching the viewer, and the programs'
+// answers to --help, --version and mistakes, run as the real programs.
+#include "apps/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/main_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ProgramAbout kViewer{"plashwell", "2.0", "A viewer.", "a picture file"};
+constexpr ProgramAbout kDemo{"plashdemo", "2.0", "A demo.", nullptr};
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool viewer;
+    StartAction action;
+    std::string picture;  // relative to the current directory
+    std::string problem;
+};
+
+class ReadCommandLineTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadCommandLineTest, DecidesWhatToDo) {
+    const ReadCase& c = GetParam();
+    const StartRequest request = ReadCommandLine(c.arguments, c.viewer ? kViewer : kDemo);
+    EXPECT_EQ(request.action, c.action);
+    const std::string picture =
+        c.picture.empty() ? "" : (fs::current_path() / c.picture).lexically_normal().string();
+    EXPECT_EQ(request.picture, picture);
+    EXPECT_EQ(request.problem, c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCommandLineTest,
+    ::testing::Values(
+        ReadCase{"Nothing", {}, true, StartAction::Run, "", ""},
+        ReadCase{
+            "RelativePicture", {"pics/../pics/a.jpg"}, true, StartAction::Run, "pics/a.jpg", ""},
+        ReadCase{"AbsolutePicture", {"/srv/x/../y.png"}, true, StartAction::Run, "/srv/y.png", ""},
+        ReadCase{"Help", {"--help"}, true, StartAction::Help, "", ""},
+        ReadCase{"ShortHelp", {"-h"}, true, StartAction::Help, "", ""},
+        ReadCase{"Version", {"--version"}, true, StartAction::Version, "", ""},
+        ReadCase{"HelpAfterPicture", {"a.jpg", "--help"}, true, StartAction::Help, "", ""},
+        ReadCase{"UnknownLong",
+                 {"--fullscreen"},
+                 true,
+                 StartAction::Usage,
+                 "",
+                 "unknown option '--fullscreen'"},
+        ReadCase{
+            "UnknownShort", {"a.jpg", "-x"}, true, StartAction::Usage, "", "unknown option '-x'"},
+        ReadCase{"DashedNameAfterEnd", {"--", "-odd.jpg"}, true, StartAction::Run, "-odd.jpg", ""},
+        ReadCase{"HelpNamedAfterEnd", {"--", "--help"}, true, StartAction::Run, "--help", ""},
+        ReadCase{"TwoPictures",
+                 {"a.jpg", "b.jpg"},
+                 true,
+                 StartAction::Usage,
+                 "",
+                 "unexpected argument 'b.jpg': one picture at most"},
+        ReadCase{"EmptyName", {""}, true, StartAction::Usage, "", "'' names no picture file"},
+        ReadCase{"StandardInput", {"-"}, true, StartAction::Usage, "", "'-' names no picture file"},
+        ReadCase{"DemoTakesNoPicture",
+                 {"foot.bmp"},
+                 false,
+                 StartAction::Usage,
+                 "",
+                 "unexpected argument 'foot.bmp'"},
+        ReadCase{"DemoVersion", {"--version"}, false, StartAction::Version, "", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(TextRequestTest, FindsHelpAndVersionAmongQtOptions) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(TextRequest(V{"-platform", "offscreen", "--help"}), StartAction::Help);
+    EXPECT_EQ(TextRequest(V{"--version", "--help"}), StartAction::Version);
+    EXPECT_EQ(TextRequest(V{"--", "--help"}), StartAction::Run);
+    EXPECT_EQ(TextRequest(V{"a.jpg"}), StartAction::Run);
+}
+
+TEST(UsageTextTest, NamesThePictureOnlyWhereOneIsTaken) {
+    const std::string viewer = UsageText(kViewer, "/home/ann/.config/plashwell/plashwell.ini");
+    EXPECT_EQ(viewer.rfind("Usage: plashwell [OPTION]... [PICTURE]\nA viewer.\n", 0), 0u);
+    EXPECT_NE(viewer.find("\n  PICTURE        a picture file to show in place of the last one\n"),
+              std::string::npos);
+    EXPECT_NE(viewer.find("Settings are kept in /home/ann/.config/plashwell/plashwell.ini"),
+              std::string::npos);
+    const std::string demo = UsageText(kDemo, "");
+    EXPECT_EQ(demo.rfind("Usage: plashdemo [OPTION]...\n", 0), 0u);
+    EXPECT_EQ(demo.find("PICTURE"), std::string::npos);
+    EXPECT_EQ(VersionText(kViewer), "plashwell 2.0\n");
+}
+
+// The picture named on the command line, as the viewer takes it at start.
+class CommandLinePictureTest : public ::testing::Test {
+  protected:
+    void Run(const std::string& argument, const std::function<void(ViewerState&)>& script) {
+        const StartRequest request = ReadCommandLine(std::vector{argument}, kViewer);
+        ASSERT_EQ(request.action, StartAction::Run);
+        Viewer() = ViewerState{};
+        Viewer().IniPath = folder_.File("viewer.ini");
+        Viewer().StartPicture = request.picture;
+        RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
+                   [script] { script(Viewer()); });
+    }
+    TempFolder folder_;
+    // Started from another folder than the picture's, with a stored picture the name replaces.
+    CurrentDirectory here_{folder_.Path()};
+};
+
+TEST_F(CommandLinePictureTest, NamedPictureIsShownAndKeptAsAFullPath) {
+    WriteWholeFile(folder_.File("viewer.ini"), "[All]\nFileName=images\\koi.gif\n");
+    const std::string relative =
+        fs::relative(ProgramFolder() + "/images/lilypond.png", folder_.Path()).string();
+    const std::string absolute = ProgramFolder() + "/images/lilypond.png";
+    Run(relative, [&](ViewerState& s) {
+        EXPECT_EQ(s.FileName, absolute);
+        EXPECT_EQ(s.ImageW, 1280);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  1280 x 720");
+        EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  lilypond.png");
+    });
+    EXPECT_NE(ReadWholeFile(folder_.File("viewer.ini")).find("FileName=" + absolute),
+              std::string::npos);
+}
+
+TEST_F(CommandLinePictureTest, MissingPictureShowsThePlaceholder) {
+    Run("gone.jpg", [this](ViewerState& s) {
+        EXPECT_EQ(s.FileName, folder_.File("gone.jpg"));
+        EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  500 x 220");
+        EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  gone.jpg");
+    });
+}
+
+// The real programs, answering before any window opens.
+struct ProgramCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string outStart;  // what standard output begins with
+    std::string errStart;  // what standard error begins with
+};
+
+class ProgramAnswerTest : public ::testing::TestWithParam<ProgramCase> {
+  protected:
+    TempFolder runtime_;
+};
+
+TEST_P(ProgramAnswerTest, AnswersOnTheRightStream) {
+    const ProgramCase& c = GetParam();
+    ChildOptions options;
+    fs::permissions(runtime_.Path(), fs::perms::owner_all);
+    options.setEnv["XDG_RUNTIME_DIR"] = runtime_.Path();
+    if (c.exitCode == 0) {
+        // Help and version need no display at all.
+        options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    }
+    const ChildResult result = RunChild(ProgramFolder() + "/" + c.program, c.arguments, options);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out.rfind(c.outStart, 0), 0u) << result.out;
+    EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+    if (c.outStart.empty()) {
+        EXPECT_EQ(result.out, "");
+    }
+    if (c.errStart.empty()) {
+        EXPECT_EQ(result.err, "");
+    } else {
+        EXPECT_NE(result.err.find("\nUsage: "), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramAnswerTest,
+    ::testing::Values(
+        ProgramCase{"ViewerHelp",
+                    "plashwell",
+                    {"--help"},
+                    0,
+                    "Usage: plashwell [OPTION]... [PICTURE]\n",
+                    ""},
+        ProgramCase{"ViewerVersion", "plashwell", {"--version"}, 0, "plashwell 2.0\n", ""},
+        ProgramCase{"ViewerHelpBesideQtOptions",
+                    "plashwell",
+                    {"-platform", "xcb", "-h"},
+                    0,
+                    "Usage: plashwell",
+                    ""},
+        ProgramCase{"ViewerUnknownOption",
+                    "plashwell",
+                    {"--bogus"},
+                    2,
+                    "",
+                    "plashwell: unknown option '--bogus'\n"},
+        // Qt takes its own option; only the unknown one is left to refuse.
+        ProgramCase{"ViewerQtOptionTaken",
+                    "plashwell",
+                    {"-platform", "offscreen", "-q"},
+                    2,
+                    "",
+                    "plashwell: unknown option '-q'\n"},
+        ProgramCase{"LiteHelp",
+                    "plashwell-lite",
+                    {"--help"},
+                    0,
+                    "Usage: plashwell-lite [OPTION]... [PICTURE]\n",
+                    ""},
+        ProgramCase{"LiteVersion", "plashwell-lite", {"--version"}, 0, "plashwell-lite 1.13\n", ""},
+        ProgramCase{"LiteUnknownOption",
+                    "plashwell-lite",
+                    {"--map"},
+                    2,
+                    "",
+                    "plashwell-lite: unknown option '--map'\n"},
+        ProgramCase{"DemoHelp", "plashdemo", {"--help"}, 0, "Usage: plashdemo [OPTION]...\n", ""},
+        ProgramCase{"DemoVersion", "plashdemo", {"--version"}, 0, "plashdemo 2.0\n", ""},
+        ProgramCase{"DemoPicture",
+                    "plashdemo",
+                    {"foot.bmp"},
+                    2,
+                    "",
+                    "plashdemo: unexpected argument 'foot.bmp'\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Loaded into an installed program by the install test (LD_PRELOAD), which has no other way
+// to look inside it: once the program's window shows what PLASH_PROBE_WAIT names (the start
+// of a label's text; any shown window when empty), presses the toolbar button that
+// PLASH_PROBE_PRESS names, if any, and waits for the labels to change; then writes what it
+// sees to the file named by PLASH_PROBE_OUT and closes the window, as a user would.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kPollMilliseconds = 50;
+constexpr int kGiveUpMilliseconds = 10000;
+// A window without a label to wait for is looked at once it has had time to paint.
+constexpr int kSettleMilliseconds = 500;
+
+QList<QWidget*> ShownWindows() {
+    QList<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible()) shown << top;
+    }
+    return shown;
+}
+
+int DistinctColours(QWidget* window) {
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        colours.insert(row, row + image.width());
+    }
+    return static_cast<int>(colours.size());
+}
+
+// One line per fact: the window's title and colours, the desktop entry, every label's text.
+QStringList WhatIsShown() {
+    QStringList lines{"desktop=" + QGuiApplication::desktopFileName()};
+    for (QWidget* top : ShownWindows()) {
+        lines << "title=" + top->windowTitle();
+        lines << "colours=" + QString::number(DistinctColours(top));
+        for (const QLabel* label : top->findChildren<QLabel*>()) lines << label->text();
+    }
+    return lines;
+}
+
+void Report(const QStringList& lines) {
+    QFile out(qEnvironmentVariable("PLASH_PROBE_OUT"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write((lines.join('\n') + '\n').toUtf8());
+    for (QWidget* top : ShownWindows()) top->close();
+}
+
+QStringList Labels() {
+    QStringList texts;
+    for (QWidget* top : ShownWindows()) {
+        for (const QLabel* label : top->findChildren<QLabel*>()) texts << label->text();
+    }
+    return texts;
+}
+
+bool Press(const QString& text) {
+    for (QWidget* top : ShownWindows()) {
+        for (QToolButton* button : top->findChildren<QToolButton*>()) {
+            if (button->text() != text) continue;
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Shows(const QString& start) {
+    for (QWidget* top : ShownWindows()) {
+        for (const QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->text().startsWith(start)) return true;
+        }
+    }
+    return false;
+}
+
+void StartProbe() {
+    if (qEnvironmentVariableIsEmpty("PLASH_PROBE_OUT")) return;
+    const QString awaited = qEnvironmentVariable("PLASH_PROBE_WAIT");
+    const QString press = qEnvironmentVariable("PLASH_PROBE_PRESS");
+    auto* timer = new QTimer(qApp);
+    QObject::connect(
+        timer, &QTimer::timeout, [=, waited = 0, shownFor = 0, before = QStringList()]() mutable {
+            waited += kPollMilliseconds;
+            if (!ShownWindows().isEmpty()) shownFor += kPollMilliseconds;
+            bool ready = awaited.isEmpty() ? shownFor >= kSettleMilliseconds : Shows(awaited);
+            if (ready && !press.isEmpty()) {
+                // Pressed once; ready again when what the labels say has changed.
+                if (before.isEmpty()) {
+                    before = Labels();
+                    if (Press(press)) return;
+                }
+                ready = Labels() != before;
+            }
+            if (ready || waited >= kGiveUpMilliseconds) {
+                timer->stop();
+                Report(WhatIsShown());
+            }
+        });
+    timer->start(kPollMilliseconds);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartProbe)

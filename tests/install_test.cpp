@@ -1,0 +1,205 @@
+// The installed tree: cmake --install into a fresh prefix, the desktop files validated, and
+// the installed programs started from another folder with the user's folders in the test's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> FilesUnder(const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.insert(fs::relative(entry.path(), folder).string());
+    return files;
+}
+
+// Width and height from a PNG file's header.
+std::pair<int, int> PngSize(const std::string& path) {
+    const std::string bytes = ReadWholeFile(path);
+    if (bytes.size() < 24) return {0, 0};
+    auto word = [&bytes](std::size_t at) {
+        int value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+class InstallTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        prefix_ = new TempFolder;
+        installed_ =
+            RunChild(PLASH_CMAKE, {"--install", PLASH_BUILD_DIR, "--prefix", prefix_->Path()});
+    }
+    static void TearDownTestSuite() {
+        delete prefix_;
+        prefix_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(installed_.exitCode, 0) << installed_.out << installed_.err;
+        fs::permissions(runtime_.Path(), fs::perms::owner_all);
+    }
+    static std::string Installed(const std::string& relative) {
+        return prefix_->Path() + "/" + relative;
+    }
+    // The installed program, started from `elsewhere` with the user's folders in the test's
+    // and the probe looking in; closed by the probe once a label starts with `awaited` (once
+    // the window shows, when empty), after pressing the toolbar button `press` if one is named.
+    ChildResult RunInstalled(const std::string& program,
+                             std::map<std::string, std::string> userFolders,
+                             const std::string& awaited = "File: ", const std::string& press = "") {
+        ChildOptions options;
+        options.folder = elsewhere_.Path();
+        options.setEnv = std::move(userFolders);
+        options.setEnv["XDG_RUNTIME_DIR"] = runtime_.Path();
+        options.setEnv["LD_PRELOAD"] = PLASH_PROBE;
+        options.setEnv["PLASH_PROBE_OUT"] = user_.File("probe.txt");
+        options.setEnv["PLASH_PROBE_WAIT"] = awaited;
+        options.setEnv["PLASH_PROBE_PRESS"] = press;
+        // In the sanitizer build: its runtime need not be first when the probe is preloaded,
+        // and the font library's own lasting allocations are not ours (as in the tests).
+        options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+        WriteWholeFile(user_.File("lsan.supp"), "leak:libfontconfig.so\n");
+        options.setEnv["LSAN_OPTIONS"] =
+            "print_suppressions=0:suppressions=" + user_.File("lsan.supp");
+        options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+        return RunChild(Installed("bin/" + program), {"-platform", "offscreen"}, options);
+    }
+    std::string Probed() const { return ReadWholeFile(user_.File("probe.txt")); }
+    // The run ended normally and quietly with the shipped picture of that name shown (status
+    // part 1 reading `status`) and kept in the settings file at `ini`, in the test's folder.
+    void ExpectShipped(const ChildResult& result, const std::string& status,
+                       const std::string& picture, const std::string& ini) const {
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");  // no Qt warning either
+        const std::string probed = Probed();
+        EXPECT_NE(probed.find("\n" + status + "\n"), std::string::npos) << probed;
+        EXPECT_NE(probed.find("\n  " + picture + "\n"), std::string::npos) << probed;
+        const std::string settings = ReadWholeFile(user_.File(ini));
+        EXPECT_NE(settings.find("FileName=" + Installed("share/plashwell/images/" + picture)),
+                  std::string::npos)
+            << settings;
+    }
+
+    static TempFolder* prefix_;
+    static ChildResult installed_;
+    TempFolder user_;
+    TempFolder elsewhere_;
+    TempFolder runtime_;
+};
+
+TempFolder* InstallTest::prefix_ = nullptr;
+ChildResult InstallTest::installed_;
+
+TEST_F(InstallTest, PutsEveryFileInItsPlace) {
+    const std::set<std::string> files = FilesUnder(prefix_->Path());
+    for (const char* expected :
+         {"bin/plashwell", "bin/plashwell-lite", "bin/plashdemo", "share/plashwell/foot.bmp",
+          "share/plashwell/images/foot.bmp", "share/applications/plashwell-lite.desktop",
+          "share/man/man1/plashwell-lite.1.gz", "share/plashwell/help/index.html",
+          "share/plashwell/help/icons/xnew.png", "share/plashwell/images/foot.jpg",
+          "share/plashwell/images/koi.gif", "share/applications/plashwell.desktop",
+          "share/applications/plashdemo.desktop", "share/icons/hicolor/scalable/apps/plashwell.svg",
+          "share/man/man1/plashwell.1.gz", "share/man/man1/plashdemo.1.gz"}) {
+        EXPECT_TRUE(files.contains(expected)) << expected;
+    }
+    for (int size : {16, 24, 32, 48, 256}) {
+        const std::string icon = Installed("share/icons/hicolor/" + std::to_string(size) + "x" +
+                                           std::to_string(size) + "/apps/plashwell.png");
+        EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
+    }
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& f) {
+                                return f.starts_with("share/metainfo/") &&
+                                       f.ends_with(".metainfo.xml");
+                            }),
+              1);
+}
+
+TEST_F(InstallTest, DesktopEntriesAndAppStreamDataValidate) {
+    for (const auto& entry : fs::directory_iterator(Installed("share/applications"))) {
+        const ChildResult result = RunChild("/usr/bin/desktop-file-validate", {entry.path()});
+        EXPECT_EQ(result.exitCode, 0) << entry.path() << result.out << result.err;
+        EXPECT_EQ(result.out + result.err, "") << entry.path();
+    }
+    for (const auto& entry : fs::directory_iterator(Installed("share/metainfo"))) {
+        const ChildResult result =
+            RunChild("/usr/bin/appstreamcli", {"validate", "--no-net", "--pedantic", entry.path()});
+        EXPECT_EQ(result.exitCode, 0) << entry.path() << result.out << result.err;
+    }
+    // The tree as a whole: the data names a desktop entry that is there.
+    const ChildResult tree =
+        RunChild("/usr/bin/appstreamcli", {"validate-tree", "--no-net", prefix_->Path()});
+    EXPECT_EQ(tree.exitCode, 0) << tree.out << tree.err;
+}
+
+TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders) {
+    const std::set<std::string> before = FilesUnder(prefix_->Path());
+    const std::string home = user_.File("home");
+    const ChildResult result = RunInstalled("plashwell", {{"HOME", home},
+                                                          {"XDG_CONFIG_HOME", user_.File("config")},
+                                                          {"XDG_DATA_HOME", user_.File("data")}});
+    ExpectShipped(result, "File:  800 x 600", "foot.jpg", "config/plashwell/plashwell.ini");
+    EXPECT_NE(Probed().find("desktop=plashwell\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(user_.File("data/plashwell/images")));
+    EXPECT_FALSE(fs::exists(home));
+    EXPECT_EQ(FilesUnder(prefix_->Path()), before);
+    EXPECT_TRUE(FilesUnder(elsewhere_.Path()).empty());
+}
+
+TEST_F(InstallTest, CompactViewerShowsItsShippedBitmap) {
+    const ChildResult result = RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}});
+    ExpectShipped(result, "File:  500x 220", "foot.bmp",
+                  "home/.config/plashwell/plashwell-lite.ini");
+    EXPECT_NE(Probed().find("desktop=plashwell-lite\n"), std::string::npos);
+}
+
+TEST_F(InstallTest, NextStepsThroughTheShippedPictures) {
+    const ChildResult result =
+        RunInstalled("plashwell", {{"HOME", user_.File("home")}}, "File: ", "Next");
+    // After foot.jpg in the natural order of the shipped pictures.
+    ExpectShipped(result, "File:  320 x 240", "koi.gif", "home/.config/plashwell/plashwell.ini");
+}
+
+TEST_F(InstallTest, WithoutXdgFoldersTheHomeHoldsThem) {
+    const std::string home = user_.File("home");
+    fs::create_directory(home);
+    const ChildResult result = RunInstalled("plashwell", {{"HOME", home}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(home + "/.config/plashwell/plashwell.ini"));
+    EXPECT_TRUE(fs::is_directory(home + "/.local/share/plashwell/images"));
+}
+
+// The demo reads its picture from the current folder; installed, from the shipped copy.
+TEST_F(InstallTest, DemoShowsItsShippedPictureFromAnotherFolder) {
+    const ChildResult result = RunInstalled("plashdemo", {{"HOME", user_.File("home")}}, "");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string probed = Probed();
+    EXPECT_NE(probed.find("desktop=plashdemo\ntitle=Water Ripple\n"), std::string::npos) << probed;
+    // The pool floor has many colours; an empty display has one or two.
+    const std::size_t at = probed.find("colours=");
+    ASSERT_NE(at, std::string::npos) << probed;
+    EXPECT_GT(std::stoi(probed.substr(at + 8)), 1000) << probed;
+}
+
+TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
+    const std::pair<std::string, std::string> programs[] = {
+        {"plashwell", PLASH_VERSION}, {"plashwell-lite", "1.13"}, {"plashdemo", PLASH_VERSION}};
+    for (const auto& [program, version] : programs) {
+        const ChildResult result = RunChild(Installed("bin/" + program), {"--version"});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, program + " " + version + "\n");
+    }
+}
+
+}  // namespace
