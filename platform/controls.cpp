@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -40,15 +41,19 @@ class StatusBarWidget : public KeepsMouse<QWidget> {
             parts_.push_back(part);
         }
         texts_.resize(parts_.size());
+        shown_.resize(parts_.size());
         PlaceParts();
         update();
     }
     std::size_t PartCount() const { return parts_.size(); }
+    // Called every tick for the cycle time, so an unchanged text costs nothing and a changed one
+    // allocates nothing where it can.
     void SetText(std::size_t part, const std::string& text) {
+        if (texts_[part] == text) return;
         texts_[part] = text;
-        const QString shown = QString::fromStdString(text);
-        parts_[part]->setText(shown);
-        parts_[part]->setAccessibleName(shown);
+        // The label's text is its accessible name; it tells assistive technology of the change
+        // itself, and only while assistive technology listens.
+        parts_[part]->setText(Shown(part, text));
     }
     // As it was set, byte for byte.
     const std::string& Text(std::size_t part) const { return texts_[part]; }
@@ -77,14 +82,40 @@ class StatusBarWidget : public KeepsMouse<QWidget> {
     void PlaceParts() {
         for (std::size_t i = 0; i < parts_.size(); ++i) {
             const QRect part = PartRect(i);
-            parts_[i]->setGeometry(part.adjusted(3, 0, -2, 0));
+            // Fixed sizes: a label whose size can change asks its parent to lay it out again at
+            // every new text, an event allocated each tick.
+            const QRect text = part.adjusted(3, 0, -2, 0);
+            parts_[i]->setFixedSize(text.size());
+            parts_[i]->move(text.topLeft());
             parts_[i]->setVisible(!part.isEmpty());
         }
     }
 
+    // The text as a QString in one of the part's two buffers: the label keeps a share of the
+    // one it was given last, so the other is unshared and its storage is reused. Texts that are
+    // not plain ASCII are converted as usual.
+    const QString& Shown(std::size_t part, const std::string& text) {
+        ShownBuffers& buffers = shown_[part];
+        buffers.next ^= 1;
+        QString& shown = buffers.text[buffers.next];
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii) return shown = QString::fromStdString(text);
+        shown.resize(static_cast<qsizetype>(text.size()));
+        QChar* to = shown.data();
+        for (const char c : text) *to++ = QLatin1Char(c);
+        return shown;
+    }
+
+    struct ShownBuffers {
+        QString text[2];
+        int next = 0;
+    };
+
     std::vector<int> rightEdges_;
     std::vector<QLabel*> parts_;  // children of the bar
     std::vector<std::string> texts_;
+    std::vector<ShownBuffers> shown_;
 };
 
 // The bar itself is announced as a status bar, its parts as its children.
