@@ -2,9 +2,7 @@
 // repainting the control from its canvas.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <thread>
-
+#include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -25,23 +23,17 @@ WindowHandle ShownDisplay(int width, int height) {
     return dialog;
 }
 
-// The third argument is the step pool's thread count, which copies the frame; 0 for one per core.
-int CopyThreads(const benchmark::State& bench) {
-    const auto arg = static_cast<int>(bench.range(2));
-    return arg == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : arg;
-}
-
 void BM_DisplaySetBits(benchmark::State& bench) {
     const int width = static_cast<int>(bench.range(0));
     const int height = static_cast<int>(bench.range(1));
-    SetStepThreads(CopyThreads(bench));
+    const int threads = UsePoolThreads(bench.range(2));
     WindowHandle dialog = ShownDisplay(width, height);
     PixelSnapshot frame = PixelSnapshot::Make(width, height);
     for (std::size_t i = 0; i < frame.PixelCount(); ++i)
         frame.Pixels()[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0x00FFFFFF;
     for (auto _ : bench) SetBits(frame);
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(frame.PixelCount() * 4));
-    bench.counters["threads"] = CopyThreads(bench);
+    bench.counters["threads"] = threads;
     DestroyWindow(dialog);
     ProcessPendingMessages();
     SetStepThreads(0);
@@ -50,19 +42,20 @@ void BM_DisplaySetBits(benchmark::State& bench) {
 void BM_DisplayRedraw(benchmark::State& bench) {
     const int width = static_cast<int>(bench.range(0));
     const int height = static_cast<int>(bench.range(1));
-    SetStepThreads(CopyThreads(bench));
+    const int threads = UsePoolThreads(bench.range(2));
     WindowHandle dialog = ShownDisplay(width, height);
     for (auto _ : bench) Redraw();
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(width) * height * 4);
-    bench.counters["threads"] = CopyThreads(bench);
+    bench.counters["threads"] = threads;
     DestroyWindow(dialog);
     ProcessPendingMessages();
     SetStepThreads(0);
 }
 
-// Sizes by threads; the CPU column is the whole process's, every thread of the pool included.
+// Sizes by threads (the pool copies the frame; threads:0 is its default size); the CPU column is
+// the whole process's, every thread of the pool included.
 void DisplayArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : {1, 2, 4, 8, 0}) {
+    for (int threads : PoolThreadArgs()) {
         b->Args({1920, 1080, threads});
         b->Args({3840, 2160, threads});
     }

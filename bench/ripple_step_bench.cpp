@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "engine/step_threads.h"
 #include "tests/support/ripple_reference.h"
@@ -81,14 +82,8 @@ void Report(benchmark::State& state, const Pond& pond, int threads) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-int ThreadsArg(std::int64_t arg) {
-    return arg == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
-                    : static_cast<int>(arg);
-}
-
 void BM_Step(benchmark::State& state, std::int64_t perDrop) {
-    const int threads = ThreadsArg(state.range(1));
-    SetStepThreads(threads);
+    const int threads = UsePoolThreads(state.range(1));
     Pond pond(kSizes[state.range(0)], perDrop);
     for (auto _ : state) {
         pond.Rain();
@@ -164,8 +159,7 @@ void FloorRows(RippleField& field, std::int64_t first, std::int64_t end) {
 }
 
 void BM_Floor(benchmark::State& state) {
-    const int threads = ThreadsArg(state.range(1));
-    SetStepThreads(threads);
+    const int threads = UsePoolThreads(state.range(1));
     Pond pond(kSizes[state.range(0)], 0);
     RippleField& field = pond.field;
     for (auto _ : state) {
@@ -189,10 +183,10 @@ void Common(benchmark::internal::Benchmark* b) {
     b->ComputeStatistics("min", Fastest);
 }
 
-// Sizes 0..2 by threads 1, 2 and all (0).
+// Sizes 0..2 by threads 1, 2, the pool's default (0) and one a core.
 void ThreadedArgs(benchmark::internal::Benchmark* b) {
     for (int size = 0; size < 3; ++size)
-        for (int threads : {1, 2, 0}) b->Args({size, threads});
+        for (int threads : PoolThreadArgs()) b->Args({size, threads});
     Common(b);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "engine/step_threads.h"
 
@@ -17,10 +18,6 @@ inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
-}
-
-int AllCores() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // A frame of one chunk a thread in which no chunk returns before every one has begun, so every

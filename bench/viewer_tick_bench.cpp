@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/counting_allocator.h"
+#include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "platform/controls.h"
 #include "viewer/data_map.h"
@@ -46,12 +47,6 @@ ViewerState& ViewerAtSize(int width, int height) {
     return state;
 }
 
-// The third argument is the step's thread count, 0 for one per core.
-int TickThreads(const benchmark::State& bench) {
-    const auto arg = static_cast<int>(bench.range(2));
-    return arg == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : arg;
-}
-
 enum class Weather : std::uint8_t { Rain, Calm };
 
 // A shown viewer of the benchmark's size, its step on the benchmark's threads, after 200 ticks
@@ -60,8 +55,7 @@ enum class Weather : std::uint8_t { Rain, Calm };
 class BusyViewer {
   public:
     explicit BusyViewer(benchmark::State& bench, Weather weather = Weather::Rain)
-        : bench_(bench), threads_(TickThreads(bench)) {
-        SetStepThreads(threads_);
+        : bench_(bench), threads_(UsePoolThreads(bench.range(2))) {
         state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
         state_->RainOn = weather == Weather::Rain ? 1 : 0;
         for (int i = 0; i < 200; ++i) AnimationTick(*state_);
@@ -149,16 +143,17 @@ void BM_ViewerTickPaced(benchmark::State& bench, Weather weather) {
 }
 
 void PacedArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : {1, 0}) {
+    for (int threads : {1, 0, AllCores()}) {
         b->Args({1920, 1080, threads});
         b->Args({3840, 2160, threads});
     }
+    // threads:0 is the pool's default size.
     b->ArgNames({"w", "h", "threads"})->UseManualTime()->Iterations(50);
     b->Unit(benchmark::kMillisecond);
 }
 
 void TickArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : {1, 2, 0}) {
+    for (int threads : PoolThreadArgs()) {
         b->Args({1920, 1080, threads});
         b->Args({3840, 2160, threads});
     }
@@ -199,6 +194,7 @@ void BM_ViewerTickWithMap(benchmark::State& bench) {
 BENCHMARK(BM_ViewerTickWithMap)
     ->Args({1920, 1080, 1})
     ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, AllCores()})
     ->ArgNames({"w", "h", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

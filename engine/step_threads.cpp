@@ -26,6 +26,17 @@ constexpr std::int64_t kChunksPerBand = 4;
 // Below this many cells a band costs more to hand over than it saves.
 constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
 
+// Threads a frame uses unless told otherwise. Every pass of a frame is bound by memory, which a
+// few cores fill: measured at 3840 x 2160 on 15 cores, 3 threads did a whole tick in 5.5 ms for
+// 16 ms of CPU, 15 threads in 4.1 ms for 48 ms, since a thread stalled on memory still burns
+// its core.
+constexpr int kDefaultThreads = 3;
+
+int DefaultThreads() {
+    const int machine = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::min(machine, kDefaultThreads);
+}
+
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -51,8 +62,7 @@ class BandPool {
     }
 
     void SetThreads(int count) {
-        const int machine = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-        threads_.store(count <= 0 ? machine : count, std::memory_order_relaxed);
+        threads_.store(count <= 0 ? DefaultThreads() : count, std::memory_order_relaxed);
     }
     int Threads() const { return threads_.load(std::memory_order_relaxed); }
     void SetSplitCells(std::int64_t cells) {
@@ -179,7 +189,7 @@ class BandPool {
         }
     }
 
-    std::atomic<int> threads_{std::max(1, static_cast<int>(std::thread::hardware_concurrency()))};
+    std::atomic<int> threads_{DefaultThreads()};
     std::atomic<std::int64_t> splitCells_{kDefaultSplitCells};
     std::mutex frameMutex_;
     std::vector<std::unique_ptr<Slot>> slots_;
