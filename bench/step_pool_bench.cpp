@@ -29,7 +29,13 @@ struct Rendezvous {
         auto& meet = *static_cast<Rendezvous*>(context);
         const std::int64_t target =
             (meet.begun.fetch_add(end - first) / meet.chunks + 1) * meet.chunks;
-        while (meet.begun.load(std::memory_order_acquire) < target) Pause();
+        // Yielding soon lets a thread the scheduler put on the same core begin too.
+        for (int spins = 0; meet.begun.load(std::memory_order_acquire) < target; ++spins) {
+            if (spins < 64)
+                Pause();
+            else
+                std::this_thread::yield();
+        }
     }
 };
 
@@ -37,8 +43,7 @@ struct Rendezvous {
 constexpr std::int64_t kWideRow = std::int64_t{1} << 30;
 
 void HandOffFrames(benchmark::State& bench, int pauseMs) {
-    const int threads = AllCores();
-    SetStepThreads(threads);
+    const int threads = UsePoolThreads(bench.range(0));
     Rendezvous meet;
     meet.chunks = threads;
     for (auto _ : bench) {
@@ -60,7 +65,8 @@ void BM_PoolEmptyFrameAfterPause(benchmark::State& bench) {
 
 #ifdef _OPENMP
 void OmpRegions(benchmark::State& bench, int pauseMs) {
-    const int threads = AllCores();
+    const int threads = UsePoolThreads(bench.range(0));
+    SetStepThreads(0);
     std::atomic<int> seen{0};
     for (auto _ : bench) {
         if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
@@ -81,8 +87,11 @@ void BM_OmpEmptyRegionAfterPause(benchmark::State& bench) {
 #endif
 
 // Medians and the fastest run of the repetitions: on a shared machine others' work only adds.
+// threads:0 is the pool's default size, which OpenMP is given too.
 void HandOffArgs(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+    b->Arg(0);
+    if (AllCores() > 2) b->Arg(AllCores());
+    b->ArgName("threads")->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

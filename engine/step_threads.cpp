@@ -13,6 +13,11 @@
 
 #include "engine/ripple_field.h"
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace {
 
 // How long an idle worker watches for the next job of a tick before it sleeps: long enough to
@@ -82,6 +87,7 @@ class BandPool {
         }
         std::lock_guard frame(frameMutex_);  // one job at a time
         EnsureWorkers(static_cast<int>(bands - 1));
+        KeepWorkersOffCaller();
         const auto chunks = static_cast<std::uint32_t>(std::min(rows, bands * kChunksPerBand));
         task_.store(task, std::memory_order_relaxed);
         context_.store(context, std::memory_order_relaxed);
@@ -155,7 +161,28 @@ class BandPool {
             // every job, and the stop, that came after it was made.
             const std::uint32_t seen = generation_;
             workers_.emplace_back([this, index, &slot, seen] { Work(index, slot, seen); });
+            offCpu_ = -1;  // the new worker has yet to be kept off the caller's core
         }
+    }
+
+    // A woken thread may be queued on the waker's core, which then works on the job itself: on
+    // some machines the worker waited there for milliseconds while other cores idled. The
+    // workers may run anywhere the calling thread may, except on the core it runs on now.
+    void KeepWorkersOffCaller() {
+#ifdef __linux__
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || cpu == offCpu_) return;
+        offCpu_ = cpu;
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(cpu, &allowed))
+            return;
+        CPU_CLR(cpu, &allowed);
+        if (CPU_COUNT(&allowed) == 0) return;
+        // A failure leaves the worker where the scheduler puts it: slower to start, still right.
+        for (std::thread& worker : workers_)
+            pthread_setaffinity_np(worker.native_handle(), sizeof allowed, &allowed);
+#endif
     }
 
     // Waits until the worker's slot names a job after seen: watching first when the last job
@@ -196,6 +223,7 @@ class BandPool {
     std::vector<std::thread> workers_;
     std::atomic<bool> stopping_{false};
     std::uint32_t generation_ = 0;  // of the latest job, kept by the calling threads
+    int offCpu_ = -1;               // the core the workers are kept off
     // The generation above the next chunk to take.
     alignas(64) std::atomic<std::uint64_t> ticket_{0};
     // The generation above the number of its chunks done.
