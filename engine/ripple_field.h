@@ -48,7 +48,7 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
 // computes every cell's new height from its four neighbours and its previous value.
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant);
 
-// Worker threads the step may use; 0 picks the default, one per core up to three (a frame's
+// Worker threads the step may use; 0 picks the default, one per core up to two (a frame's
 // passes are bound by memory, and more threads mostly wait on it). The step always returns with
 // the whole frame done.
 void SetStepThreads(int count);

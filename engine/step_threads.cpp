@@ -32,10 +32,10 @@ constexpr std::int64_t kChunksPerBand = 4;
 constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
 
 // Threads a frame uses unless told otherwise. Every pass of a frame is bound by memory, which a
-// few cores fill: measured at 3840 x 2160 on 15 cores, 3 threads did a whole tick in 5.5 ms for
-// 16 ms of CPU, 15 threads in 4.1 ms for 48 ms, since a thread stalled on memory still burns
-// its core.
-constexpr int kDefaultThreads = 3;
+// few cores fill, and a thread stalled on memory still burns its core. Whole ticks at 3840 x 2160
+// on 15 cores: one thread 13.6 ms, two 6.9 ms for 13.3 ms of CPU, three 5.5 ms for 15.8 ms,
+// fifteen 4.0 ms for 45.5 ms.
+constexpr int kDefaultThreads = 2;
 
 int DefaultThreads() {
     const int machine = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
