@@ -12,10 +12,21 @@ inline int AllCores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// One thread, two, the pool's default size (argument 0) and one thread a core, each once.
+// The pool's size when it is told 0.
+inline int DefaultPoolThreads() {
+    SetStepThreads(0);
+    return StepThreads();
+}
+
+// One thread, two, the pool's default size (argument 0) and one thread a core, each size once:
+// a count equal to the default runs only as argument 0.
 inline std::vector<int> PoolThreadArgs() {
-    std::vector<int> args{1, 2, 0};
-    if (AllCores() > 2) args.push_back(AllCores());
+    const int standard = DefaultPoolThreads();
+    std::vector<int> args;
+    for (const int count : {1, 2, 0, AllCores()}) {
+        const bool again = std::find(args.begin(), args.end(), count) != args.end();
+        if (count == 0 || (count != standard && !again)) args.push_back(count);
+    }
     return args;
 }
 
