@@ -1,9 +1,7 @@
 // The data map's drawing (DrawHeightMap, its Redraw included) in a shown map window over busy
 // water, at the menu's cell sizes with the largest map, 100 x 100 cells. The counters say how
-// much of the canvas was in view: Qt's offscreen screen is 800 x 800, so the whole 1000 x 1000
-// grid of 10-pixel cells shows only on a larger screen, for instance
-//   QT_QPA_PLATFORM=offscreen:configfile=screen.json plash_bench
-// with screen.json holding {"screens": [{"name": "big", "width": 2560, "height": 1600}]}.
+// much of the canvas was in view: on the benchmarks' 4096 x 2560 screen the whole 1000 x 1000
+// grid of 10-pixel cells shows.
 #include <benchmark/benchmark.h>
 
 #include <random>

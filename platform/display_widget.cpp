@@ -199,10 +199,12 @@ void DisplayWidget::ShowCanvas() {
 }
 
 // The canvas written straight into the window's backing store and that area handed to the
-// window system, without a paint event: Qt's repaint would copy the whole frame on one thread
-// and repaint whatever else waits for painting in the window. False, with nothing shown, where
-// this cannot be done exactly as a repaint would.
+// window system, without a paint event: a repaint would also paint whatever else waits for
+// painting in the window. False, with nothing shown, where this cannot be done exactly as a
+// repaint would.
 bool DisplayWidget::ShowInBackingStore() {
+    // First, since fitting may show or hide a scroll bar, which moves the viewport.
+    FitCanvas();
     QWidget* view = viewport();
     if (!BackingStoreIsImage() || !view->isVisible() || !view->updatesEnabled()) return false;
     QWidget* top = view->window();
@@ -223,7 +225,6 @@ bool DisplayWidget::ShowInBackingStore() {
         if (CoveredBySibling(widget, area)) return false;
         area &= widget->parentWidget()->rect();
     }
-    FitCanvas();
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (!QRect(at - scroll, canvas_.image.size()).contains(area)) return false;
     if (area.isEmpty()) return true;
