@@ -85,7 +85,8 @@ class StatusBarWidget : public KeepsMouse<QWidget> {
             // Fixed sizes: a label whose size can change asks its parent to lay it out again at
             // every new text, an event allocated each tick.
             const QRect text = part.adjusted(3, 0, -2, 0);
-            parts_[i]->setFixedSize(text.size());
+            // A part beyond the bar is hidden; no size below zero reaches Qt.
+            parts_[i]->setFixedSize(text.size().expandedTo(QSize(0, 0)));
             parts_[i]->move(text.topLeft());
             parts_[i]->setVisible(!part.isEmpty());
         }

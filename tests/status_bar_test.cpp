@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/qt_window.h"
 #include "tests/support/program_run.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/main_dialog.h"
 
@@ -59,6 +60,8 @@ TEST(StatusBarAccessibility, TheViewersPartsReadAsTheyShow) {
 
 // Parts that lie beyond a narrow bar are not offered; the others keep their texts.
 TEST(StatusBarAccessibility, PartsBeyondTheBarAreNotOffered) {
+    QtMessages::Seen().clear();
+    const QtMessages messages;  // a part beyond the bar is hidden without a word from Qt
     WindowHandle dialog = CreateDialogWindow("bar", 0, 0, 0, 200, 100, nullptr);
     WindowHandle bar = AddControl(dialog, ControlKind::StatusBar, 502, "", 0, 0, 0, 0, 0);
     const int edges[] = {124, 249, 339, 339 + 99999};
@@ -72,6 +75,7 @@ TEST(StatusBarAccessibility, PartsBeyondTheBarAreNotOffered) {
     EXPECT_EQ(AnnouncedBar(bar).parts,
               (std::vector<std::string>{"part 1", "part 2", "part 3", "part 4"}));
     DestroyWindow(dialog);
+    EXPECT_TRUE(QtMessages::Seen().empty()) << QtMessages::Joined();
 }
 
 }  // namespace
