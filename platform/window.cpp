@@ -64,6 +64,13 @@ QSize BoundedClient(const QWidget* widget, QSize client) {
     return client.boundedTo(largest).expandedTo(QSize(1, 1));
 }
 
+// A place far off every screen, read from a hand-edited file, is held this far out: the window's
+// edges, place plus size, then stay within the range of screen coordinates.
+QPoint BoundedPlace(int x, int y) {
+    constexpr int kFarthest = 1 << 24;
+    return {std::clamp(x, -kFarthest, kFarthest), std::clamp(y, -kFarthest, kFarthest)};
+}
+
 void ResizeClient(QWidget* widget, QSize client) {
     widget->resize(BoundedClient(widget, client));
 }
@@ -270,9 +277,10 @@ WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*styl
         new DialogWidget(&window, ownerWindow != nullptr ? ownerWindow->widget : nullptr);
     window.widget = widget;
     widget->setWindowTitle(QString::fromStdString(caption));
-    if (CanPlaceWindows()) widget->move(x, y);
-    window.askedPlace = QPoint(x, y);
-    window.pendingPlace = QPoint(x, y);
+    const QPoint place = BoundedPlace(x, y);
+    if (CanPlaceWindows()) widget->move(place);
+    window.askedPlace = place;
+    window.pendingPlace = place;
     widget->resize(std::max(clientW, 1), std::max(clientH, 1));
     widget->winId();  // a native window from the start, so its frame is known early
     if (ownerWindow != nullptr) {
@@ -477,8 +485,9 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
     QWidget* widget = window->widget;
+    const QPoint place = BoundedPlace(x, y);
     if (!window->isDialog) {
-        if ((flags & SWP_NOMOVE) == 0) widget->move(x, y);
+        if ((flags & SWP_NOMOVE) == 0) widget->move(place);
         if ((flags & SWP_NOSIZE) == 0) widget->resize(std::max(w, 0), std::max(h, 0));
         return;
     }
@@ -486,9 +495,9 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     // for is applied again once it is known, and followed until the window holds it.
     window->heldOuter = QRect();
     if ((flags & SWP_NOMOVE) == 0) {
-        window->askedPlace = QPoint(x, y);
-        if (CanPlaceWindows()) widget->move(x, y);
-        window->pendingPlace = QPoint(x, y);
+        window->askedPlace = place;
+        if (CanPlaceWindows()) widget->move(place);
+        window->pendingPlace = place;
     }
     if ((flags & SWP_NOSIZE) == 0) {
         // The outer size includes the frame; the widget's own size is the client area.

@@ -143,6 +143,20 @@ TEST_F(MainDialogTest, HandEditedExtremesKeepItRunning) {
         });
 }
 
+TEST_F(MainDialogTest, HandEditedPlaceAtTheEndsOfTheRangeKeepsTheEdgesInRange) {
+    Run("[All]\nLeft= 2147483647\nTop= -2147483648\nWidth= 640\nHeight= 480\n",
+        [](ViewerState& s) {
+            ProcessMessagesFor(100);
+            const Rect outer = GetWindowRect(s.MainDialog);
+            EXPECT_EQ(outer.Width(), 640);
+            EXPECT_EQ(outer.Height(), 480);
+        });
+    // Saved back where the window was held.
+    const std::string saved = ReadWholeFile(IniPath());
+    EXPECT_NE(saved.find("\nLeft= 16777216\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nTop=-16777216\n"), std::string::npos) << saved;
+}
+
 TEST(CycleText, FormatsThreeDecimals) {
     EXPECT_EQ(CycleText(12'300'000, 1'000'000'000), " Cycle: 0.012s");
     EXPECT_EQ(CycleText(1'234'567, 1'000'000), " Cycle: 1.235s");
