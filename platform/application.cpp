@@ -1,6 +1,7 @@
 // The one application object of the process.
 #include "platform/application.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QPointer>
@@ -34,7 +35,9 @@ void OnEndSignal(int number) {
 // so the settings are saved as on any close. Without a window to close, or at the second
 // signal, the signal does what it always does.
 void CloseWindowsOnEndSignals() {
-    if (pipe(signalPipe) != 0) return;
+    // Kept from the programs the viewer starts (help's opener), and never blocking the
+    // handler when signals come faster than the loop reads them.
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
