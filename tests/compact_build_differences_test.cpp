@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +20,7 @@
 #include "platform/clipboard.h"
 #include "platform/file_dialog.h"
 #include "platform/menu.h"
-#include "platform/timer.h"
+#include "platform/qt_window.h"
 #include "platform/toolbar.h"
 #include "platform/tooltips.h"
 #include "platform/url_opener.h"
@@ -56,14 +57,15 @@ std::intptr_t CountingDisplayProc(WindowHandle window, std::uint32_t message, WP
     return CallWindowProc(displayProc, window, message, wParam, lParam);
 }
 
-// Which of the two timer ids the animation runs on: killing it stops the ticks.
+// Which of the two timer ids the animation runs on: the one the dialog holds running at the
+// animation's period.
 std::string AnimationTimerId(ViewerState& s) {
     EXPECT_TRUE(WaitUntil([&s] { return s.RainCounter > 0; }));
+    const auto& timers = s.MainDialog->timers;
     for (int id : {528, 531}) {
-        KillTimer(s.MainDialog, static_cast<WParam>(id));
-        const std::int32_t before = s.RainCounter;
-        if (!WaitUntil([&s, before] { return s.RainCounter != before; }, 400)) {
-            SetTimer(s.MainDialog, static_cast<WParam>(id), s.Params.Interval);
+        const auto found = timers.find(static_cast<WParam>(id));
+        if (found != timers.end() && found->second->isActive() &&
+            found->second->interval() == std::max(s.Params.Interval, 1)) {
             return std::to_string(id);
         }
     }

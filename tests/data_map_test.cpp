@@ -248,7 +248,9 @@ TEST_F(DataMapTest, ARightClickOpensTheMenuAtThePointAndItsChoiceArrives) {
         const Point at = ClientToScreen(MapDisplay(s), Point{30, 40});
         QPoint opened;
         RunLater(50, [&opened] {
-            opened = QApplication::activePopupWidget()->pos();
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            opened = popup->pos();
             ChooseInMenu("Cell Size 25");
         });
         InjectMouse(MapDisplay(s), MouseAction::Press, 30, 40, MK_RBUTTON);

@@ -95,7 +95,8 @@ TEST_F(DisplayMouseTest, DragBeyondTheDisplaySplashesOnlyInsideIt) {
     });
 }
 
-// The right click of the example: a 50 x 50 map on a 400 x 300 display, clicked at (10, 290).
+// With the map shown, a right click centres the map's region on the point, never starting
+// before the display's corner: a 50 x 50 map on a 400 x 300 display, clicked at (10, 290).
 TEST_F(DisplayMouseTest, RightClickCentresTheMapRegionWithinTheDisplay) {
     viewer_.Run("[All]\nMapX= 7\nMapY= 9\n", [](ViewerState& s) {
         const Point onDisplay = ClientToScreen(s.DisplayControl, {10, 290});

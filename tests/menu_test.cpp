@@ -105,7 +105,7 @@ TEST(Menu, ChosenItemArrivesAfterTheLoopWhileTimersKeptRunning) {
         menu,
         [&ticksBefore] {
             ticksBefore = Record().ticks;
-            ProcessMessagesFor(100);
+            EXPECT_TRUE(WaitUntil([&ticksBefore] { return Record().ticks > ticksBefore; }));
             EXPECT_GT(Record().ticks, ticksBefore);  // the animation goes on under the menu
             PressInMenu({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
         },

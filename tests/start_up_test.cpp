@@ -8,10 +8,10 @@
 
 #include <QEvent>
 #include <QWidget>
-#include <QtGlobal>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "platform/qt_window.h"
 #include "platform/surface.h"
 #include "tests/support/program_run.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/main_dialog.h"
 
@@ -29,31 +30,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Collects what Qt prints through its message handler, warnings and worse, while alive.
-class QtMessages {
-  public:
-    QtMessages() { previous_ = qInstallMessageHandler(&QtMessages::Handle); }
-    ~QtMessages() { qInstallMessageHandler(previous_); }
-    QtMessages(const QtMessages&) = delete;
-    QtMessages& operator=(const QtMessages&) = delete;
-    static std::vector<std::string>& Seen() {
-        static std::vector<std::string> seen;
-        return seen;
-    }
-
-  private:
-    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtDebugMsg && type != QtInfoMsg) Seen().push_back(text.toStdString());
-    }
-    QtMessageHandler previous_ = nullptr;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-}
 
 struct ProgramCase {
     const char* name;
@@ -93,7 +69,7 @@ TEST_P(QuietStart, PrintsNoQtMessage) {
         });
         ProcessPendingMessages();
     }
-    EXPECT_TRUE(QtMessages::Seen().empty()) << Joined(QtMessages::Seen());
+    EXPECT_TRUE(QtMessages::Seen().empty()) << QtMessages::Joined();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuietStart,
@@ -129,6 +105,30 @@ std::intptr_t AttachDisplay(WindowHandle window, std::uint32_t message, WParam, 
     return 0;
 }
 
+// The pipe that carries an end signal to the loop is the program's own: the programs it starts
+// (help's opener) get neither end, and a flood of signals never blocks the handler. Past the
+// standard streams, it is the only pipe with both ends open here; others came from whoever
+// started us.
+TEST(EndSignals, TheirPipeIsKeptFromChildrenAndNeverBlocks) {
+    std::map<std::string, std::vector<int>> ends;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        const int fd = std::stoi(entry.path().filename().string());
+        if (!error && fd > 2 && target.rfind("pipe:", 0) == 0) ends[target].push_back(fd);
+    }
+    int own = 0;
+    for (const auto& [pipe, fds] : ends) {
+        if (fds.size() != 2) continue;
+        ++own;
+        for (const int fd : fds) {
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << pipe << " fd " << fd;
+            EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << pipe << " fd " << fd;
+        }
+    }
+    EXPECT_EQ(own, 1);
+}
+
 TEST(PaintingRule, RedrawInsideAPaintIsAnUpdateDeliveredRightAfter) {
     WindowHandle dialog = CreateDialogWindow("paint", 0, 10, 10, 200, 150, nullptr);
     WindowHandle display = AddControl(dialog, ControlKind::Display, 500, "", 0, 0, 0, 200, 150);
@@ -142,7 +142,7 @@ TEST(PaintingRule, RedrawInsideAPaintIsAnUpdateDeliveredRightAfter) {
                    [dialog] { return dialog; },
                    [&filter] { EXPECT_TRUE(WaitUntil([&filter] { return filter.paints >= 2; })); });
     }
-    EXPECT_TRUE(QtMessages::Seen().empty()) << Joined(QtMessages::Seen());
+    EXPECT_TRUE(QtMessages::Seen().empty()) << QtMessages::Joined();
 }
 
 // Under a headless Weston of its own, the real program with a stored placement: a Wayland
@@ -193,8 +193,8 @@ class WaylandStart : public ::testing::Test {
         }
         return false;
     }
-    static bool WaitFor(const std::function<bool()>& condition) {
-        for (int i = 0; i < 200; ++i) {
+    static bool WaitFor(const std::function<bool()>& condition, int tries = 200) {
+        for (int i = 0; i < tries; ++i) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -237,24 +237,68 @@ class WaylandStart : public ::testing::Test {
     pid_t weston_ = 0;
 };
 
+// A started program that a failed assertion leaves running is killed and reaped on the way out.
+struct ChildGuard {
+    pid_t pid = 0;
+    bool reaped = false;
+    ~ChildGuard() {
+        if (pid <= 0 || reaped) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+std::string WindowProbe() {
+    return PLASH_PROBE;
+}
+
 TEST_F(WaylandStart, KeepsTheStoredPlaceAndSize) {
+    ASSERT_TRUE(fs::exists(WindowProbe())) << WindowProbe() << " is not built";
     const std::string program = folder_.File("plashwell");
     fs::copy_file(ProgramFolder() + "/plashwell", program);
     const std::string ini = folder_.File("plashwell.ini");
     WriteWholeFile(ini, "[All]\r\nLeft=-8\r\nTop= 40\r\nWidth= 640\r\nHeight= 480\r\n");
     const std::string log = folder_.File("plashwell.log");
-    // The program's own leaks are not what this test looks at.
-    const pid_t pid = Spawn({program},
-                            {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + kSocket,
-                             "QT_QPA_PLATFORM=wayland", "ASAN_OPTIONS=detect_leaks=0"},
-                            log, folder_.Path());
+    const std::string probed = folder_.File("probe.txt");
+    // The probe reports once the window has shown and leaves it open for the signal to close.
+    // The program's own leaks are not what this test looks at, nor where the sanitizer's
+    // runtime lies among the preloads.
+    ChildGuard child;
+    child.pid = Spawn({program},
+                      {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + kSocket,
+                       "QT_QPA_PLATFORM=wayland", "LD_PRELOAD=" + WindowProbe(),
+                       "PLASH_PROBE_OUT=" + probed, "PLASH_PROBE_WAIT=", "PLASH_PROBE_KEEP_OPEN=1",
+                       "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"},
+                      log, folder_.Path());
+    const pid_t pid = child.pid;
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended early\n" << ReadWholeFile(log);
+    // Looks without reaping, so that the check below still sees an early end.
+    const auto ended = [pid] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    };
+    const auto reported = [&probed] {
+        const std::string text = ReadWholeFile(probed);
+        return !text.empty() && text.back() == '\n';
+    };
+    // A loaded machine may take long to show the window: the deadline is only against a hang.
+    ASSERT_TRUE(WaitFor([&] { return reported() || ended(); }, 1200))
+        << "no report from the probe\n"
+        << ReadWholeFile(log);
+    const pid_t early = waitpid(pid, &status, WNOHANG);
+    child.reaped = early == pid;
+    ASSERT_EQ(early, 0) << "ended early\n" << ReadWholeFile(log);
+    ASSERT_NE(ReadWholeFile(probed).find("\ntitle="), std::string::npos)
+        << "no window shown\n"
+        << ReadWholeFile(probed) << ReadWholeFile(log);
     // The end of the session closes the window as the user would; the close saves.
     kill(pid, SIGTERM);
-    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    ASSERT_TRUE(WaitFor([&] {
+        child.reaped = waitpid(pid, &status, WNOHANG) == pid;
+        return child.reaped;
+    }));
     ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(log);
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadWholeFile(log);
     const std::string saved = ReadWholeFile(ini);

@@ -1,8 +1,9 @@
-// Loaded into an installed program by the install test (LD_PRELOAD), which has no other way
+// Loaded into a program the install or start-up test runs (LD_PRELOAD), which has no other way
 // to look inside it: once the program's window shows what PLASH_PROBE_WAIT names (the start
 // of a label's text; any shown window when empty), presses the toolbar button that
 // PLASH_PROBE_PRESS names, if any, and waits for the labels to change; then writes what it
-// sees to the file named by PLASH_PROBE_OUT and closes the window, as a user would.
+// sees to the file named by PLASH_PROBE_OUT and closes the window, as a user would, unless
+// PLASH_PROBE_KEEP_OPEN is set: then the window stays for the test to end the program its way.
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -54,6 +55,7 @@ void Report(const QStringList& lines) {
     QFile out(qEnvironmentVariable("PLASH_PROBE_OUT"));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         out.write((lines.join('\n') + '\n').toUtf8());
+    if (!qEnvironmentVariableIsEmpty("PLASH_PROBE_KEEP_OPEN")) return;
     for (QWidget* top : ShownWindows()) top->close();
 }
 
