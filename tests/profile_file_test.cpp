@@ -392,9 +392,13 @@ TEST_F(ProfileFileTest, KilledSavesLeaveTheFileWholeAndNoTemporary) {
         ProfileDocument document;
         ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
         EXPECT_EQ(document.Get("All", "FileName"), big) << round;
-        // Where the file system makes files without names, no save leaves one behind.
+        // Where the file system makes files without names, a killed save leaves none behind,
+        // unless the kill fell between naming the new file and renaming it over the old: then
+        // the saver's own temporary is left, for the next save to remove.
         if (unnamed >= 0) {
-            EXPECT_EQ(Temporaries(temp.Path()), std::vector<std::string>{}) << round;
+            const std::vector<std::string> left = Temporaries(temp.Path());
+            const std::string own = "plash.ini." + std::to_string(saver) + ".tmp";
+            EXPECT_TRUE(left.empty() || left == std::vector<std::string>{own}) << round;
         }
     }
     ASSERT_TRUE(WritePrivateProfileString("All", "Decay", "x", ini));
