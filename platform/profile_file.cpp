@@ -279,6 +279,7 @@ int OpenUnnamed(const std::string& folder, mode_t mode) {
 #endif
 }
 
+// Gives the unnamed file the name; false where /proc is missing or the link fails.
 bool LinkUnnamed(int fd, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -573,26 +574,43 @@ bool ProfileDocument::Save(const std::string& path) const {
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
+    const auto writeTo = [this](int fd) {
+        return Write([fd](std::string_view piece) { return WriteAll(fd, piece); }) &&
+               ::fsync(fd) == 0;
+    };
+    // The unnamed file gets its temporary name only once it is complete, just before the rename,
+    // so a save killed while writing leaves nothing behind.
+    bool named = false;
     int fd = OpenUnnamed(folder, mode);
-    const bool unnamed = fd >= 0;
-    if (!unnamed) {
+    if (fd >= 0) {
+        if (!writeTo(fd)) {
+            ::close(fd);
+            return false;
+        }
+        named = LinkUnnamed(fd, temp);
+        if (::close(fd) != 0) {
+            if (named) ::unlink(temp.c_str());
+            return false;
+        }
+    }
+    // Without unnamed files, or without /proc to name one, the temporary is written by its name;
+    // a later save removes it if this one is killed.
+    if (!named) {
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
             // Left behind by an earlier run with the same process id.
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         }
+        if (fd < 0) return false;
+        bool ok = writeTo(fd);
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(temp.c_str());
+            return false;
+        }
     }
-    if (fd < 0) return false;
-
-    bool ok =
-        Write([fd](std::string_view piece) { return WriteAll(fd, piece); }) && ::fsync(fd) == 0;
-    // The unnamed file gets its temporary name only now, complete: the rename follows at once.
-    bool named = !unnamed;
-    if (ok && unnamed) named = ok = LinkUnnamed(fd, temp);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        if (named) ::unlink(temp.c_str());
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return false;
     }
     // The rename itself reaches the disk with the folder's entry.

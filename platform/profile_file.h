@@ -46,11 +46,13 @@ class ProfileDocument {
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Writes the whole document over the file atomically: the new contents are written to a
-    // file without a name where the file system allows it (else to "<file>.<pid>.tmp"),
-    // flushed to disk, then renamed over the old one, so a save killed at any moment leaves
-    // the old file or the new one and no temporary. Temporaries that saves of ended processes
-    // left beside the file are removed. A symbolic link stays, and its target is written, also
-    // when it does not exist yet. On any failure the old file stays as it was.
+    // temporary "<file>.<pid>.tmp", flushed to disk, then renamed over the old one, so a save
+    // killed at any moment leaves the old file or the new one. Where the file system makes files
+    // without names and /proc can name them, the temporary is written without a name and gets
+    // it only just before the rename, so a killed save hardly ever leaves it behind; temporaries
+    // that saves of ended processes left beside the file are removed at the next save. A
+    // symbolic link stays, and its target is written, also when it does not exist yet. On any
+    // failure the old file stays as it was.
     bool Save(const std::string& path) const;
 
   private:

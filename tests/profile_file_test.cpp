@@ -3,13 +3,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -386,12 +392,50 @@ TEST_F(ProfileFileTest, KilledSavesLeaveTheFileWholeAndNoTemporary) {
         ProfileDocument document;
         ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
         EXPECT_EQ(document.Get("All", "FileName"), big) << round;
-        // Where the file system makes files without names, no save leaves one behind.
+        // Where the file system makes files without names, a killed save leaves none behind,
+        // unless the kill fell between naming the new file and renaming it over the old: then
+        // the saver's own temporary is left, for the next save to remove.
         if (unnamed >= 0) {
-            EXPECT_EQ(Temporaries(temp.Path()), std::vector<std::string>{}) << round;
+            const std::vector<std::string> left = Temporaries(temp.Path());
+            const std::string own = "plash.ini." + std::to_string(saver) + ".tmp";
+            EXPECT_TRUE(left.empty() || left == std::vector<std::string>{own}) << round;
         }
     }
     ASSERT_TRUE(WritePrivateProfileString("All", "Decay", "x", ini));
+    EXPECT_EQ(Temporaries(temp.Path()), std::vector<std::string>{});
+}
+
+// Makes every linkat of this process fail the way it does where /proc is missing. Only the
+// native system call numbers are looked at: the process that calls this makes no others.
+bool FailEveryLink() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST_F(ProfileFileTest, SaveThatCannotNameAnUnnamedFileWritesTheNamedTemporary) {
+    WriteWholeFile(ini, "[All]\nDecay=1\n");
+    ::chmod(ini.c_str(), 0640);
+    enum { kSaved, kNotSaved, kNoFilter };
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        if (!FailEveryLink()) ::_exit(kNoFilter);
+        ::_exit(WritePrivateProfileString("All", "Decay", "2", ini) ? kSaved : kNotSaved);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoFilter) GTEST_SKIP() << "system calls cannot be filtered here";
+    EXPECT_EQ(WEXITSTATUS(status), kSaved);
+    EXPECT_EQ(ReadWholeFile(ini), "[All]\nDecay=2\n");
+    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Temporaries(temp.Path()), std::vector<std::string>{});
 }
 
