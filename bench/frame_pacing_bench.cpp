@@ -2,17 +2,15 @@
 // the message loop. Reports the frames a second and the 99th percentile of the time between
 // ticks, which a slow tick or a late timer shows as a stutter.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/picture_files.h"
+#include "tests/support/temp_folder.h"
 #include "viewer/display_geometry.h"
 #include "viewer/main_dialog.h"
 
@@ -24,38 +22,19 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr auto kRun = std::chrono::seconds(5);
 
-void Put32(std::ofstream& out, std::uint32_t v) {
-    const char bytes[] = {static_cast<char>(v), static_cast<char>(v >> 8),
-                          static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-    out.write(bytes, 4);
-}
-
-// A 32-bit bottom-up bitmap file of a smooth pattern, so the refraction moves visible detail.
+// A smooth pattern with fine detail, so the refraction moves visible detail.
 void WritePicture(const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    const std::uint32_t pixelBytes = std::uint32_t{kWidth} * kHeight * 4;
-    out.write("BM", 2);
-    Put32(out, 54 + pixelBytes);
-    Put32(out, 0);
-    Put32(out, 54);
-    Put32(out, 40);
-    Put32(out, kWidth);
-    Put32(out, kHeight);
-    Put32(out, 1 | (32u << 16));  // one plane, 32 bits a pixel
-    Put32(out, 0);                // no compression
-    Put32(out, pixelBytes);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
-    std::vector<std::uint32_t> row(kWidth);
+    BitmapHandle bitmap = NewBitmap(kWidth, kHeight);
+    AttachSurface(bitmap);
+    PixelSnapshot pixels = PixelSnapshot::Make(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x)
-            row[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(
+            pixels.Pixels()[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint32_t>(
                 ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | ((x ^ y) & 0xFF));
-        out.write(reinterpret_cast<const char*>(row.data()),
-                  static_cast<std::streamsize>(row.size() * 4));
     }
+    SetBits(pixels);
+    SavePictureFile(bitmap, path);
+    DeleteBitmap(bitmap);
 }
 
 struct Pacing {
@@ -80,17 +59,16 @@ std::intptr_t PacingProc(WindowHandle window, std::uint32_t message, WParam wPar
 }
 
 void BM_MainDialogPacing(benchmark::State& bench) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("plash-pacing-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string picture = (folder / "wide.bmp").string();
+    const TempFolder folder;
+    const std::string picture = folder.File("wide.bmp");
     WritePicture(picture);
-    const std::string ini = (folder / "plashwell.ini").string();
+    const std::string ini = folder.File("plashwell.ini");
     // The benchmark's screen draws no frame: the outer size is the client size, which holds the
     // display, the bands above it (55 without the trackbars) and the status bar.
-    std::ofstream(ini) << "[All]\nInterval= 16\nRain= 1\nLeft= 0\nTop= 0\nWidth= " << kWidth
-                       << "\nHeight= " << 55 + kHeight + kStatusAllowance
-                       << "\nFileName=" << picture << "\n";
+    WriteWholeFile(
+        ini, "[All]\nInterval= 16\nRain= 1\nLeft= 0\nTop= 0\nWidth= " + std::to_string(kWidth) +
+                 "\nHeight= " + std::to_string(55 + kHeight + kStatusAllowance) +
+                 "\nFileName=" + picture + "\n");
 
     double fps = 0, p99 = 0, median = 0;
     int displayW = 0, displayH = 0;
@@ -133,7 +111,6 @@ void BM_MainDialogPacing(benchmark::State& bench) {
     bench.counters["median_gap_ms"] = median;
     bench.counters["display_w"] = displayW;
     bench.counters["display_h"] = displayH;
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 // Next lists and orders the whole folder on every step: its cost for large folders.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/folder_listing.h"
+#include "tests/support/temp_folder.h"
 #include "viewer/image_choosing.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Camera-style names in mixed case, the kind of folder Next walks.
 std::string PictureName(int i) {
@@ -22,27 +18,6 @@ std::string PictureName(int i) {
     std::snprintf(name, sizeof name, i % 2 == 0 ? "IMG_%d.JPG" : "img_%d.jpg", i);
     return name;
 }
-
-// A folder of that many empty files, removed when the benchmark is done.
-class PictureFolder {
-  public:
-    explicit PictureFolder(int files) {
-        std::string pattern = (fs::temp_directory_path() / "plash-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
-        for (int i = 0; i < files; ++i) std::ofstream(path_ + "/" + PictureName(i));
-    }
-    ~PictureFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    PictureFolder(const PictureFolder&) = delete;
-    PictureFolder& operator=(const PictureFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 void BM_NaturalSort(benchmark::State& bench) {
     std::vector<std::string> names;
@@ -55,9 +30,10 @@ void BM_NaturalSort(benchmark::State& bench) {
 }
 
 void BM_ViewNext(benchmark::State& bench) {
-    const PictureFolder folder(static_cast<int>(bench.range(0)));
+    const TempFolder folder;
+    for (int i = 0; i < bench.range(0); ++i) WriteWholeFile(folder.File(PictureName(i)), "");
     ViewerState state;
-    state.FileName = folder.Path() + "/" + PictureName(0);
+    state.FileName = folder.File(PictureName(0));
     for (auto _ : bench) ViewNext(state);
     benchmark::DoNotOptimize(state.FileName.data());
 }

@@ -69,6 +69,12 @@ struct Canvas {
 QImage NewCanvasImage(int width, int height, std::int32_t color);
 // Qt's colour of a 0x00BBGGRR value.
 QColor ColorOf(std::int32_t bgr);
+// The canvas pixel of a 0x00BBGGRR value, ColorOf(bgr).rgb() without building a QColor: the
+// drawing that sets pixels directly asks for it thousands of times a frame.
+inline QRgb RgbOf(std::int32_t bgr) {
+    const auto v = static_cast<std::uint32_t>(bgr);
+    return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
 
 // A display control: shows its canvas, with scroll bars where the canvas outgrows the control.
 class DisplayWidget : public QAbstractScrollArea {

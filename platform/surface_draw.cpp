@@ -80,12 +80,6 @@ const QFont& SurfaceFont() {
     return font;
 }
 
-// The canvas pixel of a 0x00BBGGRR colour.
-QRgb RgbOf(std::int32_t bgr) {
-    const auto v = static_cast<std::uint32_t>(bgr);
-    return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
-
 // Fills the rectangle, already within the image, with one colour, row by row.
 void FillArea(QImage& image, const QRect& area, QRgb rgb) {
     if (area.isEmpty()) return;
@@ -257,27 +251,24 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
             }
         });
     }
-    if (line >= 0) {
-        const QColor qline = ColorOf(Plain(line));
-        if (canvas->penWidth == 1 && radius <= 0) {
-            painter.fillRect(QRect(left, top, right - left, 1), qline);
-            painter.fillRect(QRect(left, bottom - 1, right - left, 1), qline);
-            painter.fillRect(QRect(left, top, 1, bottom - top), qline);
-            painter.fillRect(QRect(right - 1, top, 1, bottom - top), qline);
+    const bool squareLine = canvas->penWidth == 1 && radius <= 0;
+    if (line >= 0 && !squareLine) {
+        // The pen runs through the centres of the outermost pixels.
+        painter.setPen(QPen(ColorOf(Plain(line)), canvas->penWidth, Qt::SolidLine, Qt::SquareCap,
+                            Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF path(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
+        if (radius <= 0) {
+            painter.drawRect(path);
         } else {
-            // The pen runs through the centres of the outermost pixels.
-            painter.setPen(
-                QPen(qline, canvas->penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            painter.setBrush(Qt::NoBrush);
-            const QRectF path(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
-            if (radius <= 0) {
-                painter.drawRect(path);
-            } else {
-                painter.drawRoundedRect(path, radius, radius);
-            }
+            painter.drawRoundedRect(path, radius, radius);
         }
     }
     painter.end();
+    // A hatched square box: its one-pixel outline over the hatch, as the solid ones draw it.
+    if (line >= 0 && squareLine) {
+        SquareBox(canvas->image, clip, left, top, right, bottom, RgbOf(line), std::nullopt);
+    }
     CanvasChanged();
 }
 
