@@ -50,9 +50,9 @@ void AnswerToolTip(const CommandTable& table, NMTTDISPINFOW& info) {
 
 void DropDownMenu(const ViewerState& state) {
     const Rect button = GetToolbarItemRect(state.ToolbarWindow, DropDownId(*state.build->commands));
-    Point corners[] = {{button.left, button.top}, {button.right, button.bottom}};
-    MapWindowPoints(state.ToolbarWindow, nullptr, corners);
-    TrackPopupMenu(state.SettingsMenu, TPM_LEFTALIGN | TPM_TOPALIGN, corners[0].x, corners[1].y,
+    // The menu's top-left corner is the button's bottom-left one, on the screen.
+    const Rect screen = MapWindowRect(state.ToolbarWindow, nullptr, button);
+    TrackPopupMenu(state.SettingsMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.left, screen.bottom,
                    state.MainDialog);
 }
 
