@@ -1,5 +1,5 @@
 // The command tables of the two builds: what each command looks like, and each build's ids,
-// toolbar, keys, drop-down and marks.
+// toolbar, keys, drop-down and marks; and the popup menus built from rows of items.
 #include "viewer/command_table.h"
 
 #include <array>
@@ -77,7 +77,7 @@ constexpr std::array<Accel, 9> kMainKeys{{
 
 constexpr std::array<MenuRow, 3> kMainDropDown{{
     {527, "Apply Default Settings"},
-    {530, "-"},
+    {530, nullptr},
     {528, "Display Image on Map"},
 }};
 
@@ -144,4 +144,16 @@ const CommandRow* FindCommand(const CommandTable& table, Command command) {
         if (row.command == command) return &row;
     }
     return nullptr;
+}
+
+MenuHandle CreateMenuOf(std::span<const MenuRow> rows) {
+    MenuHandle menu = CreatePopupMenu();
+    for (const MenuRow& row : rows) {
+        if (row.text == nullptr) {
+            AppendMenuSeparator(menu, row.id);
+        } else {
+            AppendMenuItem(menu, row.id, row.text);
+        }
+    }
+    return menu;
 }

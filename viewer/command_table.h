@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/accelerators.h"
+#include "platform/menu.h"
 
 // What a command does; each has one handler routine.
 enum class Command : std::uint8_t {
@@ -36,10 +37,10 @@ struct CommandRow {
     const char* tooltip;  // nullptr: the id answers no tooltip
 };
 
-// An item of the Settings drop-down: "-" is a separator with that id.
+// An item of a popup menu: the Settings drop-down or the data map's.
 struct MenuRow {
     int id;
-    const char* text;
+    const char* text;  // nullptr: a separator with that id
 };
 
 // A check mark of the data map's menu: checked while the field is not 0, or, with a value,
@@ -66,6 +67,9 @@ struct CommandTable {
 const CommandRow* FindCommand(const CommandTable& table, int id);
 // The row that does that command; nullptr when the build has none.
 const CommandRow* FindCommand(const CommandTable& table, Command command);
+
+// A new popup menu of the rows in order, every item enabled and unchecked.
+MenuHandle CreateMenuOf(std::span<const MenuRow> rows);
 
 extern const CommandTable kMainCommands;
 // The compact build's: ids 515 to 525, no Map, three keys, one drop-down item.

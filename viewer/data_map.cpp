@@ -7,6 +7,7 @@
 
 #include "platform/coordinates.h"
 #include "platform/menu.h"
+#include "viewer/command_table.h"
 #include "viewer/commands.h"
 #include "viewer/height_map.h"
 #include "viewer/main_dialog.h"
@@ -17,12 +18,7 @@ namespace {
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 
-struct MapMenuRow {
-    int id;
-    const char* text;  // nullptr: a separator
-};
-
-constexpr MapMenuRow kMapMenu[] = {
+constexpr MenuRow kMapMenu[] = {
     {kMapFitCommand, "Fit Dialog To Map/Cell Size"},
     {kMapSeparatorId, nullptr},
     {kMapAutoFitCommand, "AutoFit Map Dialog"},
@@ -167,14 +163,7 @@ std::intptr_t MapDlgProc(WindowHandle window, std::uint32_t message, WParam wPar
 }
 
 void CreateMapMenu(ViewerState& state) {
-    state.MapMenu = CreatePopupMenu();
-    for (const MapMenuRow& row : kMapMenu) {
-        if (row.text == nullptr) {
-            AppendMenuSeparator(state.MapMenu, row.id);
-        } else {
-            AppendMenuItem(state.MapMenu, row.id, row.text);
-        }
-    }
+    state.MapMenu = CreateMenuOf(kMapMenu);
 }
 
 void ApplyMap(ViewerState& state) {

@@ -86,14 +86,7 @@ void CreateToolbar(ViewerState& state) {
         AutoSizeToolbar(state.ToolbarWindow);
     }
 
-    state.SettingsMenu = CreatePopupMenu();
-    for (const MenuRow& item : table.dropDown) {
-        if (std::strcmp(item.text, "-") == 0) {
-            AppendMenuSeparator(state.SettingsMenu, item.id);
-        } else {
-            AppendMenuItem(state.SettingsMenu, item.id, item.text);
-        }
-    }
+    state.SettingsMenu = CreateMenuOf(table.dropDown);
 }
 
 void ToolbarNotify(ViewerState& state, LParam notification) {
