@@ -73,9 +73,9 @@ void Help(ViewerState&) {
     OpenUrl(HelpAddress());
 }
 
+// The drop-down's item is the data map menu's own, so the map's handler runs it.
 void MapAsColor(ViewerState& state) {
-    state.MapAsColor = Toggled(state.MapAsColor);
-    SetMenus(state);
+    RunMapCommand(state, kMapImageCommand);
 }
 
 using Handler = void (*)(ViewerState&);
