@@ -83,19 +83,6 @@ constexpr std::array<MenuRow, 3> kMainDropDown{{
 
 constexpr std::array<int, 4> kMainMarks{520, 523, 521, 522};
 
-constexpr std::array<MapMark, 10> kMainMapMarks{{
-    {528, MapField::MapAsColor, 0},
-    {538, MapField::MapText, 0},
-    {533, MapField::AutoFit, 0},
-    {534, MapField::MapCell, 5},
-    {535, MapField::MapCell, 10},
-    {536, MapField::MapCell, 25},
-    {537, MapField::MapCell, 50},
-    {539, MapField::MapW, 25},
-    {540, MapField::MapW, 50},
-    {541, MapField::MapW, 100},
-}};
-
 // The compact build's commands: other ids, no Map, and the Gray button says "GrayScale".
 constexpr std::array<CommandRow, 11> kLiteRows{WithId(kNew, 515),
                                                WithId(kCopy, 516),
@@ -127,10 +114,10 @@ constexpr std::array<int, 3> kLiteMarks{519, 521, 520};
 }  // namespace
 
 const CommandTable kMainCommands{kMainRows, kMainIcons,    kMainButtons, 19,
-                                 kMainKeys, kMainDropDown, kMainMarks,   kMainMapMarks};
+                                 kMainKeys, kMainDropDown, kMainMarks};
 
 const CommandTable kLiteCommands{kLiteRows, kLiteIcons,    kLiteButtons, 19,
-                                 kLiteKeys, kLiteDropDown, kLiteMarks,   {}};
+                                 kLiteKeys, kLiteDropDown, kLiteMarks};
 
 const CommandRow* FindCommand(const CommandTable& table, int id) {
     for (const CommandRow& row : table.rows) {

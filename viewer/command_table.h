@@ -1,5 +1,5 @@
 // The commands of a build as data: ids, toolbar texts, icons, button kinds, tooltips, keys,
-// the Settings drop-down's items and the check marks SetMenus keeps. The toolbar, its
+// the Settings drop-down's items and the check buttons SetMenus keeps. The toolbar, its
 // tooltips, the keys and WM_COMMAND all read one table; another build is another table.
 #pragma once
 
@@ -43,15 +43,6 @@ struct MenuRow {
     const char* text;  // nullptr: a separator with that id
 };
 
-// A check mark of the data map's menu: checked while the field is not 0, or, with a value,
-// while it equals the value.
-enum class MapField : std::uint8_t { MapAsColor, MapText, AutoFit, MapCell, MapW };
-struct MapMark {
-    int id;
-    MapField field;
-    int value;  // 0: the field as a flag
-};
-
 struct CommandTable {
     std::span<const CommandRow> rows;
     std::span<const char* const> icons;  // the image list, in order
@@ -60,7 +51,6 @@ struct CommandTable {
     std::span<const Accel> keys;        // the accelerator table, in order
     std::span<const MenuRow> dropDown;  // the Settings drop-down menu
     std::span<const int> toolbarMarks;  // check buttons SetMenus sets, in order
-    std::span<const MapMark> mapMarks;  // data map menu marks SetMenus sets, in order
 };
 
 // The row of that id; nullptr for an id not in the table.

@@ -117,22 +117,6 @@ std::int32_t FlagOf(const ViewerState& state, Command command) {
     }
 }
 
-bool MapMarkChecked(const ViewerState& state, const MapMark& mark) {
-    switch (mark.field) {
-        case MapField::MapAsColor:
-            return state.MapAsColor != 0;
-        case MapField::MapText:
-            return state.MapText != 0;
-        case MapField::AutoFit:
-            return state.AutoFit != 0;
-        case MapField::MapCell:
-            return state.MapCell == mark.value;
-        case MapField::MapW:
-            return state.MapW == mark.value;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string HelpAddress() {
@@ -165,8 +149,5 @@ void SetMenus(ViewerState& state) {
         PostMessage(state.ToolbarWindow, TB_SETSTATE, static_cast<WParam>(id),
                     TBSTATE_ENABLED | checked);
     }
-    if (!IsMenu(state.MapMenu)) return;
-    for (const MapMark& mark : table.mapMarks) {
-        SetMenuItemState(state.MapMenu, mark.id, MapMarkChecked(state, mark) ? MFS_CHECKED : 0);
-    }
+    if (state.build->hasDataMap) CheckMapMenu(state);
 }
