@@ -453,4 +453,19 @@ TEST(SetMenus, MarksTheDataMapMenuFromItsFieldsAndSkipsAGoneMenu) {
     SetMenus(state);
 }
 
+TEST(SetMenus, TheCompactBuildHasNoDataMapMarks) {
+    ViewerState state;
+    state.build = &kLiteBuild;
+    state.MapMenu = CreatePopupMenu();
+    AppendMenuItem(state.MapMenu, 528, "item");
+    AppendMenuItem(state.MapMenu, 534, "item");
+    SetMenuItemState(state.MapMenu, 534, MFS_CHECKED);
+    state.MapAsColor = 1;
+    state.MapCell = 25;
+    SetMenus(state);
+    EXPECT_EQ(GetMenuItemState(state.MapMenu, 528), MFS_ENABLED);
+    EXPECT_EQ(GetMenuItemState(state.MapMenu, 534), MFS_CHECKED);
+    DestroyMenu(state.MapMenu);
+}
+
 }  // namespace

@@ -148,7 +148,7 @@ std::vector<Point> OverTheStatusBar(const ViewerState& s, const Rect& client) {
 // Over the toolbar's own area, right of its buttons, just above the display's top row.
 std::vector<Point> OverTheToolbar(const ViewerState& s, const Rect&) {
     int right = 0;
-    for (const int id : s.build->commands->buttons)
+    for (const int id : s.build->commands.buttons)
         right = std::max(right, GetToolbarItemRect(s.ToolbarWindow, id).right);
     const int x = std::max(right + 10, s.OffsetX + 10);
     EXPECT_LT(x + 20, s.OffsetX + s.DisplayW);

@@ -242,6 +242,21 @@ TEST_F(DataMapTest, TogglesSetTheirMarksAndUnknownIdsDoNothing) {
     });
 }
 
+// The Settings drop-down's item and the map menu's are one command: either marks the menu.
+TEST_F(DataMapTest, TheDropDownsImageItemMarksTheOpenMapMenu) {
+    viewer_.Run(kNoTicks, [](ViewerState& s) {
+        OpenMap(s);
+        RunCommand(s, 528);
+        EXPECT_EQ(s.MapAsColor, 1);
+        EXPECT_TRUE(Checked(s, 528));
+        RunMapCommand(s, 528);
+        EXPECT_EQ(s.MapAsColor, 0);
+        EXPECT_FALSE(Checked(s, 528));
+        RunCommand(s, 528);
+        EXPECT_TRUE(Checked(s, 528));
+    });
+}
+
 TEST_F(DataMapTest, ARightClickOpensTheMenuAtThePointAndItsChoiceArrives) {
     viewer_.Run(kMapIni + "MapW= 25\n", [](ViewerState& s) {
         OpenMap(s);

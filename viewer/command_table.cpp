@@ -1,5 +1,5 @@
 // The command tables of the two builds: what each command looks like, and each build's ids,
-// toolbar, keys, drop-down and marks.
+// toolbar, keys, drop-down and marks; and the popup menus built from rows of items.
 #include "viewer/command_table.h"
 
 #include <array>
@@ -77,24 +77,11 @@ constexpr std::array<Accel, 9> kMainKeys{{
 
 constexpr std::array<MenuRow, 3> kMainDropDown{{
     {527, "Apply Default Settings"},
-    {530, "-"},
+    {530, nullptr},
     {528, "Display Image on Map"},
 }};
 
 constexpr std::array<int, 4> kMainMarks{520, 523, 521, 522};
-
-constexpr std::array<MapMark, 10> kMainMapMarks{{
-    {528, MapField::MapAsColor, 0},
-    {538, MapField::MapText, 0},
-    {533, MapField::AutoFit, 0},
-    {534, MapField::MapCell, 5},
-    {535, MapField::MapCell, 10},
-    {536, MapField::MapCell, 25},
-    {537, MapField::MapCell, 50},
-    {539, MapField::MapW, 25},
-    {540, MapField::MapW, 50},
-    {541, MapField::MapW, 100},
-}};
 
 // The compact build's commands: other ids, no Map, and the Gray button says "GrayScale".
 constexpr std::array<CommandRow, 11> kLiteRows{WithId(kNew, 515),
@@ -127,10 +114,10 @@ constexpr std::array<int, 3> kLiteMarks{519, 521, 520};
 }  // namespace
 
 const CommandTable kMainCommands{kMainRows, kMainIcons,    kMainButtons, 19,
-                                 kMainKeys, kMainDropDown, kMainMarks,   kMainMapMarks};
+                                 kMainKeys, kMainDropDown, kMainMarks};
 
 const CommandTable kLiteCommands{kLiteRows, kLiteIcons,    kLiteButtons, 19,
-                                 kLiteKeys, kLiteDropDown, kLiteMarks,   {}};
+                                 kLiteKeys, kLiteDropDown, kLiteMarks};
 
 const CommandRow* FindCommand(const CommandTable& table, int id) {
     for (const CommandRow& row : table.rows) {
@@ -144,4 +131,16 @@ const CommandRow* FindCommand(const CommandTable& table, Command command) {
         if (row.command == command) return &row;
     }
     return nullptr;
+}
+
+MenuHandle CreateMenuOf(std::span<const MenuRow> rows) {
+    MenuHandle menu = CreatePopupMenu();
+    for (const MenuRow& row : rows) {
+        if (row.text == nullptr) {
+            AppendMenuSeparator(menu, row.id);
+        } else {
+            AppendMenuItem(menu, row.id, row.text);
+        }
+    }
+    return menu;
 }

@@ -1,5 +1,5 @@
 // The commands of a build as data: ids, toolbar texts, icons, button kinds, tooltips, keys,
-// the Settings drop-down's items and the check marks SetMenus keeps. The toolbar, its
+// the Settings drop-down's items and the check buttons SetMenus keeps. The toolbar, its
 // tooltips, the keys and WM_COMMAND all read one table; another build is another table.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/accelerators.h"
+#include "platform/menu.h"
 
 // What a command does; each has one handler routine.
 enum class Command : std::uint8_t {
@@ -36,19 +37,10 @@ struct CommandRow {
     const char* tooltip;  // nullptr: the id answers no tooltip
 };
 
-// An item of the Settings drop-down: "-" is a separator with that id.
+// An item of a popup menu: the Settings drop-down or the data map's.
 struct MenuRow {
     int id;
-    const char* text;
-};
-
-// A check mark of the data map's menu: checked while the field is not 0, or, with a value,
-// while it equals the value.
-enum class MapField : std::uint8_t { MapAsColor, MapText, AutoFit, MapCell, MapW };
-struct MapMark {
-    int id;
-    MapField field;
-    int value;  // 0: the field as a flag
+    const char* text;  // nullptr: a separator with that id
 };
 
 struct CommandTable {
@@ -59,13 +51,15 @@ struct CommandTable {
     std::span<const Accel> keys;        // the accelerator table, in order
     std::span<const MenuRow> dropDown;  // the Settings drop-down menu
     std::span<const int> toolbarMarks;  // check buttons SetMenus sets, in order
-    std::span<const MapMark> mapMarks;  // data map menu marks SetMenus sets, in order
 };
 
 // The row of that id; nullptr for an id not in the table.
 const CommandRow* FindCommand(const CommandTable& table, int id);
 // The row that does that command; nullptr when the build has none.
 const CommandRow* FindCommand(const CommandTable& table, Command command);
+
+// A new popup menu of the rows in order, every item enabled and unchecked.
+MenuHandle CreateMenuOf(std::span<const MenuRow> rows);
 
 extern const CommandTable kMainCommands;
 // The compact build's: ids 515 to 525, no Map, three keys, one drop-down item.

@@ -73,9 +73,9 @@ void Help(ViewerState&) {
     OpenUrl(HelpAddress());
 }
 
+// The drop-down's item is the data map menu's own, so the map's handler runs it.
 void MapAsColor(ViewerState& state) {
-    state.MapAsColor = Toggled(state.MapAsColor);
-    SetMenus(state);
+    RunMapCommand(state, kMapImageCommand);
 }
 
 using Handler = void (*)(ViewerState&);
@@ -117,22 +117,6 @@ std::int32_t FlagOf(const ViewerState& state, Command command) {
     }
 }
 
-bool MapMarkChecked(const ViewerState& state, const MapMark& mark) {
-    switch (mark.field) {
-        case MapField::MapAsColor:
-            return state.MapAsColor != 0;
-        case MapField::MapText:
-            return state.MapText != 0;
-        case MapField::AutoFit:
-            return state.AutoFit != 0;
-        case MapField::MapCell:
-            return state.MapCell == mark.value;
-        case MapField::MapW:
-            return state.MapW == mark.value;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string HelpAddress() {
@@ -145,13 +129,11 @@ std::int32_t Toggled(std::int32_t flag) {
 }
 
 void BuildAccel(ViewerState& state) {
-    if (state.build->commands == nullptr) return;
-    AttachAccelerators(state.MainDialog, CreateAcceleratorTable(state.build->commands->keys));
+    AttachAccelerators(state.MainDialog, CreateAcceleratorTable(state.build->commands.keys));
 }
 
 void RunCommand(ViewerState& state, int id) {
-    if (state.build->commands == nullptr) return;
-    const CommandRow* row = FindCommand(*state.build->commands, id);
+    const CommandRow* row = FindCommand(state.build->commands, id);
     if (row == nullptr) return;
     for (const HandlerRow& handler : kHandlers) {
         if (handler.command == row->command) handler.handler(state);
@@ -159,17 +141,13 @@ void RunCommand(ViewerState& state, int id) {
 }
 
 void SetMenus(ViewerState& state) {
-    const CommandTable* table = state.build->commands;
-    if (table == nullptr) return;
-    for (const int id : table->toolbarMarks) {
-        const CommandRow* row = FindCommand(*table, id);
+    const CommandTable& table = state.build->commands;
+    for (const int id : table.toolbarMarks) {
+        const CommandRow* row = FindCommand(table, id);
         if (row == nullptr) continue;
         const LParam checked = FlagOf(state, row->command) != 0 ? TBSTATE_CHECKED : 0;
         PostMessage(state.ToolbarWindow, TB_SETSTATE, static_cast<WParam>(id),
                     TBSTATE_ENABLED | checked);
     }
-    if (!IsMenu(state.MapMenu)) return;
-    for (const MapMark& mark : table->mapMarks) {
-        SetMenuItemState(state.MapMenu, mark.id, MapMarkChecked(state, mark) ? MFS_CHECKED : 0);
-    }
+    if (state.build->hasDataMap) CheckMapMenu(state);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/coordinates.h"
 #include "platform/menu.h"
+#include "viewer/command_table.h"
 #include "viewer/commands.h"
 #include "viewer/height_map.h"
 #include "viewer/main_dialog.h"
@@ -17,12 +18,7 @@ namespace {
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 
-struct MapMenuRow {
-    int id;
-    const char* text;  // nullptr: a separator
-};
-
-constexpr MapMenuRow kMapMenu[] = {
+constexpr MenuRow kMapMenu[] = {
     {kMapFitCommand, "Fit Dialog To Map/Cell Size"},
     {kMapSeparatorId, nullptr},
     {kMapAutoFitCommand, "AutoFit Map Dialog"},
@@ -39,6 +35,21 @@ constexpr MapMenuRow kMapMenu[] = {
     {kMapSize100Command, "Map Size 100x100"},
 };
 
+// The menu's on/off items, in the order their marks are set: each flips its flag, and its
+// mark shows any value but 0 as on.
+struct FlagCommand {
+    int id;
+    std::int32_t ViewerState::*flag;
+};
+
+constexpr FlagCommand kFlagCommands[] = {
+    {kMapImageCommand, &ViewerState::MapAsColor},
+    {kMapTextCommand, &ViewerState::MapText},
+    {kMapAutoFitCommand, &ViewerState::AutoFit},
+};
+
+// The menu's sizes, in the order their marks are set; a mark shows the size in use, a map
+// size by the map's width.
 struct SizeCommand {
     int id;
     bool cell;  // the cell size, or else the map's width and height
@@ -110,6 +121,11 @@ void EndMapDialog(ViewerState& state, WindowHandle window) {
     state.MapWindow = nullptr;
 }
 
+void RunFlagCommand(ViewerState& state, const FlagCommand& command) {
+    state.*command.flag = Toggled(state.*command.flag);
+    SetMenus(state);
+}
+
 void RunSizeCommand(ViewerState& state, const SizeCommand& command) {
     if (command.cell) {
         state.MapCell = command.size;
@@ -167,14 +183,7 @@ std::intptr_t MapDlgProc(WindowHandle window, std::uint32_t message, WParam wPar
 }
 
 void CreateMapMenu(ViewerState& state) {
-    state.MapMenu = CreatePopupMenu();
-    for (const MapMenuRow& row : kMapMenu) {
-        if (row.text == nullptr) {
-            AppendMenuSeparator(state.MapMenu, row.id);
-        } else {
-            AppendMenuItem(state.MapMenu, row.id, row.text);
-        }
-    }
+    state.MapMenu = CreateMenuOf(kMapMenu);
 }
 
 void ApplyMap(ViewerState& state) {
@@ -206,28 +215,30 @@ void FitMapDialog(ViewerState& state) {
 }
 
 void RunMapCommand(ViewerState& state, int id) {
-    switch (id) {
-        case kMapFitCommand:
-            FitMapDialog(state);
-            return;
-        case kMapAutoFitCommand:
-            state.AutoFit = Toggled(state.AutoFit);
-            SetMenus(state);
-            return;
-        case kMapImageCommand:
-            state.MapAsColor = Toggled(state.MapAsColor);
-            SetMenus(state);
-            return;
-        case kMapTextCommand:
-            state.MapText = Toggled(state.MapText);
-            SetMenus(state);
-            return;
-        default:
-            break;
+    if (id == kMapFitCommand) {
+        FitMapDialog(state);
+        return;
     }
-    const auto* command = std::find_if(std::begin(kSizeCommands), std::end(kSizeCommands),
-                                       [id](const SizeCommand& c) { return c.id == id; });
-    if (command != std::end(kSizeCommands)) RunSizeCommand(state, *command);
+    const auto* flag = std::find_if(std::begin(kFlagCommands), std::end(kFlagCommands),
+                                    [id](const FlagCommand& c) { return c.id == id; });
+    if (flag != std::end(kFlagCommands)) {
+        RunFlagCommand(state, *flag);
+        return;
+    }
+    const auto* size = std::find_if(std::begin(kSizeCommands), std::end(kSizeCommands),
+                                    [id](const SizeCommand& c) { return c.id == id; });
+    if (size != std::end(kSizeCommands)) RunSizeCommand(state, *size);
+}
+
+void CheckMapMenu(const ViewerState& state) {
+    if (!IsMenu(state.MapMenu)) return;
+    const auto mark = [&state](int id, bool on) {
+        SetMenuItemState(state.MapMenu, id, on ? MFS_CHECKED : 0);
+    };
+    for (const FlagCommand& command : kFlagCommands) mark(command.id, state.*command.flag != 0);
+    for (const SizeCommand& command : kSizeCommands) {
+        mark(command.id, (command.cell ? state.MapCell : state.MapW) == command.size);
+    }
 }
 
 std::string MapCaption(const ViewerState& state) {

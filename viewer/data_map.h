@@ -37,6 +37,9 @@ void ResizeMap(ViewerState& state);
 void FitMapDialog(ViewerState& state);
 // A menu command of the map window; an id it does not know does nothing.
 void RunMapCommand(ViewerState& state, int id);
+// Checks the menu's on/off items whose flag is on and the sizes in use; every other of them
+// becomes enabled and unchecked. Nothing while no map menu exists.
+void CheckMapMenu(const ViewerState& state);
 
 // "Plashwell Data Map     Map Size:  50 x 50   Cell Size: 10 x 10"
 std::string MapCaption(const ViewerState& state);

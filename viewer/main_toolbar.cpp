@@ -49,21 +49,20 @@ void AnswerToolTip(const CommandTable& table, NMTTDISPINFOW& info) {
 }
 
 void DropDownMenu(const ViewerState& state) {
-    const Rect button = GetToolbarItemRect(state.ToolbarWindow, DropDownId(*state.build->commands));
-    Point corners[] = {{button.left, button.top}, {button.right, button.bottom}};
-    MapWindowPoints(state.ToolbarWindow, nullptr, corners);
-    TrackPopupMenu(state.SettingsMenu, TPM_LEFTALIGN | TPM_TOPALIGN, corners[0].x, corners[1].y,
+    const Rect button = GetToolbarItemRect(state.ToolbarWindow, DropDownId(state.build->commands));
+    // The menu's top-left corner is the button's bottom-left one, on the screen.
+    const Rect screen = MapWindowRect(state.ToolbarWindow, nullptr, button);
+    TrackPopupMenu(state.SettingsMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.left, screen.bottom,
                    state.MainDialog);
 }
 
 }  // namespace
 
 void CreateToolbar(ViewerState& state) {
-    const CommandTable* table = state.build->commands;
-    if (table == nullptr) return;
+    const CommandTable& table = state.build->commands;
     ImageListHandle images =
         ImageListCreate(kIconSize, kIconSize, ILC_COLOR24 | ILC_MASK, kInitialImages, 1);
-    for (const char* icon : table->icons) ImageListAddIcon(images, icon);
+    for (const char* icon : table.icons) ImageListAddIcon(images, icon);
 
     state.ToolbarWindow =
         AddControl(state.MainDialog, ControlKind::Toolbar, kToolbarId, "",
@@ -71,15 +70,15 @@ void CreateToolbar(ViewerState& state) {
     SetToolbarExtendedStyle(state.ToolbarWindow, TBSTYLE_EX_DRAWDDARROWS);
     SetToolbarImageList(state.ToolbarWindow, images);
     AutoSizeToolbar(state.ToolbarWindow);
-    for (const int id : table->buttons) {
+    for (const int id : table.buttons) {
         ToolbarButton button;
-        const CommandRow* row = id != 0 ? FindCommand(*table, id) : nullptr;
+        const CommandRow* row = id != 0 ? FindCommand(table, id) : nullptr;
         if (row == nullptr) {
-            button.image = table->separatorWidth;
+            button.image = table.separatorWidth;
             button.style = BTNS_SEP;
         } else {
             button.text = AddToolbarString(state.ToolbarWindow, row->text);
-            button.image = ImageIndexOf(*table, row->icon);
+            button.image = ImageIndexOf(table, row->icon);
             button.command = row->id;
             button.style = StyleOf(row->button);
         }
@@ -87,29 +86,22 @@ void CreateToolbar(ViewerState& state) {
         AutoSizeToolbar(state.ToolbarWindow);
     }
 
-    state.SettingsMenu = CreatePopupMenu();
-    for (const MenuRow& item : table->dropDown) {
-        if (std::strcmp(item.text, "-") == 0) {
-            AppendMenuSeparator(state.SettingsMenu, item.id);
-        } else {
-            AppendMenuItem(state.SettingsMenu, item.id, item.text);
-        }
-    }
+    state.SettingsMenu = CreateMenuOf(table.dropDown);
 }
 
 void ToolbarNotify(ViewerState& state, LParam notification) {
-    const CommandTable* table = state.build->commands;
+    const CommandTable& table = state.build->commands;
     const auto* header = reinterpret_cast<const NMHDR*>(notification);
-    if (table == nullptr || header == nullptr) return;
+    if (header == nullptr) return;
     const int from = static_cast<int>(header->idFrom);
-    const CommandRow* row = FindCommand(*table, from);
+    const CommandRow* row = FindCommand(table, from);
     if (row != nullptr && row->tooltip != nullptr) {
         if (header->code == TTN_GETDISPINFOW)
-            AnswerToolTip(*table, *reinterpret_cast<NMTTDISPINFOW*>(notification));
+            AnswerToolTip(table, *reinterpret_cast<NMTTDISPINFOW*>(notification));
         return;
     }
     if (from == kToolbarId && header->code == TBN_DROPDOWN &&
-        reinterpret_cast<const NMTOOLBARW*>(notification)->iItem == DropDownId(*table)) {
+        reinterpret_cast<const NMTOOLBARW*>(notification)->iItem == DropDownId(table)) {
         DropDownMenu(state);
     }
 }

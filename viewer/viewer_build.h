@@ -16,7 +16,7 @@ struct ViewerBuild {
     const char* defaultFileName;
     StepVariant step;
     int timerId;
-    const CommandTable* commands;  // ids, toolbar, tooltips, keys, drop-down; null: none
+    const CommandTable& commands;  // ids, toolbar, tooltips, keys, drop-down
     const char* decayLabel;        // the Decay trackbar's label, before its value
 };
 
@@ -31,7 +31,7 @@ inline constexpr ViewerBuild kMainBuild{.version = "2.0",
                                         .defaultFileName = "images\\foot.jpg",
                                         .step = kViewerStep,
                                         .timerId = 531,
-                                        .commands = &kMainCommands,
+                                        .commands = kMainCommands,
                                         .decayLabel = "Decay Rate (1-100):  "};
 inline constexpr ViewerBuild kLiteBuild{.version = "1.13",
                                         .hasDataMap = false,
@@ -44,5 +44,5 @@ inline constexpr ViewerBuild kLiteBuild{.version = "1.13",
                                         .defaultFileName = "images\\foot.bmp",
                                         .step = kLiteStep,
                                         .timerId = 528,
-                                        .commands = &kLiteCommands,
+                                        .commands = kLiteCommands,
                                         .decayLabel = "Decay (1-100):  "};
