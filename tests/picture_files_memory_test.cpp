@@ -153,7 +153,7 @@ TEST_P(HostilePicture, LoadsWithinTheMemoryBound) {
         DeleteBitmap(bitmap);
         return std::int64_t{size.width} << 32 | size.height;
     });
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << run.problem;
     EXPECT_EQ(run.result >> 32, c.width);
     EXPECT_EQ(run.result & 0xFFFFFFFF, c.height);
     if (!MemoryFiguresAreReal()) return;
