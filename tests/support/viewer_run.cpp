@@ -2,6 +2,7 @@
 #include "tests/support/viewer_run.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/picture_files.h"
@@ -24,6 +25,12 @@ void Activate(WindowHandle handle) {
     window->widget->activateWindow();
     QApplication::setActiveWindow(window->widget);
     ProcessPendingMessages();
+}
+
+int TimerPeriod(const ViewerState& state) {
+    const auto& timers = state.MainDialog->timers;
+    const auto found = timers.find(static_cast<WParam>(state.build->timerId));
+    return found != timers.end() ? found->second->interval() : -1;
 }
 
 std::int32_t HeightAt(const ViewerState& state, int x, int y) {

@@ -47,6 +47,9 @@ void Activate(WindowHandle window);
 // No timer tick comes while a script runs, so the field holds only what the script did.
 inline constexpr const char* kNoTicks = "[All]\nInterval= 600000\n";
 
+// The period of the viewer's running frame timer in milliseconds; -1 when it is not running.
+int TimerPeriod(const ViewerState& state);
+
 // The current generation of the field, row by row.
 std::int32_t HeightAt(const ViewerState& state, int x, int y);
 // Cells of the current generation that are not 0.
