@@ -1,7 +1,6 @@
 // Driving the main viewer from tests.
 #include "tests/support/viewer_run.h"
 
-#include <QApplication>
 #include <QTimer>
 #include <filesystem>
 
@@ -17,14 +16,6 @@ void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState
     Viewer().IniPath = IniPath();
     RunProgram([&build] { return MainEntry(build); }, [] { return Viewer().MainDialog; },
                [script] { script(Viewer()); });
-}
-
-void Activate(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr) return;
-    window->widget->activateWindow();
-    QApplication::setActiveWindow(window->widget);
-    ProcessPendingMessages();
 }
 
 int TimerPeriod(const ViewerState& state) {

@@ -41,9 +41,6 @@ class ViewerTest : public ::testing::Test {
     ViewerRun viewer_;
 };
 
-// Makes the window the active one, as a click on it would; keys go to active windows only.
-void Activate(WindowHandle window);
-
 // No timer tick comes while a script runs, so the field holds only what the script did.
 inline constexpr const char* kNoTicks = "[All]\nInterval= 600000\n";
 
