@@ -215,7 +215,10 @@ TEST_F(TrackbarPanel, ApplyDefaultsWithTheHiddenPanelSetsTheHiddenControls) {
 
 TEST_F(TrackbarPanel, LongestTextsFitTheirControlsInTheLabelFont) {
     Run("[All]\nShowTrackBars= 1\n", [](ViewerState& s) {
-        EXPECT_EQ(GetFontFamily(s.LabelFont), "Tahoma");
+        // Tahoma draws only where Wine's fonts are installed (Debian's fonts-wine, which
+        // scripts/install-deps installs); without them a stand-in draws and this fails.
+        EXPECT_EQ(GetFontFamily(s.LabelFont), "Tahoma")
+            << "the Tahoma of Debian's fonts-wine is missing (scripts/install-deps installs it)";
         const QFontMetrics label(Item(s, 511)->widget->font());
         EXPECT_LE(label.horizontalAdvance("Refraction Dist (1-2048):   2048"), 200);
         EXPECT_LE(label.height(), 20);
