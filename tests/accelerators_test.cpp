@@ -36,13 +36,6 @@ constexpr std::array<Accel, 3> kTable{{
     {FVIRTKEY | FCONTROL, 'C', 517},
 }};
 
-void Activate(WindowHandle window) {
-    QWidget* widget = window->widget;
-    widget->activateWindow();
-    QApplication::setActiveWindow(widget);
-    ProcessPendingMessages();
-}
-
 // Runs a dialog with the table attached; the script gets the dialog.
 void WithTable(const std::function<void(WindowHandle)>& script) {
     Commands().clear();

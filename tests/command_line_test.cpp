@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "Usage: plashwell [OPTION]... [PICTURE]\n",
                     ""},
-        ProgramCase{"ViewerVersion", "plashwell", {"--version"}, 0, "plashwell 2.0\n", ""},
+        ProgramCase{
+            "ViewerVersion", "plashwell", {"--version"}, 0, "plashwell " PLASH_VERSION "\n", ""},
         ProgramCase{"ViewerHelpBesideQtOptions",
                     "plashwell",
                     {"-platform", "xcb", "-h"},
@@ -220,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "plashwell-lite: unknown option '--map'\n"},
         ProgramCase{"DemoHelp", "plashdemo", {"--help"}, 0, "Usage: plashdemo [OPTION]...\n", ""},
-        ProgramCase{"DemoVersion", "plashdemo", {"--version"}, 0, "plashdemo 2.0\n", ""},
+        ProgramCase{
+            "DemoVersion", "plashdemo", {"--version"}, 0, "plashdemo " PLASH_VERSION "\n", ""},
         ProgramCase{"DemoPicture",
                     "plashdemo",
                     {"foot.bmp"},

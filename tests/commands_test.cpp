@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionToolButton>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -46,12 +45,6 @@ void Command(const ViewerState& state, int id) {
 bool Checked(const ViewerState& state, int id) {
     return (SendMessage(state.ToolbarWindow, TB_GETSTATE, static_cast<WParam>(id), 0) &
             TBSTATE_CHECKED) != 0;
-}
-
-int TimerPeriod(const ViewerState& state) {
-    const auto& timers = state.MainDialog->timers;
-    const auto found = timers.find(static_cast<WParam>(state.build->timerId));
-    return found != timers.end() ? found->second->interval() : -1;
 }
 
 std::optional<std::string>& OpenedAddress() {

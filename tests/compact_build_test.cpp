@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "platform/file_dialog.h"
 #include "platform/toolbar.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_choosing.h"
@@ -18,14 +18,6 @@
 
 namespace {
 
-bool HasLine(const std::string& text, const std::string& wanted) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == wanted) return true;
-    }
-    return false;
-}
 // --- Mouse input through the main dialog ---------------------------------------------------
 
 // Where a stroke runs, in the main dialog's client area, from the running layout.

@@ -5,10 +5,8 @@
 
 #include "platform/drops.h"
 #include "platform/files.h"
-#include "tests/support/program_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/image_loading.h"
-#include "viewer/main_dialog.h"
 
 namespace {
 
@@ -30,28 +28,19 @@ struct DropCase {
     std::string status;
 };
 
-class PictureDropTest : public ::testing::TestWithParam<DropCase> {
-  protected:
-    TempFolder folder_;
-    CurrentDirectory here_{folder_.Path()};
-};
+class PictureDropTest : public ViewerTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(PictureDropTest, TakesTheFirstLocalFileOnly) {
     const DropCase& c = GetParam();
-    WriteWholeFile(folder_.File("viewer.ini"), "[All]\nFileName=" + Sample("koi.gif") + "\n");
-    Viewer() = ViewerState{};
-    Viewer().IniPath = folder_.File("viewer.ini");
-    RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
-               [&c] {
-                   ViewerState& s = Viewer();
-                   ASSERT_EQ(s.ImageW, 320);
-                   // Over the picture, where a user lets go of it.
-                   EXPECT_EQ(InjectDrop(s.DisplayControl, 20, 20, c.urls), c.accepted);
-                   EXPECT_EQ(s.FileName, c.fileName);
-                   EXPECT_EQ(s.ImageW, c.imageW);
-                   EXPECT_EQ(GetStatusText(s.StatusBar, 0), c.status);
-                   EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  " + NamePart(c.fileName));
-               });
+    Run("[All]\nFileName=" + Sample("koi.gif") + "\n", [&c](ViewerState& s) {
+        ASSERT_EQ(s.ImageW, 320);
+        // Over the picture, where a user lets go of it.
+        EXPECT_EQ(InjectDrop(s.DisplayControl, 20, 20, c.urls), c.accepted);
+        EXPECT_EQ(s.FileName, c.fileName);
+        EXPECT_EQ(s.ImageW, c.imageW);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 0), c.status);
+        EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  " + NamePart(c.fileName));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,21 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "File:  320 x 240"}),
     [](const ::testing::TestParamInfo<DropCase>& param) { return param.param.name; });
 
-TEST(DropAnywhereTest, ADropOverTheStatusBarCountsToo) {
-    TempFolder folder;
-    CurrentDirectory here(folder.Path());
-    Viewer() = ViewerState{};
-    Viewer().IniPath = folder.File("viewer.ini");
-    RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
-               [] {
-                   ViewerState& s = Viewer();
-                   EXPECT_TRUE(InjectDrop(s.StatusBar, 5, 5, {FileUrl(Sample("koi.gif"))}));
-                   EXPECT_EQ(s.ImageW, 320);
-                   // Refused once the dialog no longer takes files.
-                   DragAcceptFiles(s.MainDialog, false);
-                   EXPECT_FALSE(InjectDrop(s.StatusBar, 5, 5, {FileUrl(Sample("foot.jpg"))}));
-                   EXPECT_EQ(s.ImageW, 320);
-               });
+class DropAnywhereTest : public ViewerTest {};
+
+TEST_F(DropAnywhereTest, ADropOverTheStatusBarCountsToo) {
+    Run("", [](ViewerState& s) {
+        EXPECT_TRUE(InjectDrop(s.StatusBar, 5, 5, {FileUrl(Sample("koi.gif"))}));
+        EXPECT_EQ(s.ImageW, 320);
+        // Refused once the dialog no longer takes files.
+        DragAcceptFiles(s.MainDialog, false);
+        EXPECT_FALSE(InjectDrop(s.StatusBar, 5, 5, {FileUrl(Sample("foot.jpg"))}));
+        EXPECT_EQ(s.ImageW, 320);
+    });
 }
 
 }  // namespace

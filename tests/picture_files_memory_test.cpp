@@ -19,30 +19,18 @@ namespace {
 
 constexpr std::int64_t kSlack = std::int64_t{64} << 20;
 
-// A chunk whose length field may claim more than the data that follows.
-std::string Chunk(const std::string& type, const std::string& data, std::uint32_t claimed) {
-    std::string out;
-    PutBig32(out, claimed);
-    out += type + data;
-    PutBig32(out, Crc32(type + data));
-    return out;
-}
-std::string Chunk(const std::string& type, const std::string& data) {
-    return Chunk(type, data, static_cast<std::uint32_t>(data.size()));
-}
-
 // Colour type 0 is gray, 3 a palette.
 std::string Ihdr(std::uint32_t w, std::uint32_t h, char colourType = 0) {
     std::string data;
     PutBig32(data, w);
     PutBig32(data, h);
     data += std::string("\x08", 1) + colourType + std::string(3, '\0');  // 8 bits, no interlace
-    return "\x89PNG\r\n\x1A\n" + Chunk("IHDR", data);
+    return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", data);
 }
 
 // Rows of one byte a pixel, each after its filter byte 0, in stored deflate blocks.
 std::string StoredIdat(const std::string& raw) {
-    return Chunk("IDAT", StoredZlib(raw));
+    return PngChunk("IDAT", StoredZlib(raw));
 }
 
 // Gray rows of zeros in one fixed-code deflate block of 258-byte repeats: a few hundred
@@ -71,7 +59,7 @@ std::string ZeroBombIdat(int w, int h) {
     code(0, 7);  // end of block
     if (count > 0) z += static_cast<char>(bits & 0xFF);
     PutBig32(z, static_cast<std::uint32_t>(total % 65521) << 16 | 1);
-    return Chunk("IDAT", z);
+    return PngChunk("IDAT", z);
 }
 
 std::string ZeroIdat(int w, int h) {
@@ -79,7 +67,7 @@ std::string ZeroIdat(int w, int h) {
 }
 
 std::string SmallPng() {
-    return Ihdr(4, 3) + ZeroIdat(4, 3) + Chunk("IEND", "");
+    return Ihdr(4, 3) + ZeroIdat(4, 3) + PngChunk("IEND", "");
 }
 
 // A black picture of that size written by the platform's own writers.
@@ -105,11 +93,11 @@ TEST(NarrowPictures, WidenToTheirColours) {
     };
     const Case cases[] = {
         {"gray.png",
-         Ihdr(4, 2, 0) + StoredIdat(rows) + Chunk("IEND", ""),
+         Ihdr(4, 2, 0) + StoredIdat(rows) + PngChunk("IEND", ""),
          {0x000000, 0x404040, 0x808080, 0xFFFFFF, 0x010101, 0x020202, 0x030303, 0x000000}},
         {"palette.png",
-         Ihdr(4, 2, 3) + Chunk("PLTE", palette) + Chunk("tRNS", alpha) + StoredIdat(rows) +
-             Chunk("IEND", ""),
+         Ihdr(4, 2, 3) + PngChunk("PLTE", palette) + PngChunk("tRNS", alpha) + StoredIdat(rows) +
+             PngChunk("IEND", ""),
          {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0xFF0000}},
     };
     TempFolder folder;
@@ -153,7 +141,7 @@ TEST_P(HostilePicture, LoadsWithinTheMemoryBound) {
         DeleteBitmap(bitmap);
         return std::int64_t{size.width} << 32 | size.height;
     });
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << run.problem;
     EXPECT_EQ(run.result >> 32, c.width);
     EXPECT_EQ(run.result & 0xFFFFFFFF, c.height);
     if (!MemoryFiguresAreReal()) return;
@@ -166,30 +154,30 @@ INSTANTIATE_TEST_SUITE_P(
     PictureFiles, HostilePicture,
     ::testing::Values(
         HostileCase{"ChunkClaims2GiB",
-                    [] { return Ihdr(1, 1) + Chunk("tEXt", "Comment\0x"s, 0x7FFFFFF0u); }, ".png",
-                    0, 0},
+                    [] { return Ihdr(1, 1) + PngChunk("tEXt", "Comment\0x"s, 0x7FFFFFF0u); },
+                    ".png", 0, 0},
         HostileCase{"PictureThenChunkClaims2GiB",
                     [] {
-                        return Ihdr(4, 3) + ZeroIdat(4, 3) + Chunk("zTXt", "a\0\0x"s, 0x7FFFFFF0u) +
-                               Chunk("IEND", "");
+                        return Ihdr(4, 3) + ZeroIdat(4, 3) +
+                               PngChunk("zTXt", "a\0\0x"s, 0x7FFFFFF0u) + PngChunk("IEND", "");
                     },
                     ".png", 0, 0},
         HostileCase{"ChunkClaims2GiBPastTheEnd",
-                    [] { return SmallPng() + Chunk("tEXt", "x", 0x7FFFFFF0u); }, ".png", 4, 3},
+                    [] { return SmallPng() + PngChunk("tEXt", "x", 0x7FFFFFF0u); }, ".png", 4, 3},
         HostileCase{"ChunkLengthPastTheLimit",
-                    [] { return Ihdr(1, 1) + Chunk("tEXt", "x", 0xFFFFFFF0u); }, ".png", 0, 0},
+                    [] { return Ihdr(1, 1) + PngChunk("tEXt", "x", 0xFFFFFFF0u); }, ".png", 0, 0},
         HostileCase{"Header100000x100000",
-                    [] { return Ihdr(100000, 100000) + ZeroIdat(8, 8) + Chunk("IEND", ""); },
+                    [] { return Ihdr(100000, 100000) + ZeroIdat(8, 8) + PngChunk("IEND", ""); },
                     ".png", 0, 0},
         HostileCase{"WiderThan16384",
-                    [] { return Ihdr(16385, 2) + ZeroIdat(16385, 2) + Chunk("IEND", ""); }, ".png",
-                    0, 0},
+                    [] { return Ihdr(16385, 2) + ZeroIdat(16385, 2) + PngChunk("IEND", ""); },
+                    ".png", 0, 0},
         // A small file that inflates to 256 MB of pixels: shown, within the bound.
         HostileCase{"DecompressionBomb8192x8192", [] { return BlackPicture(8192, 8192, ".png"); },
                     ".png", 8192, 8192},
         HostileCase{
             "GrayBomb16384x8192",
-            [] { return Ihdr(16384, 8192) + ZeroBombIdat(16384, 8192) + Chunk("IEND", ""); },
+            [] { return Ihdr(16384, 8192) + ZeroBombIdat(16384, 8192) + PngChunk("IEND", ""); },
             ".png", 16384, 8192},
         HostileCase{"Photo8000x6000", [] { return BlackPicture(8000, 6000, ".jpg"); }, ".jpg", 8000,
                     6000}),

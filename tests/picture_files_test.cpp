@@ -39,12 +39,6 @@ void PutLittle(std::string& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-void PngChunk(std::string& out, const std::string& type, const std::string& data) {
-    PutBig32(out, static_cast<std::uint32_t>(data.size()));
-    PutBig32(out, Crc32(type + data));
-    out.insert(out.size() - 4, type + data);
-}
-
 // A PNG of 8-bit RGBA pixels (0xAARRGGBB) in stored deflate blocks; the header may claim
 // another size than the pixels given.
 std::string RgbaPng(std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& pixels,
@@ -54,7 +48,7 @@ std::string RgbaPng(std::uint32_t w, std::uint32_t h, const std::vector<std::uin
     PutBig32(header, w);
     PutBig32(header, h);
     header += std::string("\x08\x06\x00\x00\x00", 5);
-    PngChunk(out, "IHDR", header);
+    out += PngChunk("IHDR", header);
     std::string raw;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         if (i % rowLength == 0) raw += '\0';
@@ -62,8 +56,8 @@ std::string RgbaPng(std::uint32_t w, std::uint32_t h, const std::vector<std::uin
         for (const int shift : {16, 8, 0, 24}) raw += static_cast<char>((p >> shift) & 0xFF);
     }
     const std::string zlib = StoredZlib(raw);
-    PngChunk(out, "IDAT", zlib);
-    PngChunk(out, "IEND", "");
+    out += PngChunk("IDAT", zlib);
+    out += PngChunk("IEND", "");
     return out;
 }
 

@@ -23,6 +23,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
 #include "viewer/main_dialog.h"
 
 extern char** environ;
@@ -148,17 +149,6 @@ TEST(PaintingRule, RedrawInsideAPaintIsAnUpdateDeliveredRightAfter) {
 // Under a headless Weston of its own, the real program with a stored placement: a Wayland
 // client learns nothing of its place, so Left and Top go back to the file as they were read,
 // and the size as stored.
-bool HasLine(const std::string& text, const std::string& line) {
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-        const std::size_t end = at + line.size();
-        if ((at == 0 || text[at - 1] == '\n') &&
-            (end == text.size() || text[end] == '\r' || text[end] == '\n')) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class WaylandStart : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -8,11 +8,10 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QFontMetrics>
-#include <QTimer>
 #include <array>
 
-#include "platform/coordinates.h"
 #include "platform/accelerators.h"
+#include "platform/coordinates.h"
 #include "platform/label.h"
 #include "platform/qt_window.h"
 #include "platform/toolbar.h"
@@ -39,12 +38,6 @@ constexpr std::array<Bar, 5> kBars{{
     {"interval", 507, 512, 1, 200, 20, "Timer Interval (1-150):   40"},
     {"refract", 506, 511, 0, 2048, 256, "Refraction Dist (1-2048):   1024"},
 }};
-
-int TimerPeriod(const ViewerState& state) {
-    const auto& timers = state.MainDialog->timers;
-    const auto found = timers.find(static_cast<WParam>(state.build->timerId));
-    return found != timers.end() ? found->second->interval() : -1;
-}
 
 WindowHandle Item(const ViewerState& state, int id) {
     return GetDlgItem(state.MainDialog, id);
@@ -222,7 +215,10 @@ TEST_F(TrackbarPanel, ApplyDefaultsWithTheHiddenPanelSetsTheHiddenControls) {
 
 TEST_F(TrackbarPanel, LongestTextsFitTheirControlsInTheLabelFont) {
     Run("[All]\nShowTrackBars= 1\n", [](ViewerState& s) {
-        EXPECT_EQ(GetFontFamily(s.LabelFont), "Tahoma");
+        // Tahoma draws only where Wine's fonts are installed (Debian's fonts-wine, which
+        // scripts/install-deps installs); without them a stand-in draws and this fails.
+        EXPECT_EQ(GetFontFamily(s.LabelFont), "Tahoma")
+            << "the Tahoma of Debian's fonts-wine is missing (scripts/install-deps installs it)";
         const QFontMetrics label(Item(s, 511)->widget->font());
         EXPECT_LE(label.horizontalAdvance("Refraction Dist (1-2048):   2048"), 200);
         EXPECT_LE(label.height(), 20);

@@ -1,5 +1,5 @@
-// Bytes of picture files made by tests: big-endian numbers, the PNG chunk checksum, and zlib
-// data in stored blocks.
+// Bytes of picture files made by tests: big-endian numbers, PNG chunks and their checksum, and
+// zlib data in stored blocks.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,20 @@ inline std::uint32_t Crc32(const std::string& bytes) {
         for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
+}
+
+// A PNG chunk: length, type, data and checksum. The length field may claim more than the data
+// that follows, as in a hostile file.
+inline std::string PngChunk(const std::string& type, const std::string& data,
+                            std::uint32_t claimedLength) {
+    std::string out;
+    PutBig32(out, claimedLength);
+    out += type + data;
+    PutBig32(out, Crc32(type + data));
+    return out;
+}
+inline std::string PngChunk(const std::string& type, const std::string& data) {
+    return PngChunk(type, data, static_cast<std::uint32_t>(data.size()));
 }
 
 // The bytes as a zlib stream of stored (uncompressed) deflate blocks, as a PNG's image data.

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+
+#include "platform/qt_window.h"
 
 void RunProgram(const std::function<int()>& entry, const std::function<WindowHandle()>& window,
                 const std::function<void()>& script) {
@@ -34,6 +37,14 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) 
         ProcessMessagesFor(5);
     }
     return true;
+}
+
+void Activate(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    window->widget->activateWindow();
+    QApplication::setActiveWindow(window->widget);
+    ProcessPendingMessages();
 }
 
 CurrentDirectory::CurrentDirectory(const std::string& path)

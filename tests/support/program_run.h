@@ -15,6 +15,9 @@ void RunProgram(const std::function<int()>& entry, const std::function<WindowHan
 // wait for what the timer brings this way, however slow the machine.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
+// Makes the window the active one, as a click on it would; keys go to active windows only.
+void Activate(WindowHandle window);
+
 // Changes the current directory for the life of the object.
 class CurrentDirectory {
   public:

@@ -1,7 +1,7 @@
 // Driving the main viewer from tests.
 #include "tests/support/viewer_run.h"
 
-#include <QApplication>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/picture_files.h"
@@ -18,12 +18,10 @@ void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState
                [script] { script(Viewer()); });
 }
 
-void Activate(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr) return;
-    window->widget->activateWindow();
-    QApplication::setActiveWindow(window->widget);
-    ProcessPendingMessages();
+int TimerPeriod(const ViewerState& state) {
+    const auto& timers = state.MainDialog->timers;
+    const auto found = timers.find(static_cast<WParam>(state.build->timerId));
+    return found != timers.end() ? found->second->interval() : -1;
 }
 
 std::int32_t HeightAt(const ViewerState& state, int x, int y) {

@@ -41,11 +41,11 @@ class ViewerTest : public ::testing::Test {
     ViewerRun viewer_;
 };
 
-// Makes the window the active one, as a click on it would; keys go to active windows only.
-void Activate(WindowHandle window);
-
 // No timer tick comes while a script runs, so the field holds only what the script did.
 inline constexpr const char* kNoTicks = "[All]\nInterval= 600000\n";
+
+// The period of the viewer's running frame timer in milliseconds; -1 when it is not running.
+int TimerPeriod(const ViewerState& state);
 
 // The current generation of the field, row by row.
 std::int32_t HeightAt(const ViewerState& state, int x, int y);
