@@ -16,7 +16,9 @@
 #include "engine/step_threads.h"
 #include "platform/window.h"
 
+class QContextMenuEvent;
 class QEventLoop;
+class QMouseEvent;
 class QTimer;
 
 // The record behind a WindowHandle. Records live until the process ends, so a stale handle
@@ -126,5 +128,11 @@ class DisplayWidget : public QAbstractScrollArea {
 
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
+// Asks the window for its context menu as the platform's default processing does. The right
+// button's release, already sent as WM_RBUTTONUP, asks at its screen point, but only inside
+// the client rectangle: a drag that ends outside the window asks for nothing.
+void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRect& client);
+// The keyboard's request carries no point (-1, -1); the mouse's came with the release.
+void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request);
 Window* ToWindow(WindowHandle handle);          // nullptr for a destroyed or null handle
 DisplayWidget* DisplayOf(WindowHandle handle);  // nullptr unless a live display control
