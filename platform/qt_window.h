@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/step_threads.h"
@@ -134,5 +136,8 @@ void ReportClientSize(Window* dialog);
 void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRect& client);
 // The keyboard's request carries no point (-1, -1); the mouse's came with the release.
 void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request);
+// An icon of every embedded image of that name; with a valid size, each image is scaled to
+// it. A null icon when no image of the name loads.
+QIcon ResourceIcon(const std::string& name, QSize size = QSize());
 Window* ToWindow(WindowHandle handle);          // nullptr for a destroyed or null handle
 DisplayWidget* DisplayOf(WindowHandle handle);  // nullptr unless a live display control

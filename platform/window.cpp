@@ -270,6 +270,18 @@ void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request) {
     SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(-1, -1));
 }
 
+QIcon ResourceIcon(const std::string& name, QSize size) {
+    QIcon icon;
+    for (std::span<const std::uint8_t> png : FindResourceImages(name)) {
+        QPixmap pixmap;
+        if (!pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) continue;
+        if (size.isValid() && pixmap.size() != size)
+            pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*style*/, int x, int y,
                                 int clientW, int clientH, WindowHandle owner) {
     Window& window = AllWindows().emplace_back();
@@ -426,13 +438,7 @@ std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t
 void SetWindowIcons(WindowHandle handle, const std::string& iconName) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
-    QIcon icon;
-    for (std::span<const std::uint8_t> png : FindResourceImages(iconName)) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG"))
-            icon.addPixmap(pixmap);
-    }
-    window->widget->setWindowIcon(icon);
+    window->widget->setWindowIcon(ResourceIcon(iconName));
 }
 
 void SetWindowText(WindowHandle handle, const std::string& text) {
