@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "platform/files.h"
 
@@ -95,11 +94,4 @@ std::string FileAddress(const std::string& path) {
         }
     }
     return address;
-}
-
-bool CreateFolderPath(const std::string& folder) {
-    if (folder.empty()) return false;
-    std::error_code error;
-    fs::create_directories(NativePath(folder), error);
-    return FindEntry(folder) == EntryKind::Folder;
 }

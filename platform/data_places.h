@@ -39,6 +39,3 @@ std::string ShippedFileName(const DataPlaces& places, const std::string& name);
 
 // The "file://" address of an absolute path, every byte outside the plain ones escaped.
 std::string FileAddress(const std::string& path);
-
-// Creates the folder and any missing folders above it; true when it exists afterwards.
-bool CreateFolderPath(const std::string& folder);

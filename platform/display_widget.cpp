@@ -340,11 +340,7 @@ bool DisplayWidget::SendMouse(QEvent* event) {
             if (message == 0) return true;
             const QPoint p = mouse->position().toPoint();
             SendMessage(window, message, ButtonsOf(mouse->buttons()), PointParam(p));
-            if (message == WM_RBUTTONUP && ToWindow(window) != nullptr &&
-                viewport()->rect().contains(p)) {
-                SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window),
-                            PointParam(mouse->globalPosition().toPoint()));
-            }
+            if (!press) RequestMenuOnRelease(window, *mouse, viewport()->rect());
             return true;
         }
         case QEvent::MouseMove: {
@@ -353,16 +349,9 @@ bool DisplayWidget::SendMouse(QEvent* event) {
                         PointParam(mouse->position().toPoint()));
             return true;
         }
-        case QEvent::ContextMenu: {
-            // The mouse's menu request came with the right button's release; the keyboard's
-            // carries no point (-1, -1).
-            auto* menu = static_cast<QContextMenuEvent*>(event);
-            if (menu->reason() == QContextMenuEvent::Keyboard) {
-                SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window),
-                            MakeLParam(-1, -1));
-            }
+        case QEvent::ContextMenu:
+            RequestMenuFromKeyboard(window, *static_cast<QContextMenuEvent*>(event));
             return true;
-        }
         default:
             return false;
     }

@@ -52,11 +52,11 @@ EntryKind FindEntry(const std::string& path) {
     return EntryKind::Missing;
 }
 
-bool CreateFolder(const std::string& path) {
-    if (path.empty()) return false;
+bool CreateFolderPath(const std::string& folder) {
+    if (folder.empty()) return false;
     std::error_code error;
-    bool created = fs::create_directory(ToPath(path), error);
-    return created && !error;
+    fs::create_directories(ToPath(folder), error);
+    return FindEntry(folder) == EntryKind::Folder;
 }
 
 std::string IniPathFor(const std::string& programPath) {

@@ -18,8 +18,8 @@ std::string NativePath(const std::string& path);
 
 enum class EntryKind { Missing, File, Folder };
 EntryKind FindEntry(const std::string& path);
-// Creates one folder; false when it exists already or cannot be made.
-bool CreateFolder(const std::string& path);
+// Creates the folder and any missing folders above it; true when it exists afterwards.
+bool CreateFolderPath(const std::string& folder);
 
 // The settings file beside a program: its folder, its file name without the extension, then
 // ".ini". Programs here carry no extension, so only ".exe" counts as one: "/opt/viewer.test"

@@ -142,8 +142,13 @@ bool FitsTheBounds(const QImageReader& reader) {
 }
 
 // The decoded picture as a canvas: opaque 32-bit pixels, transparent parts over black. Pictures
-// the readers give as 32-bit pixels are converted where they lie.
+// the readers give as 32-bit pixels are converted where they lie. Null for a picture that is
+// empty or beyond the bounds.
 QImage CanvasFrom(QImage picture) {
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0 ||
+        picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide) {
+        return {};
+    }
     if (picture.hasAlphaChannel()) {
         // Over black, a pixel keeps its colour times its opacity: the premultiplied form.
         picture.convertTo(QImage::Format_ARGB32_Premultiplied);
@@ -159,16 +164,19 @@ QImage CanvasFrom(QImage picture) {
 }
 
 // Gray and palette pictures decode at one byte a pixel; converted the usual way, the canvas
-// would add four more. Instead the reader decodes into the canvas's own block, each row at
-// the start of its canvas row, and the rows are widened where they lie, from the right. Null
-// when the picture is of another kind, or the reader did not decode into the block (then the
-// caller reads it the usual way).
-QImage NarrowIntoCanvas(QImageReader& reader, const QByteArray& format) {
+// would add four more.
+bool DecodesNarrow(const QImageReader& reader, const QByteArray& format) {
     const QImage::Format narrowFormat = reader.imageFormat();
-    if ((format != "png" && format != "jpeg") ||
-        (narrowFormat != QImage::Format_Grayscale8 && narrowFormat != QImage::Format_Indexed8)) {
-        return {};
-    }
+    return (format == "png" || format == "jpeg") &&
+           (narrowFormat == QImage::Format_Grayscale8 || narrowFormat == QImage::Format_Indexed8);
+}
+
+// Decodes a narrow picture into the canvas's own block, each row at the start of its canvas
+// row, and widens the rows where they lie, from the right. A reader reads its picture once: one
+// that decoded into an image of its own gives the canvas the usual way, and a failed read
+// gives null.
+QImage NarrowIntoCanvas(QImageReader& reader) {
+    const QImage::Format narrowFormat = reader.imageFormat();
     const int w = reader.size().width();
     const int h = reader.size().height();
     const qsizetype rowBytes = qsizetype{4} * w;
@@ -177,7 +185,12 @@ QImage NarrowIntoCanvas(QImageReader& reader, const QByteArray& format) {
     QVector<QRgb> colours;
     {
         QImage narrow(block, w, h, rowBytes, narrowFormat);
-        if (!reader.read(&narrow) || narrow.constBits() != block || narrow.size() != QSize(w, h)) {
+        const bool read = reader.read(&narrow);
+        if (read && narrow.constBits() != block) {
+            std::free(block);
+            return CanvasFrom(std::move(narrow));
+        }
+        if (!read || narrow.size() != QSize(w, h)) {
             std::free(block);
             return {};
         }
@@ -219,14 +232,8 @@ BitmapHandle DecodePicture(const std::string& path, const QByteArray& onlyFormat
     if (!Complete(format, data) || !FitsTheBounds(reader)) return nullptr;
     // The readers' own bound (128 MB by default) would refuse the photos of today's cameras.
     QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes >> 20));
-    QImage canvas = NarrowIntoCanvas(reader, format);
-    if (!canvas.isNull()) return BitmapFromImage(std::move(canvas));
-    QImage picture = reader.read();
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0 ||
-        picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide) {
-        return nullptr;
-    }
-    canvas = CanvasFrom(std::move(picture));
+    QImage canvas =
+        DecodesNarrow(reader, format) ? NarrowIntoCanvas(reader) : CanvasFrom(reader.read());
     if (canvas.isNull()) return nullptr;
     return BitmapFromImage(std::move(canvas));
 }

@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -11,12 +12,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/step_threads.h"
 #include "platform/window.h"
 
+class QContextMenuEvent;
 class QEventLoop;
+class QMouseEvent;
 class QTimer;
 
 // The record behind a WindowHandle. Records live until the process ends, so a stale handle
@@ -132,5 +136,14 @@ class DisplayWidget : public QAbstractScrollArea {
 
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
+// Asks the window for its context menu as the platform's default processing does. The right
+// button's release, already sent as WM_RBUTTONUP, asks at its screen point, but only inside
+// the client rectangle: a drag that ends outside the window asks for nothing.
+void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRect& client);
+// The keyboard's request carries no point (-1, -1); the mouse's came with the release.
+void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request);
+// An icon of every embedded image of that name; with a valid size, each image is scaled to
+// it. A null icon when no image of the name loads.
+QIcon ResourceIcon(const std::string& name, QSize size = QSize());
 Window* ToWindow(WindowHandle handle);          // nullptr for a destroyed or null handle
 DisplayWidget* DisplayOf(WindowHandle handle);  // nullptr unless a live display control

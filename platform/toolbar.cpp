@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
@@ -16,7 +15,6 @@
 
 #include "platform/qt_controls.h"
 #include "platform/qt_tooltips.h"
-#include "resources/embedded_resources.h"
 
 struct ImageList {
     QSize size;
@@ -240,15 +238,8 @@ ImageListHandle ImageListCreate(int width, int height, std::uint32_t, int initia
 
 int ImageListAddIcon(ImageListHandle list, const std::string& iconName) {
     if (list == nullptr) return -1;
-    QIcon icon;
-    for (std::span<const std::uint8_t> png : FindResourceImages(iconName)) {
-        QPixmap pixmap;
-        if (!pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) continue;
-        // The list holds one size: a smaller image is scaled up to it.
-        if (pixmap.size() != list->size)
-            pixmap = pixmap.scaled(list->size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        icon.addPixmap(pixmap);
-    }
+    // The list holds one size: a smaller image is scaled up to it.
+    const QIcon icon = ResourceIcon(iconName, list->size);
     if (icon.isNull()) return -1;
     list->images.push_back(icon);
     return static_cast<int>(list->images.size()) - 1;

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
@@ -146,21 +146,10 @@ class DialogWidget : public QWidget {
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP);
-        // As the platform's default processing does, the right button's release asks for the
-        // context menu at the screen point.
-        if (event->button() == Qt::RightButton && ToWindow(window_) != nullptr) {
-            const QPoint p = event->globalPosition().toPoint();
-            SendMessage(window_, WM_CONTEXTMENU, reinterpret_cast<WParam>(window_),
-                        MakeLParam(p.x(), p.y()));
-        }
+        RequestMenuOnRelease(window_, *event, rect());
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        // The mouse's request came with the right button's release; the keyboard's carries no
-        // point (-1, -1).
-        if (event->reason() == QContextMenuEvent::Keyboard) {
-            SendMessage(window_, WM_CONTEXTMENU, reinterpret_cast<WParam>(window_),
-                        MakeLParam(-1, -1));
-        }
+        RequestMenuFromKeyboard(window_, *event);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
@@ -266,6 +255,31 @@ void ReportClientSize(Window* window) {
                         : IsZoomed(window) ? SIZE_MAXIMIZED
                                            : SIZE_RESTORED;
     SendMessage(window, WM_SIZE, kind, MakeLParam(client.right, client.bottom));
+}
+
+void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRect& client) {
+    // The procedure that took WM_RBUTTONUP may have destroyed the window.
+    if (release.button() != Qt::RightButton || ToWindow(window) == nullptr) return;
+    if (!client.contains(release.position().toPoint())) return;
+    const QPoint p = release.globalPosition().toPoint();
+    SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(p.x(), p.y()));
+}
+
+void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request) {
+    if (request.reason() != QContextMenuEvent::Keyboard) return;
+    SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(-1, -1));
+}
+
+QIcon ResourceIcon(const std::string& name, QSize size) {
+    QIcon icon;
+    for (std::span<const std::uint8_t> png : FindResourceImages(name)) {
+        QPixmap pixmap;
+        if (!pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) continue;
+        if (size.isValid() && pixmap.size() != size)
+            pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*style*/, int x, int y,
@@ -424,13 +438,7 @@ std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t
 void SetWindowIcons(WindowHandle handle, const std::string& iconName) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
-    QIcon icon;
-    for (std::span<const std::uint8_t> png : FindResourceImages(iconName)) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG"))
-            icon.addPixmap(pixmap);
-    }
-    window->widget->setWindowIcon(icon);
+    window->widget->setWindowIcon(ResourceIcon(iconName));
 }
 
 void SetWindowText(WindowHandle handle, const std::string& text) {

@@ -90,15 +90,4 @@ TEST(FileAddressTest, EscapesWhatAnAddressCannotHoldAsItIs) {
     EXPECT_EQ(FileAddress("/opt/\xc3\xa9t\xc3\xa9/a%b"), "file:///opt/%C3%A9t%C3%A9/a%25b");
 }
 
-TEST_F(DataPlacesTest, CreateFolderPathMakesEveryMissingLevel) {
-    const std::string deep = At("x/y/z");
-    EXPECT_TRUE(CreateFolderPath(deep));
-    EXPECT_TRUE(fs::is_directory(deep));
-    EXPECT_TRUE(CreateFolderPath(deep));  // already there
-    WriteWholeFile(At("file"), "");
-    EXPECT_FALSE(CreateFolderPath(At("file")));
-    EXPECT_FALSE(CreateFolderPath(At("file/below")));
-    EXPECT_FALSE(CreateFolderPath(""));
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 // the window system shows after SetBits and Redraw.
 // The layer's headers first: the platform header behind QGuiApplication declares a global that
 // the layer's names would otherwise shadow.
+#include "platform/coordinates.h"
 #include "platform/qt_window.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -104,6 +105,61 @@ TEST(DisplayMouse, PlainControlLetsTheDialogTakeTheInput) {
     };
     EXPECT_EQ(DialogSeen(), expected);
 }
+
+// The right button's release asks for the context menu at its screen point, but a drag that
+// ends outside the window asks for none, whether a notifying control or the dialog takes the
+// input.
+struct MenuCase {
+    std::string name;
+    bool notify;   // the control takes the input; otherwise the dialog underneath does
+    int releaseX;  // control coordinates; the control is 120 x 90 at (30, 20) in 300 x 200
+    bool menu;
+};
+
+class RightRelease : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(RightRelease, AsksForTheMenuOnlyInsideTheWindow) {
+    const MenuCase& c = GetParam();
+    ControlSeen().clear();
+    DialogSeen().clear();
+    WindowHandle dialog = CreateDialogWindow("menu", 0, 40, 40, 300, 200, nullptr);
+    WindowHandle control = AddControl(dialog, ControlKind::Display, 500, "",
+                                      c.notify ? SS_NOTIFY : 0, 30, 20, 120, 90);
+    SetWindowProc(control, RecordControl);
+    ShowModelessDialog(dialog, RecordDialog);
+    ProcessPendingMessages();
+
+    InjectMouse(control, MouseAction::Press, 30, 40, MK_RBUTTON);
+    InjectMouse(control, MouseAction::Release, c.releaseX, 40, MK_RBUTTON);
+    ProcessPendingMessages();
+
+    // The dialog sees the points in its own client coordinates, the control's place added.
+    const WindowHandle taker = c.notify ? control : dialog;
+    const int dx = c.notify ? 0 : 30;
+    const int dy = c.notify ? 0 : 20;
+    std::vector<Seen> expected = {
+        {WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(30 + dx, 40 + dy)},
+        {WM_RBUTTONUP, 0, MakeLParam(c.releaseX + dx, 40 + dy)},
+    };
+    if (c.menu) {
+        const Point at = ClientToScreen(control, Point{c.releaseX, 40});
+        expected.push_back(
+            {WM_CONTEXTMENU, reinterpret_cast<WParam>(taker), MakeLParam(at.x, at.y)});
+    }
+    EXPECT_EQ(c.notify ? ControlSeen() : DialogSeen(), expected);
+    EXPECT_TRUE((c.notify ? DialogSeen() : ControlSeen()).empty());
+    DestroyWindow(dialog);
+    ProcessPendingMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayMouse, RightRelease,
+                         ::testing::Values(MenuCase{"control_inside", true, 60, true},
+                                           MenuCase{"control_outside", true, 300, false},
+                                           MenuCase{"dialog_inside", false, 60, true},
+                                           MenuCase{"dialog_outside", false, 300, false}),
+                         [](const ::testing::TestParamInfo<MenuCase>& menu) {
+                             return menu.param.name;
+                         });
 
 TEST(DisplayPaint, ShownControlsRedrawBufferedAndUnbuffered) {
     WindowHandle dialog = CreateDialogWindow("paint", 0, 40, 40, 300, 200, nullptr);

@@ -80,7 +80,7 @@ TEST(FilesTest, NativePathTurnsBackslashes) {
     EXPECT_EQ(NativePath(""), "");
 }
 
-TEST(FilesTest, FindEntryAndCreateFolderWithAnyName) {
+TEST(FilesTest, FindEntryAndCreateFolderPathWithAnyName) {
     TempFolder temp;
     // Blanks, a star, a newline and non-ASCII letters are all allowed in Linux names.
     const std::string names[] = {"plain", "with blank", "star*", "line\nbreak",
@@ -88,17 +88,28 @@ TEST(FilesTest, FindEntryAndCreateFolderWithAnyName) {
     for (const std::string& name : names) {
         std::string folder = temp.Path() + "/" + name;
         EXPECT_EQ(FindEntry(folder), EntryKind::Missing) << name;
-        EXPECT_TRUE(CreateFolder(folder)) << name;
-        EXPECT_FALSE(CreateFolder(folder)) << name;
+        EXPECT_TRUE(CreateFolderPath(folder)) << name;
+        EXPECT_TRUE(CreateFolderPath(folder)) << name;  // already there
         EXPECT_EQ(FindEntry(folder), EntryKind::Folder) << name;
         std::string file = folder + "\\" + name + ".jpg";
         std::ofstream(NativePath(file)) << "x";
         EXPECT_EQ(FindEntry(file), EntryKind::File) << name;
     }
     EXPECT_EQ(FindEntry(""), EntryKind::Missing);
-    EXPECT_FALSE(CreateFolder(""));
-    EXPECT_FALSE(CreateFolder(temp.Path() + "/missing/child"));
+    EXPECT_FALSE(CreateFolderPath(""));
     // A folder cannot be made below a file.
-    EXPECT_FALSE(CreateFolder(temp.Path() + "/plain/plain.jpg/child"));
+    EXPECT_FALSE(CreateFolderPath(temp.Path() + "/plain/plain.jpg/child"));
     EXPECT_EQ(FindEntry(temp.Path() + "/plain/plain.jpg/child"), EntryKind::Missing);
+}
+
+TEST(FilesTest, CreateFolderPathMakesEveryMissingLevel) {
+    TempFolder temp;
+    const std::string deep = temp.File("x/y/z");
+    EXPECT_TRUE(CreateFolderPath(deep));
+    EXPECT_TRUE(fs::is_directory(deep));
+    EXPECT_TRUE(CreateFolderPath(deep));  // already there
+    WriteWholeFile(temp.File("file"), "");
+    EXPECT_FALSE(CreateFolderPath(temp.File("file")));
+    EXPECT_FALSE(CreateFolderPath(temp.File("file/below")));
+    EXPECT_FALSE(CreateFolderPath(""));
 }

@@ -61,6 +61,22 @@ std::string RgbaPng(std::uint32_t w, std::uint32_t h, const std::vector<std::uin
     return out;
 }
 
+// A PNG of one byte a pixel, gray or (with a palette) indexed, whose image data holds only the
+// given rows of zeros: fewer rows than the header claims make a picture cut inside its data.
+std::string NarrowPng(std::uint32_t w, std::uint32_t h, const std::string& palette, int rows) {
+    std::string out = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    PutBig32(header, w);
+    PutBig32(header, h);
+    header += palette.empty() ? std::string("\x08\x00\x00\x00\x00", 5)
+                              : std::string("\x08\x03\x00\x00\x00", 5);
+    out += PngChunk("IHDR", header);
+    if (!palette.empty()) out += PngChunk("PLTE", palette);
+    out += PngChunk("IDAT", StoredZlib(std::string(static_cast<std::size_t>(w + 1) * rows, '\0')));
+    out += PngChunk("IEND", "");
+    return out;
+}
+
 // A GIF of two frames with four palette colours: every pixel a clear code and one literal, so
 // the code size never grows.
 std::string TwoFrameGif(int w, int h, const std::array<std::uint32_t, 4>& palette,
@@ -244,6 +260,8 @@ TEST_F(PictureFiles, BrokenFilesGiveNoBitmap) {
         {"truncated.bmp", bmp.substr(0, 40)},
         {"cut-in-pixels.bmp", bmp.substr(0, bmp.size() * 9 / 10)},
         {"cut-in-frame.gif", gif.substr(0, gif.size() / 3)},
+        {"gray-cut-in-data.png", NarrowPng(16, 16, "", 8)},
+        {"palette-cut-in-data.png", NarrowPng(16, 16, std::string(6, '\x7F'), 8)},
         {"zero-width.png", RgbaPng(0, 5, {}, 1)},
         {"zero-size.bmp", BmpHeader(0, 0)},
         {"huge.png", RgbaPng(100000, 100000, {0xFF000000}, 1)},

@@ -44,8 +44,7 @@ void SettingsAt(ViewerState& state, const std::string& action) {
 
 // Beside the program, or the user's own when installed.
 void CreateImagesFolder() {
-    const std::string& folder = ProgramDataPlaces().imagesFolder;
-    if (FindEntry(folder) != EntryKind::Folder) CreateFolderPath(folder);
+    CreateFolderPath(ProgramDataPlaces().imagesFolder);
 }
 
 void InitDialog(ViewerState& state) {
