@@ -22,6 +22,19 @@ inline constexpr StepVariant kViewerStep{StepRounding::Truncate, StepRounding::T
 inline constexpr StepVariant kLiteStep{StepRounding::NearestEven, StepRounding::NearestEven, false};
 inline constexpr StepVariant kDemoStep{StepRounding::NearestEven, StepRounding::NearestEven, true};
 
+// Columns (or rows) [first, end) of the field; empty when end <= first.
+struct FieldSpan {
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    bool Empty() const { return end <= first; }
+};
+
+// Cells [left, right) x [top, bottom); empty when either side is.
+struct CellRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
 struct RippleField {
     std::int32_t DisplayW = 0;
     std::int32_t DisplayH = 0;
@@ -32,6 +45,22 @@ struct RippleField {
     std::ptrdiff_t PrevOff = 0;               // newest generation between frames
     const std::uint32_t* BgPixels = nullptr;  // view over the background snapshot
     std::uint32_t* OutPixels = nullptr;       // view over the snapshot each frame renders into
+
+    // What lets the step skip calm water. A cell whose height is zero in both generations, with
+    // its four neighbours, stays zero and keeps its pixel while nothing else changes.
+    // Per row of each buffer (DisplayH rows of the buffer at offset DisplayW, then those of the
+    // other), the columns that may hold a non-zero height: every cell outside holds zero.
+    std::vector<FieldSpan> LiveSpans;
+    FieldSpan LiveRows[2];  // per buffer, the rows whose span may be non-empty
+    // Per row, the columns the last step computed; no other pixel of OutPixels changed.
+    std::vector<FieldSpan> DueSpans;
+    CellRect Changed;  // the bounds of the last step's due spans
+    // Every cell is computed at the next step (the pixels of OutPixels are not the last step's).
+    bool AllDue = true;
+    // What a calm cell's pixel depends on besides the background, as the last step drew it.
+    std::int32_t DrawnDisturb = 0;
+    std::int32_t DrawnRefract = 0;
+    StepRounding DrawnSample = StepRounding::Truncate;
 };
 
 // Sizes the field to DisplayW x DisplayH (already set by the caller), all heights zero, and lays
@@ -39,13 +68,19 @@ struct RippleField {
 // empty field, so no view can reach past its snapshot.
 void ResetField(RippleField& field, const PixelSnapshot& bg, PixelSnapshot& out);
 
+// After heights, background or out pixels were written other than by Splash and the step: the
+// next step computes every cell again.
+void MarkFieldDue(RippleField& field);
+
 // Adds amount to every cell of the square of half-size radius around (x, y) that lies inside
 // the field, in the buffer at CurOff. Sums saturate at the 32-bit limits.
 void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t radius,
             std::int32_t amount);
 
 // One simulation step with the refraction render into OutPixels: exchanges the buffers, then
-// computes every cell's new height from its four neighbours and its previous value.
+// computes every cell's new height from its four neighbours and its previous value. Cells that
+// cannot change are skipped, with the same heights and pixels as computing them; Changed bounds
+// the pixels that may differ from the last step's. Calm water costs no pass over the field.
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant);
 
 // Worker threads the step may use; 0 picks the default, one per core up to two (a frame's

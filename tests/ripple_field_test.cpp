@@ -271,6 +271,7 @@ TEST(RippleFieldTest, DemoSumWrapsIn32Bits) {
         Water water(3, 1);
         water.field.Heights[water.field.PrevOff + 0] = kMax;
         water.field.Heights[water.field.PrevOff + 2] = kMax;
+        MarkFieldDue(water.field);
         water.Step(Params(1, 512, 1024), variant);
         EXPECT_EQ(water.Newest(1, 0), variant.sum32 ? -1 : 2125791893) << VariantName(variant);
     }
