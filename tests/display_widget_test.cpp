@@ -188,6 +188,8 @@ struct ShownCase {
     int canvasW, canvasH;  // 0: the control's size
     int scrollX, scrollY;
     bool qtPaint = false;  // shown by Qt's own paint of the control instead of Redraw
+    // A second frame written and shown only inside this part of the canvas; empty: none.
+    Rect part{};
 };
 
 class DisplayShown : public ::testing::TestWithParam<ShownCase> {
@@ -223,6 +225,18 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
         display->viewport()->repaint();
     else
         Redraw();
+    // Outside the part the canvas keeps the first frame.
+    if (c.part.Width() > 0) {
+        PixelSnapshot second = frame;
+        for (std::size_t i = 0; i < second.PixelCount(); ++i) second.Pixels()[i] ^= 0x00FFFFFFu;
+        SetBits(second, c.part);
+        Redraw(c.part);
+        for (int y = c.part.top; y < c.part.bottom; ++y)
+            for (int x = c.part.left; x < c.part.right; ++x) {
+                const std::size_t i = std::size_t(y) * canvas.width + x;
+                frame.Pixels()[i] = second.Pixels()[i];
+            }
+    }
 
     QWidget* top = ToWindow(dialog)->widget;
     // Scaled, the window shows the canvas smoothed up, not pixel for pixel.
@@ -254,11 +268,15 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, DisplayShown,
-    ::testing::Values(ShownCase{"one_thread", 1, false, 0, 0, 0, 0},
-                      ShownCase{"rows_over_threads", 4, true, 0, 0, 0, 0},
-                      ShownCase{"scrolled_canvas", 3, true, 400, 300, 37, 51},
-                      ShownCase{"qt_paint", 2, true, 0, 0, 0, 0, true},
-                      ShownCase{"qt_paint_scrolled", 1, false, 300, 260, 11, 29, true}),
+    ::testing::Values(
+        ShownCase{"one_thread", 1, false, 0, 0, 0, 0},
+        ShownCase{"rows_over_threads", 4, true, 0, 0, 0, 0},
+        ShownCase{"scrolled_canvas", 3, true, 400, 300, 37, 51},
+        ShownCase{"qt_paint", 2, true, 0, 0, 0, 0, true},
+        ShownCase{"qt_paint_scrolled", 1, false, 300, 260, 11, 29, true},
+        ShownCase{"part", 2, true, 0, 0, 0, 0, false, {40, 10, 77, 61}},
+        ShownCase{"part_scrolled", 1, false, 400, 300, 37, 51, false, {30, 40, 120, 150}},
+        ShownCase{"part_at_the_edge", 3, true, 0, 0, 0, 0, false, {150, 70, 181, 97}}),
     [](const ::testing::TestParamInfo<ShownCase>& shown) { return shown.param.name; });
 
 }  // namespace

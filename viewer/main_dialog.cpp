@@ -171,14 +171,24 @@ void RainDrop(ViewerState& state) {
 void NewFrame(ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
     StepField(state.Field, state.Params, state.build->step);
-    SetBits(state.OutSnapshot);
-    Redraw();
+    if (state.MapShown != 0 || state.OutlineShown) {
+        // The outline lies over pixels that may not have changed: the whole frame wipes it.
+        SetBits(state.OutSnapshot);
+        Redraw();
+        state.OutlineShown = false;
+    } else if (const CellRect& c = state.Field.Changed; !c.Empty()) {
+        // Only what the step may have changed reaches the canvas and the screen.
+        const Rect changed{c.left, c.top, c.right, c.bottom};
+        SetBits(state.OutSnapshot, changed);
+        Redraw(changed);
+    }
     if (state.MapShown != 0) {
         // On the display only: the next frame's pixels wipe it before it is drawn again.
         const double x = state.MapX;
         const double y = state.MapY;
         DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
         Redraw();
+        state.OutlineShown = true;
     }
 }
 

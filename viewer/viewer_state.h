@@ -83,4 +83,6 @@ struct ViewerState {
     RippleField Field;
     PixelSnapshot BgSnapshot;
     PixelSnapshot OutSnapshot;
+    // The map's outline was drawn over the display's canvas by the last frame.
+    bool OutlineShown = false;
 };
