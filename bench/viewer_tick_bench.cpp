@@ -1,6 +1,7 @@
 // One whole animation tick of the main viewer (rain, the step, writing and redrawing the
-// display) in a real dialog, beside the step alone at the same size; and ticks paced as the
-// viewer's timer paces them, with the CPU time they take and the allocations they make.
+// display) in a real dialog, beside the step alone at the same size; ticks paced as the
+// viewer's timer paces them, with the CPU time they take and the allocations they make; and the
+// ticks after one drop on calm water and at rest, beside the same ticks computing every cell.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -165,6 +166,67 @@ void TickArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
+
+namespace {
+
+// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
+// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
+class SkipsCalm {
+  public:
+    explicit SkipsCalm(benchmark::State& bench) : bench_(bench) {
+        SetStepSkipsCalm(bench.range(3) != 0);
+    }
+    ~SkipsCalm() {
+        bench_.counters["skips"] = static_cast<double>(bench_.range(3));
+        SetStepSkipsCalm(true);
+    }
+    SkipsCalm(const SkipsCalm&) = delete;
+    SkipsCalm& operator=(const SkipsCalm&) = delete;
+
+  private:
+    benchmark::State& bench_;
+};
+
+// Ticks 1 to 50 after one mouse splash in the middle of calm water, while its rings stay within
+// about 55 pixels of it; timed per tick. The water is calmed again between the drops.
+void BM_OneDropTicks(benchmark::State& bench) {
+    SkipsCalm skips(bench);
+    BusyViewer viewer(bench, Weather::Calm);
+    ViewerState& state = viewer.State();
+    constexpr int kTicks = 50;
+    for (auto _ : bench) {
+        Splash(state.Field, state.DisplayW / 2, state.DisplayH / 2, state.Params.RipRad,
+               state.Params.Disturb);
+        const auto start = std::chrono::steady_clock::now();
+        for (int tick = 0; tick < kTicks; ++tick) AnimationTick(state);
+        const auto end = std::chrono::steady_clock::now();
+        bench.SetIterationTime(std::chrono::duration<double>(end - start).count() / kTicks);
+        ResizeWindow(state);
+        AnimationTick(state);
+    }
+}
+
+// A tick of calm water with no rain: the timer's work when nothing moves.
+void BM_RestTick(benchmark::State& bench) {
+    SkipsCalm skips(bench);
+    BusyViewer viewer(bench, Weather::Calm);
+    for (auto _ : bench) AnimationTick(viewer.State());
+}
+
+void CalmArgs(benchmark::internal::Benchmark* b) {
+    for (int skips : {0, 1}) {
+        b->Args({1920, 1080, 1, skips});
+        b->Args({3840, 2160, 1, skips});
+        b->Args({3840, 2160, 0, skips});
+    }
+    b->ArgNames({"w", "h", "threads", "skips"});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OneDropTicks)->Apply(CalmArgs)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_RestTick)->Apply(CalmArgs)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ViewerStepOnly)->Apply(TickArgs);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, rain, Weather::Rain)->Apply(PacedArgs);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, calm, Weather::Calm)->Apply(PacedArgs);

@@ -3,8 +3,11 @@
 #include "engine/field_spans.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+std::atomic<bool> skipsCalm{true};
 
 FieldSpan Widened(FieldSpan s, std::int32_t w) {
     if (s.Empty()) return s;
@@ -17,10 +20,15 @@ FieldSpan RowsOf(const RippleField& field, int buffer) {
 
 }  // namespace
 
+void SetStepSkipsCalm(bool on) {
+    skipsCalm.store(on, std::memory_order_relaxed);
+}
+
 FieldSpan PlanDueSpans(RippleField& field, const RippleParams& params, StepVariant variant) {
     const std::int32_t w = field.DisplayW;
     const std::int32_t h = field.DisplayH;
-    const bool redraw = field.AllDue || params.Disturb != field.DrawnDisturb ||
+    const bool redraw = field.AllDue || !skipsCalm.load(std::memory_order_relaxed) ||
+                        params.Disturb != field.DrawnDisturb ||
                         params.Refract != field.DrawnRefract || variant.sample != field.DrawnSample;
     field.AllDue = false;
     field.DrawnDisturb = params.Disturb;

@@ -93,6 +93,10 @@ int StepThreads();
 // calling thread. 0 restores the default. Tests lower it to split even tiny fields.
 void SetStepSplitCells(std::int64_t cells);
 
+// Off, every step computes every cell, as the step did before it skipped calm water: the
+// baseline the benchmarks compare with. On by default.
+void SetStepSkipsCalm(bool on);
+
 // Keeps the step on its portable lanes even where the processor has vector units, so tests can
 // check both.
 void SetStepPortable(bool on);
