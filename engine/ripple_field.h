@@ -83,11 +83,17 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
 // the pixels that may differ from the last step's. Calm water costs no pass over the field.
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant);
 
-// Worker threads the step may use; 0 picks the default, one per core up to two (a frame's
-// passes are bound by memory, and more threads mostly wait on it). The step always returns with
-// the whole frame done.
+// Worker threads the step may use, the calling thread counted. Above 0 the count is fixed; 0,
+// the default, sizes the pool by the ticks that ReportTickTime describes: one thread while a tick
+// takes at most an eighth of its interval, one more while it takes longer and the thread added
+// last made it at least a tenth faster, so the pool stops where the memory's bandwidth is
+// filled, at most one a core. PLASH_THREADS in the environment, a count, fixes the size that 0
+// gives. The step always returns with the whole frame done.
 void SetStepThreads(int count);
+// The size in use now.
 int StepThreads();
+// The last tick's time and its timer's interval, from the thread that runs the ticks.
+void ReportTickTime(double tickSeconds, double intervalSeconds);
 
 // Fewest cells a thread is given before the step splits a frame; smaller frames stay on the
 // calling thread. 0 restores the default. Tests lower it to split even tiny fields.

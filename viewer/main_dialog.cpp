@@ -154,6 +154,12 @@ void AnimationTick(ViewerState& state) {
     NewFrame(state);
     if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
+    if (state.TimerFrequency > 0) {
+        // The step's pool takes more threads only while ticks crowd their interval.
+        ReportTickTime(static_cast<double>(state.TickEnd - state.TickStart) /
+                           static_cast<double>(state.TimerFrequency),
+                       state.Params.Interval / 1000.0);
+    }
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
 }
