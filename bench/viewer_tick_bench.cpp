@@ -78,7 +78,26 @@ class BusyViewer {
     ViewerState* state_ = nullptr;
 };
 
+// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
+// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
+class SkipsCalm {
+  public:
+    explicit SkipsCalm(benchmark::State& bench) : bench_(bench) {
+        SetStepSkipsCalm(bench.range(3) != 0);
+    }
+    ~SkipsCalm() {
+        bench_.counters["skips"] = static_cast<double>(bench_.range(3));
+        SetStepSkipsCalm(true);
+    }
+    SkipsCalm(const SkipsCalm&) = delete;
+    SkipsCalm& operator=(const SkipsCalm&) = delete;
+
+  private:
+    benchmark::State& bench_;
+};
+
 void BM_ViewerTick(benchmark::State& bench) {
+    SkipsCalm skips(bench);
     BusyViewer viewer(bench);
     const std::int64_t calls = AllocationCalls();
     for (auto _ : bench) AnimationTick(viewer.State());
@@ -87,6 +106,7 @@ void BM_ViewerTick(benchmark::State& bench) {
 }
 
 void BM_ViewerStepOnly(benchmark::State& bench) {
+    SkipsCalm skips(bench);
     BusyViewer viewer(bench);
     ViewerState& state = viewer.State();
     for (auto _ : bench) {
@@ -105,6 +125,7 @@ double CpuMs(clockid_t clock) {
 // viewer's own loop does. Reports per tick the process's CPU time (ticks and gaps), the CPU time
 // of threads other than the UI thread between ticks, and the allocator calls inside the tick.
 void PacedTicks(benchmark::State& bench, Weather weather) {
+    SkipsCalm skips(bench);
     BusyViewer viewer(bench, weather);
     ViewerState& state = viewer.State();
     constexpr auto kPeriod = std::chrono::milliseconds(40);
@@ -145,21 +166,26 @@ void BM_ViewerTickPaced(benchmark::State& bench, Weather weather) {
 
 void PacedArgs(benchmark::internal::Benchmark* b) {
     for (int threads : {1, 0, AllCores()}) {
-        b->Args({1920, 1080, threads});
-        b->Args({3840, 2160, threads});
+        b->Args({1920, 1080, threads, 1});
+        b->Args({3840, 2160, threads, 1});
     }
-    // threads:0 is the pool's default size.
-    b->ArgNames({"w", "h", "threads"})->UseManualTime()->Iterations(50);
+    b->Args({3840, 2160, 1, 0});
+    b->Args({3840, 2160, 0, 0});
+    // threads:0 is the pool's automatic size.
+    b->ArgNames({"w", "h", "threads", "skips"})->UseManualTime()->Iterations(50);
     b->Unit(benchmark::kMillisecond);
 }
 
 void TickArgs(benchmark::internal::Benchmark* b) {
     for (int threads : PoolThreadArgs()) {
-        b->Args({1920, 1080, threads});
-        b->Args({3840, 2160, threads});
+        b->Args({1920, 1080, threads, 1});
+        b->Args({3840, 2160, threads, 1});
     }
+    // As before calm water was skipped.
+    b->Args({1920, 1080, 1, 0});
+    b->Args({3840, 2160, 0, 0});
     // The CPU column is the whole process's, every thread of the pool included.
-    b->ArgNames({"w", "h", "threads"})->UseRealTime()->MeasureProcessCPUTime();
+    b->ArgNames({"w", "h", "threads", "skips"})->UseRealTime()->MeasureProcessCPUTime();
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -168,24 +194,6 @@ void TickArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
 
 namespace {
-
-// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
-// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
-class SkipsCalm {
-  public:
-    explicit SkipsCalm(benchmark::State& bench) : bench_(bench) {
-        SetStepSkipsCalm(bench.range(3) != 0);
-    }
-    ~SkipsCalm() {
-        bench_.counters["skips"] = static_cast<double>(bench_.range(3));
-        SetStepSkipsCalm(true);
-    }
-    SkipsCalm(const SkipsCalm&) = delete;
-    SkipsCalm& operator=(const SkipsCalm&) = delete;
-
-  private:
-    benchmark::State& bench_;
-};
 
 // Ticks 1 to 50 after one mouse splash in the middle of calm water, while its rings stay within
 // about 55 pixels of it; timed per tick. The water is calmed again between the drops.

@@ -9,8 +9,9 @@ namespace {
 
 // A tick is comfortable while it takes at most this share of its interval.
 constexpr double kComfortableShare = 0.125;
-// Below this share of the comfortable time, a thread fewer would still be comfortable.
-constexpr double kIdleShare = 0.25;
+// A thread fewer makes a tick at most n / (n - 1) times as long; it is let go when even that
+// stays below this share of the comfortable time.
+constexpr double kMarginShare = 0.8;
 // A thread added must make the tick at least this much faster to be kept.
 constexpr double kWorthwhileGain = 1.10;
 // Ticks averaged at a size before it is judged.
@@ -36,7 +37,8 @@ int PoolSizing::Report(double tickSeconds, double intervalSeconds) {
         } else {
             next = threads_ + 1;
         }
-    } else if (threads_ > 1 && average < comfortable * kIdleShare) {
+    } else if (threads_ > 1 &&
+               average * threads_ / (threads_ - 1) < comfortable * kMarginShare) {
         next = threads_ - 1;
     }
     if (next != threads_) {

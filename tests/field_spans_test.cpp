@@ -10,31 +10,9 @@
 
 #include "engine/ripple_field.h"
 #include "tests/support/ripple_reference.h"
+#include "tests/support/water.h"
 
 namespace {
-
-struct Water {
-    PixelSnapshot bg;
-    PixelSnapshot out;
-    RippleField field;
-
-    Water(int w, int h) {
-        bg = PixelSnapshot::Make(w, h);
-        out = PixelSnapshot::Make(w, h);
-        field.DisplayW = w;
-        field.DisplayH = h;
-        ResetField(field, bg, out);
-    }
-    bool Calm() const {
-        return std::all_of(field.Heights.begin(), field.Heights.end(),
-                           [](std::int32_t v) { return v == 0; });
-    }
-};
-
-const char* VariantName(StepVariant v) {
-    if (v.sum32) return "demo";
-    return v.damping == StepRounding::Truncate ? "viewer" : "lite";
-}
 
 struct SpellCase {
     int w, h;
