@@ -24,11 +24,7 @@ struct SpellCase {
 
 class CalmSpellTest : public ::testing::TestWithParam<SpellCase> {
   protected:
-    void TearDown() override {
-        SetStepThreads(0);
-        SetStepSplitCells(0);
-        SetStepPortable(false);
-    }
+    void TearDown() override { RestoreStepSettings(); }
 };
 
 // Splashes come in bursts, many on the edges where the flat array wraps from one row into the

@@ -410,11 +410,7 @@ struct PropertyCase {
 
 class StepMatchesReferenceTest : public ::testing::TestWithParam<PropertyCase> {
   protected:
-    void TearDown() override {
-        SetStepThreads(0);
-        SetStepSplitCells(0);
-        SetStepPortable(false);
-    }
+    void TearDown() override { RestoreStepSettings(); }
 };
 
 TEST_P(StepMatchesReferenceTest, BitIdenticalEveryFrame) {

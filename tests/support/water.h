@@ -65,3 +65,11 @@ inline const char* VariantName(StepVariant v) {
     if (v.sum32) return "demo";
     return v.damping == StepRounding::Truncate ? "viewer" : "lite";
 }
+
+// Puts back the step's settings that tests change.
+inline void RestoreStepSettings() {
+    SetStepThreads(0);
+    SetStepSplitCells(0);
+    SetStepPortable(false);
+    SetStepSkipsCalm(true);
+}
