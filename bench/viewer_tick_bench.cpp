@@ -51,15 +51,21 @@ ViewerState& ViewerAtSize(int width, int height) {
 enum class Weather : std::uint8_t { Rain, Calm };
 
 // A shown viewer of the benchmark's size, its step on the benchmark's threads, after 200 ticks
-// of rain have made the field busy (or, calm, of still water without rain); gone again at the
-// end of the benchmark.
+// of rain, the first 100 with a downpour of a drop for every 10,000 cells besides, have made
+// every row of the field busy (or, calm, of still water without rain); gone again at the end of
+// the benchmark.
 class BusyViewer {
   public:
     explicit BusyViewer(benchmark::State& bench, Weather weather = Weather::Rain)
         : bench_(bench), threads_(UsePoolThreads(bench.range(2))) {
         state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
         state_->RainOn = weather == Weather::Rain ? 1 : 0;
-        for (int i = 0; i < 200; ++i) AnimationTick(*state_);
+        const int downpour = state_->DisplayW * state_->DisplayH / 10000;
+        for (int i = 0; i < 200; ++i) {
+            if (weather == Weather::Rain && i < 100)
+                for (int drop = 0; drop < downpour; ++drop) RainDrop(*state_);
+            AnimationTick(*state_);
+        }
         bench_.counters["cells"] = static_cast<double>(state_->DisplayW) * state_->DisplayH;
     }
     ~BusyViewer() {
