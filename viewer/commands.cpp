@@ -2,7 +2,6 @@
 #include "viewer/commands.h"
 
 #include "platform/accelerators.h"
-#include "platform/toolbar.h"
 #include "platform/url_opener.h"
 #include "system/data_places.h"
 #include "viewer/data_map.h"
@@ -10,6 +9,7 @@
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
+#include "viewer/main_toolbar.h"
 #include "viewer/trackbar_panel.h"
 
 namespace {
@@ -101,31 +101,11 @@ constexpr HandlerRow kHandlers[] = {
     {Command::MapAsColor, MapAsColor},
 };
 
-// The flag a check button shows.
-std::int32_t FlagOf(const ViewerState& state, Command command) {
-    switch (command) {
-        case Command::Lock:
-            return state.LockImage;
-        case Command::Rain:
-            return state.RainOn;
-        case Command::Map:
-            return state.MapShown;
-        case Command::Gray:
-            return state.GrayScale;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 std::string HelpAddress() {
     if (*kHelpAddress != '\0') return kHelpAddress;
     return FileAddress(ProgramDataPlaces().helpPage);
-}
-
-std::int32_t Toggled(std::int32_t flag) {
-    return flag == 0 ? 1 : 0;
 }
 
 void BuildAccel(ViewerState& state) {
@@ -141,13 +121,6 @@ void RunCommand(ViewerState& state, int id) {
 }
 
 void SetMenus(ViewerState& state) {
-    const CommandTable& table = state.build->commands;
-    for (const int id : table.toolbarMarks) {
-        const CommandRow* row = FindCommand(table, id);
-        if (row == nullptr) continue;
-        const LParam checked = FlagOf(state, row->command) != 0 ? TBSTATE_CHECKED : 0;
-        PostMessage(state.ToolbarWindow, TB_SETSTATE, static_cast<WParam>(id),
-                    TBSTATE_ENABLED | checked);
-    }
+    CheckToolbarButtons(state);
     if (state.build->hasDataMap) CheckMapMenu(state);
 }
