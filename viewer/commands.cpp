@@ -78,28 +78,37 @@ void MapAsColor(ViewerState& state) {
     RunMapCommand(state, kMapImageCommand);
 }
 
-using Handler = void (*)(ViewerState&);
-
-struct HandlerRow {
-    Command command;
-    Handler handler;
-};
-
-constexpr HandlerRow kHandlers[] = {
-    {Command::New, New},
-    {Command::Copy, Copy},
-    {Command::Clear, Clear},
-    {Command::Fit, Fit},
-    {Command::Lock, Lock},
-    {Command::Rain, Rain},
-    {Command::Map, Map},
-    {Command::Gray, Gray},
-    {Command::Next, Next},
-    {Command::Settings, TogglePanel},
-    {Command::Help, Help},
-    {Command::ApplyDefaults, ApplyDefaultSettings},
-    {Command::MapAsColor, MapAsColor},
-};
+// Every command has its handler: a command missing here stops the build (-Werror=switch).
+void RunHandler(ViewerState& state, Command command) {
+    switch (command) {
+        case Command::New:
+            return New(state);
+        case Command::Copy:
+            return Copy(state);
+        case Command::Clear:
+            return Clear(state);
+        case Command::Fit:
+            return Fit(state);
+        case Command::Lock:
+            return Lock(state);
+        case Command::Rain:
+            return Rain(state);
+        case Command::Map:
+            return Map(state);
+        case Command::Gray:
+            return Gray(state);
+        case Command::Next:
+            return Next(state);
+        case Command::Settings:
+            return TogglePanel(state);
+        case Command::Help:
+            return Help(state);
+        case Command::ApplyDefaults:
+            return ApplyDefaultSettings(state);
+        case Command::MapAsColor:
+            return MapAsColor(state);
+    }
+}
 
 }  // namespace
 
@@ -114,10 +123,7 @@ void BuildAccel(ViewerState& state) {
 
 void RunCommand(ViewerState& state, int id) {
     const CommandRow* row = FindCommand(state.build->commands, id);
-    if (row == nullptr) return;
-    for (const HandlerRow& handler : kHandlers) {
-        if (handler.command == row->command) handler.handler(state);
-    }
+    if (row != nullptr) RunHandler(state, row->command);
 }
 
 void SetMenus(ViewerState& state) {
