@@ -6,7 +6,7 @@ namespace {
 constexpr ProgramAbout kAbout{"plashwell-lite", kLiteBuild.version,
                               "The compact viewer: show a bitmap picture under water and stir "
                               "ripples with the mouse.",
-                              "a BMP file"};
+                              nullptr};  // the formats: ViewerMain names the build's
 
 }  // namespace
 
