@@ -9,11 +9,7 @@
 
 namespace {
 
-QSlider* SliderOf(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr || window->kind != ControlKind::Trackbar) return nullptr;
-    return static_cast<QSlider*>(window->widget.data());
-}
+constexpr auto SliderOf = &ControlOf<ControlKind::Trackbar, QSlider>;
 
 }  // namespace
 
