@@ -11,6 +11,12 @@ namespace {
 
 constexpr auto SliderOf = &ControlOf<ControlKind::Trackbar, QSlider>;
 
+// One of the slider's numbers; 0 for a handle that is no trackbar.
+int SliderNumber(WindowHandle trackbar, int (QAbstractSlider::*number)() const) {
+    const QSlider* slider = SliderOf(trackbar);
+    return slider != nullptr ? (slider->*number)() : 0;
+}
+
 }  // namespace
 
 QWidget* CreateTrackbarControl(Window* window, QWidget* parent, const std::string&) {
@@ -48,21 +54,17 @@ void SetTrackbarPos(WindowHandle trackbar, int position) {
 }
 
 int GetTrackbarPos(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->value() : 0;
+    return SliderNumber(trackbar, &QSlider::value);
 }
 
 int GetTrackbarMin(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->minimum() : 0;
+    return SliderNumber(trackbar, &QSlider::minimum);
 }
 
 int GetTrackbarMax(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->maximum() : 0;
+    return SliderNumber(trackbar, &QSlider::maximum);
 }
 
 int GetTrackbarPageSize(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->pageStep() : 0;
+    return SliderNumber(trackbar, &QSlider::pageStep);
 }

@@ -9,41 +9,33 @@ namespace {
 using enum Command;
 
 // What each command looks like, the same in every build; each build's table gives it its id.
-constexpr CommandRow Face(Command command, const char* text, const char* icon, ButtonKind button,
-                          const char* tooltip) {
-    return {0, command, text, icon, button, tooltip};
-}
+// clang-format off
+constexpr CommandRow kFaces[] = {
+    {0, New, "New", "xnew", ButtonKind::Plain, "Select New Background"},
+    {0, Copy, "Copy", "xcopy", ButtonKind::Plain, "Copy Image to Clipboard"},
+    {0, Clear, "Clear", "xclear", ButtonKind::Plain, "Clear All Ripples (Leave Background Intact)"},
+    {0, Fit, "Fit", "xfit", ButtonKind::Plain, "Resize Dialog to Fit Image"},
+    {0, Lock, "Lock", "xlock", ButtonKind::Check, "Lock Image (Stop Animation)"},
+    {0, Rain, "Rain", "xrain", ButtonKind::Check, "Enable Rain Drops"},
+    {0, Map, "Map", "xgradient", ButtonKind::Check, "Display Data Map (Image Zoom or Contour Map)"},
+    {0, Gray, "Gray", "xgray", ButtonKind::Check, "Display Image as Gray Scale"},
+    {0, Next, "Next", "xnext", ButtonKind::Plain, "View Next Image"},
+    {0, Settings, "Settings", "xsettings", ButtonKind::DropDown, "Toggle Display of TrackBars"},
+    {0, Help, "Help", "xhelp", ButtonKind::Plain, "Open Online Help Page"},
+    {0, ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr},
+    {0, MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr},
+};
+// clang-format on
 
-constexpr CommandRow kNew =
-    Face(Command::New, "New", "xnew", ButtonKind::Plain, "Select New Background");
-constexpr CommandRow kCopy =
-    Face(Command::Copy, "Copy", "xcopy", ButtonKind::Plain, "Copy Image to Clipboard");
-constexpr CommandRow kClear = Face(Command::Clear, "Clear", "xclear", ButtonKind::Plain,
-                                   "Clear All Ripples (Leave Background Intact)");
-constexpr CommandRow kFit =
-    Face(Command::Fit, "Fit", "xfit", ButtonKind::Plain, "Resize Dialog to Fit Image");
-constexpr CommandRow kLock =
-    Face(Command::Lock, "Lock", "xlock", ButtonKind::Check, "Lock Image (Stop Animation)");
-constexpr CommandRow kRain =
-    Face(Command::Rain, "Rain", "xrain", ButtonKind::Check, "Enable Rain Drops");
-constexpr CommandRow kMap = Face(Command::Map, "Map", "xgradient", ButtonKind::Check,
-                                 "Display Data Map (Image Zoom or Contour Map)");
-constexpr CommandRow kGray =
-    Face(Command::Gray, "Gray", "xgray", ButtonKind::Check, "Display Image as Gray Scale");
-constexpr CommandRow kNext =
-    Face(Command::Next, "Next", "xnext", ButtonKind::Plain, "View Next Image");
-constexpr CommandRow kSettings = Face(Command::Settings, "Settings", "xsettings",
-                                      ButtonKind::DropDown, "Toggle Display of TrackBars");
-constexpr CommandRow kHelp =
-    Face(Command::Help, "Help", "xhelp", ButtonKind::Plain, "Open Online Help Page");
-constexpr CommandRow kApplyDefaults =
-    Face(Command::ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr);
-constexpr CommandRow kMapAsColor =
-    Face(Command::MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr);
-
-constexpr CommandRow WithId(CommandRow row, int id) {
-    row.id = id;
-    return row;
+// The command's face with the build's id for it.
+constexpr CommandRow Row(Command command, int id) {
+    for (CommandRow row : kFaces) {
+        if (row.command == command) {
+            row.id = id;
+            return row;
+        }
+    }
+    throw "a command without a face";
 }
 
 constexpr CommandRow WithText(CommandRow row, const char* text) {
@@ -69,19 +61,19 @@ constexpr Accel KeyOf(std::uint8_t flags, std::uint16_t key, int id) {
 }
 
 // The drop-down's Display Image on Map is the data map menu's own item, with its id.
-constexpr std::array<CommandRow, 13> kMainRows{WithId(kNew, 516),
-                                               WithId(kCopy, 517),
-                                               WithId(kClear, 518),
-                                               WithId(kFit, 519),
-                                               WithId(kLock, 520),
-                                               WithId(kRain, 521),
-                                               WithId(kMap, 522),
-                                               WithId(kGray, 523),
-                                               WithId(kNext, 524),
-                                               WithId(kSettings, 525),
-                                               WithId(kHelp, 526),
-                                               WithId(kApplyDefaults, 527),
-                                               WithId(kMapAsColor, kMapImageCommand)};
+constexpr std::array<CommandRow, 13> kMainRows{Row(New, 516),
+                                               Row(Copy, 517),
+                                               Row(Clear, 518),
+                                               Row(Fit, 519),
+                                               Row(Lock, 520),
+                                               Row(Rain, 521),
+                                               Row(Map, 522),
+                                               Row(Gray, 523),
+                                               Row(Next, 524),
+                                               Row(Settings, 525),
+                                               Row(Help, 526),
+                                               Row(ApplyDefaults, 527),
+                                               Row(MapAsColor, kMapImageCommand)};
 
 constexpr int Main(Command command) {
     return IdIn(kMainRows, command);
@@ -118,17 +110,17 @@ constexpr std::array<MenuRow, 3> kMainDropDown{{
 constexpr std::array<int, 4> kMainMarks{Main(Lock), Main(Gray), Main(Rain), Main(Map)};
 
 // The compact build's commands: other ids, no Map, and the Gray button says "GrayScale".
-constexpr std::array<CommandRow, 11> kLiteRows{WithId(kNew, 515),
-                                               WithId(kCopy, 516),
-                                               WithId(kClear, 517),
-                                               WithId(kFit, 518),
-                                               WithId(kLock, 519),
-                                               WithId(kRain, 520),
-                                               WithText(WithId(kGray, 521), "GrayScale"),
-                                               WithId(kNext, 522),
-                                               WithId(kSettings, 523),
-                                               WithId(kHelp, 524),
-                                               WithId(kApplyDefaults, 525)};
+constexpr std::array<CommandRow, 11> kLiteRows{Row(New, 515),
+                                               Row(Copy, 516),
+                                               Row(Clear, 517),
+                                               Row(Fit, 518),
+                                               Row(Lock, 519),
+                                               Row(Rain, 520),
+                                               WithText(Row(Gray, 521), "GrayScale"),
+                                               Row(Next, 522),
+                                               Row(Settings, 523),
+                                               Row(Help, 524),
+                                               Row(ApplyDefaults, 525)};
 
 constexpr int Lite(Command command) {
     return IdIn(kLiteRows, command);

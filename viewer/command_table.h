@@ -27,19 +27,22 @@ enum class Command : std::uint8_t {
 };
 
 // Menu items of the data map window; the main build's drop-down shares its image item and
-// its separator id.
-inline constexpr int kMapImageCommand = 528;
-inline constexpr int kMapSeparatorId = 530;
-inline constexpr int kMapFitCommand = 532;
-inline constexpr int kMapAutoFitCommand = 533;
-inline constexpr int kMapCell5Command = 534;
-inline constexpr int kMapCell10Command = 535;
-inline constexpr int kMapCell25Command = 536;
-inline constexpr int kMapCell50Command = 537;
-inline constexpr int kMapTextCommand = 538;
-inline constexpr int kMapSize25Command = 539;
-inline constexpr int kMapSize50Command = 540;
-inline constexpr int kMapSize100Command = 541;
+// its separator id. The items from Fit on are numbered one after another, 532 to 541.
+enum MapMenuId : int {
+    kMapImageCommand = 528,
+    kMapSeparatorId = 530,
+    kMapFitCommand = 532,
+    kMapAutoFitCommand,
+    kMapCell5Command,
+    kMapCell10Command,
+    kMapCell25Command,
+    kMapCell50Command,
+    kMapTextCommand,
+    kMapSize25Command,
+    kMapSize50Command,
+    kMapSize100Command,
+};
+static_assert(kMapSize100Command == 541);
 
 enum class ButtonKind : std::uint8_t { None, Plain, Check, DropDown };
 

@@ -147,6 +147,14 @@ void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request);
 QIcon ResourceIcon(const std::string& name, QSize size = QSize());
 Window* ToWindow(WindowHandle handle);  // nullptr for a destroyed or null handle
 
+// Where input injected at a client point lands: the shown top-level widget of the window and
+// the point in its coordinates; nothing for a handle without one.
+struct InjectionPlace {
+    QWidget* top;
+    QPoint local;
+};
+std::optional<InjectionPlace> InjectionPlaceOf(WindowHandle handle, int x, int y);
+
 // The widget of a live control of that kind behind the handle; nullptr for any other handle.
 // Every control of a kind is made of one widget class, so no run-time type check: surfaces
 // ask at every drawing call.
