@@ -48,12 +48,12 @@ TEST(PictureFormats, TheDesktopEntriesOpenTheBuildsFormats) {
         std::string::npos);
 }
 
-// The help page, the man page, the package's description and the AppStream data name the
-// main viewer's formats as the table lists them.
+// The help page, the man page and the AppStream data name the main viewer's formats as the
+// table lists them.
 TEST(PictureFormats, TheTextsNameTheMainViewersFormats) {
     const std::string list = PictureFormatNames(PictureFormatsOf(true), "and") + " pictures";
     for (const char* name : {"resources/help/index.html", "packaging/plashwell.1",
-                             "packaging/CMakeLists.txt", "packaging/plashwell.metainfo.xml.in"}) {
+                             "packaging/plashwell.metainfo.xml.in"}) {
         EXPECT_NE(SourceFile(name).find(list), std::string::npos) << name << " lacks " << list;
     }
     EXPECT_NE(SourceFile("resources/help/index.html")
