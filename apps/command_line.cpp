@@ -74,6 +74,8 @@ StartAction TextRequest(std::span<const std::string> arguments) {
     return TextAction(ParseArguments(arguments, kOptions));
 }
 
+// Ours, not QCommandLineParser's helpText(): that lays options out in its own words and
+// names no picture or settings file.
 std::string UsageText(const ProgramAbout& about, const std::string& settingsFile) {
     const std::string name = about.name;
     const bool takesPicture = about.picture != nullptr;
