@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -326,6 +327,14 @@ Rect GetToolbarItemRect(WindowHandle toolbar, int command) {
     widget->layout()->activate();
     const QRect r = item->Geometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void SetToolbarButtonKey(WindowHandle toolbar, int command, const std::string& keyText) {
+    ToolbarWidget* widget = ToolbarOf(toolbar);
+    if (Item* item = widget != nullptr ? widget->Find(command) : nullptr) {
+        item->face->setShortcut(
+            QKeySequence::fromString(QString::fromStdString(keyText), QKeySequence::PortableText));
+    }
 }
 
 std::string GetToolbarButtonText(WindowHandle toolbar, int command) {

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionToolButton>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -334,6 +335,59 @@ TEST_F(Commands, ToolbarClickFlipsMarkAndFlagTogether) {
         InjectMouse(s.ToolbarWindow, MouseAction::Press, x, y, MK_LBUTTON);
         InjectMouse(s.ToolbarWindow, MouseAction::Release, x, y, MK_LBUTTON);
         ProcessPendingMessages();
+        EXPECT_EQ(s.RainOn, 1);
+        EXPECT_TRUE(Checked(s, 521));
+    });
+}
+
+class CommandKeyNames : public ViewerTest,
+                        public ::testing::WithParamInterface<const ViewerBuild*> {};
+
+// A screen reader reads a button with its key ("Rain, Ctrl+R"): the button's press action
+// names the key of its command.
+TEST_P(CommandKeyNames, EveryKeyIsNamedOnItsButton) {
+    Run(
+        "",
+        [](ViewerState& s) {
+            const CommandTable& table = s.build->commands;
+            for (const Accel& key : table.keys) {
+                QToolButton* button = ButtonOf(s, key.command);
+                ASSERT_NE(button, nullptr) << key.command;
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(accessible->actionInterface(), nullptr);
+                EXPECT_EQ(accessible->text(QAccessible::Name), button->text());
+                const QStringList bindings = accessible->actionInterface()->keyBindingsForAction(
+                    QAccessibleActionInterface::pressAction());
+                EXPECT_EQ(bindings, QStringList{QString::fromStdString(AcceleratorText(key))})
+                    << button->text().toStdString();
+            }
+            // Buttons without a key name none.
+            QToolButton* clear = ButtonOf(s, FindCommand(table, Command::Clear)->id);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(clear)
+                          ->actionInterface()
+                          ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                          .join(QString()),
+                      QString());
+        },
+        *GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CommandKeyNames, ::testing::Values(&kMainBuild, &kLiteBuild),
+                         [](const ::testing::TestParamInfo<const ViewerBuild*>& p) {
+                             return std::string(p.param == &kMainBuild ? "main" : "compact");
+                         });
+
+// Named on a button, a key still goes to the accelerator table at once, as a key through the
+// windowing system does: not to the button, which would click it a moment later.
+TEST_F(Commands, AKeyNamedOnItsButtonActsOnceAndAtOnce) {
+    Run("", [](ViewerState& s) {
+        Activate(s.MainDialog);
+        ProcessPendingMessages();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : s.MainDialog->widget.data(), Qt::Key_R,
+                        Qt::ControlModifier);
+        EXPECT_EQ(s.RainOn, 1);
+        WaitUntil([] { return false; }, 400);  // past the delay of a button's animated click
         EXPECT_EQ(s.RainOn, 1);
         EXPECT_TRUE(Checked(s, 521));
     });
