@@ -117,6 +117,19 @@ std::int32_t FlagOf(const ViewerState& state, Command command) {
     }
 }
 
+// The check buttons' marks from their flags, posted so they apply once the current message is
+// done.
+void MarkToolbar(const ViewerState& state) {
+    const CommandTable& table = state.build->commands;
+    for (const int id : table.toolbarMarks) {
+        const CommandRow* row = FindCommand(table, id);
+        if (row == nullptr) continue;
+        const LParam checked = FlagOf(state, row->command) != 0 ? TBSTATE_CHECKED : 0;
+        PostMessage(state.ToolbarWindow, TB_SETSTATE, static_cast<WParam>(id),
+                    TBSTATE_ENABLED | checked);
+    }
+}
+
 }  // namespace
 
 std::string HelpAddress() {
@@ -138,16 +151,12 @@ void RunCommand(ViewerState& state, int id) {
     for (const HandlerRow& handler : kHandlers) {
         if (handler.command == row->command) handler.handler(state);
     }
+    // A click flipped the button's own mark, a key or a menu did not: either way the button
+    // shows its flag afterwards, so it never looks pressed while the flag is off.
+    if (row->button == ButtonKind::Check) MarkToolbar(state);
 }
 
 void SetMenus(ViewerState& state) {
-    const CommandTable& table = state.build->commands;
-    for (const int id : table.toolbarMarks) {
-        const CommandRow* row = FindCommand(table, id);
-        if (row == nullptr) continue;
-        const LParam checked = FlagOf(state, row->command) != 0 ? TBSTATE_CHECKED : 0;
-        PostMessage(state.ToolbarWindow, TB_SETSTATE, static_cast<WParam>(id),
-                    TBSTATE_ENABLED | checked);
-    }
+    MarkToolbar(state);
     if (state.build->hasDataMap) CheckMapMenu(state);
 }
