@@ -91,6 +91,10 @@ std::string UsageText(const ProgramAbout& about, const std::string& settingsFile
         "\n"
         "Qt's own options work as in every Qt program, for example -platform NAME or\n"
         "-display DISPLAY.\n";
+    if (about.keyList != nullptr) {
+        text += '\n';
+        text += about.keyList();
+    }
     if (!settingsFile.empty()) text += "\nSettings are kept in " + settingsFile + "\n";
     return text;
 }

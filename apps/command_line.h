@@ -14,6 +14,7 @@ struct ProgramAbout {
     const char* version;  // "2.0"
     const char* summary;  // one line under the usage
     const char* picture;  // what PICTURE may be, "a BMP file"; null when none is taken
+    std::string (*keyList)() = nullptr;  // the keys --help lists after the options; none when null
 };
 
 enum class StartAction { Run, Help, Version, Usage };

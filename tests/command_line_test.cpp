@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 
+#include "platform/accelerators.h"
 #include "system/files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
@@ -267,5 +270,44 @@ TEST(ProgramMistakes, NeedNoDisplay) {
         EXPECT_EQ(result.out, "");
     }
 }
+
+// --help ends with the build's keys, one line each with the command it sends.
+struct KeyListCase {
+    const char* name;
+    const char* program;
+    const ViewerBuild* build;
+};
+
+class HelpKeysTest : public ::testing::TestWithParam<KeyListCase> {};
+
+TEST_P(HelpKeysTest, ListsEveryKeyOfTheBuildWithItsCommand) {
+    ChildOptions options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const ChildResult result =
+        RunChild(ProgramFolder() + "/" + GetParam().program, {"--help"}, options);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::size_t keys = result.out.find("\nKeys:\n");
+    ASSERT_NE(keys, std::string::npos) << result.out;
+    const CommandTable& table = GetParam().build->commands;
+    // The lines after "Keys:", each the key, blanks, and what it does.
+    std::map<std::string, std::string> listed;
+    std::istringstream lines(result.out.substr(keys + 7));
+    for (std::string line; std::getline(lines, line) && line.starts_with("  ");) {
+        const std::size_t gap = line.find(' ', 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        listed[line.substr(2, gap - 2)] = line.substr(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_EQ(listed.size(), table.keys.size()) << result.out;
+    for (const Accel& key : table.keys) {
+        const CommandRow* row = FindCommand(table, key.command);
+        EXPECT_EQ(listed[AcceleratorText(key)], std::string(row->text) + ": " + row->tooltip)
+            << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HelpKeysTest,
+                         ::testing::Values(KeyListCase{"Viewer", "plashwell", &kMainBuild},
+                                           KeyListCase{"Lite", "plashwell-lite", &kLiteBuild}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

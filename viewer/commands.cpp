@@ -123,7 +123,11 @@ void BuildAccel(ViewerState& state) {
 
 void RunCommand(ViewerState& state, int id) {
     const CommandRow* row = FindCommand(state.build->commands, id);
-    if (row != nullptr) RunHandler(state, row->command);
+    if (row == nullptr) return;
+    RunHandler(state, row->command);
+    // A click flipped the button's own mark, a key or a menu did not: either way the button
+    // shows its flag afterwards, so it never looks pressed while the flag is off.
+    if (row->button == ButtonKind::Check) CheckToolbarButtons(state);
 }
 
 void SetMenus(ViewerState& state) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/accelerators.h"
 #include "platform/coordinates.h"
 #include "platform/menu.h"
 #include "platform/toolbar.h"
@@ -101,6 +102,9 @@ void CreateToolbar(ViewerState& state) {
         AddToolbarButtons(state.ToolbarWindow, {&button, 1});
         AutoSizeToolbar(state.ToolbarWindow);
     }
+
+    for (const Accel& key : table.keys)
+        SetToolbarButtonKey(state.ToolbarWindow, key.command, AcceleratorText(key));
 
     state.SettingsMenu = CreateMenuOf(table.dropDown);
 }
