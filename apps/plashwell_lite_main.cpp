@@ -7,7 +7,8 @@ namespace {
 constexpr ProgramAbout kAbout{"plashwell-lite", kLiteBuild.version,
                               "The compact viewer: show a bitmap picture under water and stir "
                               "ripples with the mouse.",
-                              "a BMP file", [] { return KeyListText(kLiteCommands); }};
+                              nullptr,  // the formats: ViewerMain names the build's
+                              [] { return KeyListText(kLiteCommands); }};
 
 }  // namespace
 

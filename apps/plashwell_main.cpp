@@ -7,7 +7,7 @@ namespace {
 constexpr ProgramAbout kAbout{"plashwell", kMainBuild.version,
                               "Show a picture under water; drag the mouse over it to stir "
                               "ripples, or let it rain.",
-                              "a BMP, JPEG, PNG or GIF file",
+                              nullptr,  // the formats: ViewerMain names the build's
                               [] { return KeyListText(kMainCommands); }};
 
 }  // namespace

@@ -246,11 +246,7 @@ class ToolbarWidget : public KeepsMouse<QWidget> {
     QHBoxLayout* row_;
 };
 
-ToolbarWidget* ToolbarOf(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr || window->kind != ControlKind::Toolbar) return nullptr;
-    return static_cast<ToolbarWidget*>(window->widget.data());
-}
+constexpr auto ToolbarOf = &ControlOf<ControlKind::Toolbar, ToolbarWidget>;
 
 }  // namespace
 

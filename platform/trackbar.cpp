@@ -85,10 +85,12 @@ class TrackbarWidget : public KeepsMouse<QSlider> {
     bool autoTicks_;
 };
 
-QSlider* SliderOf(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr || window->kind != ControlKind::Trackbar) return nullptr;
-    return static_cast<QSlider*>(window->widget.data());
+constexpr auto SliderOf = &ControlOf<ControlKind::Trackbar, QSlider>;
+
+// One of the slider's numbers; 0 for a handle that is no trackbar.
+int SliderNumber(WindowHandle trackbar, int (QAbstractSlider::*number)() const) {
+    const QSlider* slider = SliderOf(trackbar);
+    return slider != nullptr ? (slider->*number)() : 0;
 }
 
 }  // namespace
@@ -124,21 +126,17 @@ void SetTrackbarPos(WindowHandle trackbar, int position) {
 }
 
 int GetTrackbarPos(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->value() : 0;
+    return SliderNumber(trackbar, &QSlider::value);
 }
 
 int GetTrackbarMin(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->minimum() : 0;
+    return SliderNumber(trackbar, &QSlider::minimum);
 }
 
 int GetTrackbarMax(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->maximum() : 0;
+    return SliderNumber(trackbar, &QSlider::maximum);
 }
 
 int GetTrackbarPageSize(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->pageStep() : 0;
+    return SliderNumber(trackbar, &QSlider::pageStep);
 }

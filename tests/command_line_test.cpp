@@ -78,7 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
                  StartAction::Usage,
                  "",
                  "unexpected argument 'foot.bmp'"},
-        ReadCase{"DemoVersion", {"--version"}, false, StartAction::Version, "", ""}),
+        ReadCase{"DemoVersion", {"--version"}, false, StartAction::Version, "", ""},
+        // Qt's own options, with their values, are the windowing layer's to take.
+        ReadCase{"QtOptionsPassedOver",
+                 {"-platform", "offscreen", "--display", ":3", "-reverse", "a.jpg"},
+                 true,
+                 StartAction::Run,
+                 "a.jpg",
+                 ""},
+        // A file name is bytes: one that is no valid UTF-8 is kept byte for byte.
+        ReadCase{
+            "NameInNoEncoding", {"\xE9t\xE9.jpg"}, true, StartAction::Run, "\xE9t\xE9.jpg", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TextRequestTest, FindsHelpAndVersionAmongQtOptions) {
@@ -233,6 +243,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "plashdemo: unexpected argument 'foot.bmp'\n"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A mistake is answered before the windowing layer starts: it needs no display either, and
+// Qt's own options beside it are passed over without starting Qt.
+TEST(ProgramMistakes, NeedNoDisplay) {
+    TempFolder runtime;
+    fs::permissions(runtime.Path(), fs::perms::owner_all);
+    ChildOptions options;
+    options.setEnv["XDG_RUNTIME_DIR"] = runtime.Path();
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"plashwell", {"--bogus"}, "plashwell: unknown option '--bogus'\nUsage: plashwell "},
+        {"plashwell", {"-platform", "xcb", "-q"}, "plashwell: unknown option '-q'\nUsage: "},
+        {"plashwell-lite", {"a.bmp", "b.bmp"}, "plashwell-lite: unexpected argument 'b.bmp'"},
+        {"plashdemo", {"foot.bmp"}, "plashdemo: unexpected argument 'foot.bmp'\nUsage: "},
+    };
+    for (const auto& c : cases) {
+        const ChildResult result =
+            RunChild(ProgramFolder() + "/" + c.program, c.arguments, options);
+        EXPECT_EQ(result.exitCode, 2) << c.program << " " << c.arguments.front() << result.err;
+        EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
 
 // --help ends with the build's keys, one line each with the command it sends.
 struct KeyListCase {
