@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bench/counting_allocator.h"
+#include "bench/frame_sizes.h"
 #include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "platform/controls.h"
@@ -170,29 +171,31 @@ void BM_ViewerTickPaced(benchmark::State& bench, Weather weather) {
     PacedTicks(bench, weather);
 }
 
-void PacedArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : {1, 0, AllCores()}) {
-        b->Args({1920, 1080, threads, 1});
-        b->Args({3840, 2160, threads, 1});
-    }
-    b->Args({3840, 2160, 1, 0});
-    b->Args({3840, 2160, 0, 0});
-    // threads:0 is the pool's automatic size.
-    b->ArgNames({"w", "h", "threads", "skips"})->UseManualTime()->Iterations(50);
-    b->Unit(benchmark::kMillisecond);
+// A frame size and pool size measured once more as before calm water was skipped.
+struct Baseline {
+    FrameSize size;
+    int threads;
+};
+
+// Each frame size at each pool size skipping calm water (skips:1), and the baseline rows
+// computing, copying and showing every pixel of every tick (skips:0).
+void SkippingAt(benchmark::internal::Benchmark* b, const std::vector<int>& threads,
+                const std::vector<Baseline>& baseline) {
+    for (const int count : threads)
+        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1});
+    for (const Baseline& row : baseline) b->Args({row.size.w, row.size.h, row.threads, 0});
+    b->ArgNames({"w", "h", "threads", "skips"})->Unit(benchmark::kMillisecond);
 }
 
+// The CPU column is the whole process's, every thread of the pool included.
 void TickArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : PoolThreadArgs()) {
-        b->Args({1920, 1080, threads, 1});
-        b->Args({3840, 2160, threads, 1});
-    }
-    // As before calm water was skipped.
-    b->Args({1920, 1080, 1, 0});
-    b->Args({3840, 2160, 0, 0});
-    // The CPU column is the whole process's, every thread of the pool included.
-    b->ArgNames({"w", "h", "threads", "skips"})->UseRealTime()->MeasureProcessCPUTime();
-    b->Unit(benchmark::kMillisecond);
+    SkippingAt(b, PoolThreadArgs(), {{kFrameSizes[0], 1}, {kFrameSizes[1], 0}});
+    b->UseRealTime()->MeasureProcessCPUTime();
+}
+
+void PacedArgs(benchmark::internal::Benchmark* b) {
+    SkippingAt(b, {1, 0, AllCores()}, {{kFrameSizes[1], 1}, {kFrameSizes[1], 0}});
+    b->UseManualTime()->Iterations(50);
 }
 
 }  // namespace
