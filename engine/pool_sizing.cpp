@@ -37,8 +37,7 @@ int PoolSizing::Report(double tickSeconds, double intervalSeconds) {
         } else {
             next = threads_ + 1;
         }
-    } else if (threads_ > 1 &&
-               average * threads_ / (threads_ - 1) < comfortable * kMarginShare) {
+    } else if (threads_ > 1 && average * threads_ / (threads_ - 1) < comfortable * kMarginShare) {
         next = threads_ - 1;
     }
     if (next != threads_) {

@@ -1,8 +1,6 @@
 // Field set-up and splashes.
 #include "engine/ripple_field.h"
 
-#include "engine/field_spans.h"
-
 #include <algorithm>
 #include <limits>
 

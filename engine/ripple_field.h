@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/field_span.h"
 #include "engine/pixel_snapshot.h"
 #include "engine/ripple_params.h"
 
@@ -21,19 +22,6 @@ struct StepVariant {
 inline constexpr StepVariant kViewerStep{StepRounding::Truncate, StepRounding::Truncate, false};
 inline constexpr StepVariant kLiteStep{StepRounding::NearestEven, StepRounding::NearestEven, false};
 inline constexpr StepVariant kDemoStep{StepRounding::NearestEven, StepRounding::NearestEven, true};
-
-// Columns (or rows) [first, end) of the field; empty when end <= first.
-struct FieldSpan {
-    std::int32_t first = 0;
-    std::int32_t end = 0;
-    bool Empty() const { return end <= first; }
-};
-
-// Cells [left, right) x [top, bottom); empty when either side is.
-struct CellRect {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return right <= left || bottom <= top; }
-};
 
 struct RippleField {
     std::int32_t DisplayW = 0;
@@ -67,6 +55,16 @@ struct RippleField {
 // the pixel views over the two snapshots. A snapshot with fewer pixels than the field gives an
 // empty field, so no view can reach past its snapshot.
 void ResetField(RippleField& field, const PixelSnapshot& bg, PixelSnapshot& out);
+
+// 0 for the buffer at offset DisplayW, 1 for the other.
+inline int BufferAt(const RippleField& field, std::ptrdiff_t offset) {
+    return offset == field.DisplayW ? 0 : 1;
+}
+
+// The live spans of a buffer's rows.
+inline FieldSpan* LiveSpansOf(RippleField& field, int buffer) {
+    return field.LiveSpans.data() + std::ptrdiff_t{buffer} * field.DisplayH;
+}
 
 // After heights, background or out pixels were written other than by Splash and the step: the
 // next step computes every cell again.
