@@ -227,7 +227,7 @@ TEST_P(FrameShown, CalmSpellsDropsAndParameterChangesShowTheFullFrame) {
     ViewerRun program;
     ASSERT_TRUE(WritePicture(program.Folder().File("lake.bmp"), 300, 200));
     program.Run(
-        "[All]\nInterval= 600000\nWidth= 640\nHeight= 480\nShowTrackBars= 0\nFileName=lake.bmp\n",
+        "[All]\nInterval= 600000\nWidth= 480\nHeight= 360\nShowTrackBars= 0\nFileName=lake.bmp\n",
         [](ViewerState& s) {
             if (ToWindow(s.MainDialog)->widget->devicePixelRatioF() != 1.0)
                 GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
@@ -266,11 +266,12 @@ TEST_P(FrameShown, CalmSpellsDropsAndParameterChangesShowTheFullFrame) {
                 return std::all_of(full.Heights.begin(), full.Heights.end(),
                                    [](std::int32_t h) { return h == 0; });
             };
-            for (int i = 0; i < 300 && !calm(); ++i) ticks(1);
-            ticks(3);
             // Rounding the damping to nearest keeps heights of 1 alive: the compact build's
-            // water never calms again once stirred.
-            if (s.build->step.damping == StepRounding::Truncate) {
+            // water never calms again once stirred, so it is not waited for.
+            const bool calms = s.build->step.damping == StepRounding::Truncate;
+            for (int i = 0; i < (calms ? 300 : 30) && !calm(); ++i) ticks(1);
+            ticks(3);
+            if (calms) {
                 EXPECT_TRUE(calm());
             }
             if (calm()) {
