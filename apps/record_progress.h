@@ -1,0 +1,23 @@
+// What a recording tells on standard error: a bar updated in place on a terminal, the last
+// line only elsewhere.
+#pragma once
+
+#include <string>
+
+// "[#######.............]  120/250 frames   87 fps  1.5 s left"
+std::string ProgressText(int done, int total, double elapsedSeconds);
+
+class ProgressReport {
+  public:
+    ProgressReport(int total, bool toTerminal);
+    // After each frame; redraws the bar at most ten times a second.
+    void Frame(int done, double elapsedSeconds);
+    // Ends the bar's line and prints the closing one.
+    void Done(const std::string& line);
+
+  private:
+    int total_;
+    bool toTerminal_;
+    double shownAt_ = -1;
+    bool barShown_ = false;
+};
