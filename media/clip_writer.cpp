@@ -35,7 +35,7 @@ void SetEncoderOptions(const ClipFormat& format, AVCodecContext* codec, AVDictio
     const std::string encoder = format.encoder;
     if (encoder == "libx264") {
         av_dict_set(options, "preset", "veryfast", 0);
-        av_dict_set(options, "crf", "20", 0);
+        av_dict_set(options, "crf", "18", 0);
         codec->gop_size = 250;
     } else if (encoder == "libvpx-vp9") {
         av_dict_set(options, "deadline", "realtime", 0);
