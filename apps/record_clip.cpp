@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -152,7 +153,10 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     std::unique_ptr<ClipWriter> writer =
         ClipWriter::Open({request.out, format, frame.width, frame.height, fps}, problem);
     if (writer == nullptr) return fail(problem);
-    EncodingThread encoder(std::move(writer), frame.width, frame.height, kRecordQueueFrames);
+    const std::int64_t frameBytes = std::int64_t{4} * frame.width * frame.height;
+    const int depth = static_cast<int>(
+        std::clamp<std::int64_t>(kRecordQueueBytes / frameBytes, 1, kRecordQueueMaxFrames));
+    EncodingThread encoder(std::move(writer), frame.width, frame.height, depth);
 
     const StopSignals signals;
     ProgressReport progress(total, ::isatty(STDERR_FILENO) != 0);

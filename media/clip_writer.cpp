@@ -19,7 +19,10 @@ namespace {
 
 // Our pixels as bytes: blue, green, red, then the spare byte, set opaque on the way in.
 constexpr AVPixelFormat kInputFormat = AV_PIX_FMT_BGRA;
+// The same bytes when a conversion reads them, which looks past the spare byte.
+constexpr AVPixelFormat kConvertedFormat = AV_PIX_FMT_BGR0;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr std::int64_t kFullHdPixels = 1920 * 1080;
 
 AVPixelFormat EncoderFormat(const ClipFormat& format) {
     const std::string encoder = format.encoder;
@@ -37,12 +40,17 @@ void SetEncoderOptions(const ClipFormat& format, AVCodecContext* codec, AVDictio
         av_dict_set(options, "preset", "veryfast", 0);
         av_dict_set(options, "crf", "18", 0);
         codec->gop_size = 250;
+        // Beyond full HD the lookahead's and the frame threads' pictures would take most of a
+        // gigabyte: one frame in flight keeps a 4K clip within a few hundred megabytes.
+        if (static_cast<std::int64_t>(codec->width) * codec->height > kFullHdPixels)
+            av_dict_set(options, "tune", "zerolatency", 0);
     } else if (encoder == "libvpx-vp9") {
         av_dict_set(options, "deadline", "realtime", 0);
         av_dict_set(options, "cpu-used", "8", 0);
         av_dict_set(options, "row-mt", "1", 0);
         av_dict_set(options, "crf", "30", 0);
         av_dict_set(options, "b", "0", 0);
+        av_dict_set(options, "lag-in-frames", "0", 0);  // no frames held back for a second pass
         codec->gop_size = 250;
     } else if (encoder == "libwebp_anim") {
         av_dict_set(options, "quality", "80", 0);
@@ -70,7 +78,7 @@ struct ClipWriter::Encoding {
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
     SwsContext* convert = nullptr;
-    AVFrame* input = nullptr;    // BGRA, our pixels made opaque
+    AVFrame* input = nullptr;    // BGRA, our pixels made opaque, for encoders that take them
     AVFrame* encoded = nullptr;  // in the encoder's format, when that differs
     AVPacket* packet = nullptr;
     std::unique_ptr<PaletteFilter> palette;
@@ -183,12 +191,14 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     e->stream->time_base = codec->time_base;
     e->stream->avg_frame_rate = codec->framerate;
 
-    e->input->format = kInputFormat;
-    e->input->width = setup.width;
-    e->input->height = setup.height;
-    if (av_frame_get_buffer(e->input, 0) < 0) {
-        problem = "out of memory";
-        return nullptr;
+    if (format.palette || codec->pix_fmt == kInputFormat) {
+        e->input->format = kInputFormat;
+        e->input->width = setup.width;
+        e->input->height = setup.height;
+        if (av_frame_get_buffer(e->input, 0) < 0) {
+            problem = "out of memory";
+            return nullptr;
+        }
     }
     if (format.palette) {
         e->palette = PaletteFilter::Make(setup.width, setup.height, setup.fps, problem);
@@ -235,26 +245,29 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
 
 bool ClipWriter::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride) {
     Encoding& e = *encoding_;
-    if (av_frame_make_writable(e.input) < 0) return false;
-    const int w = e.setup.width;
-    for (int y = 0; y < e.setup.height; ++y) {
-        const std::uint32_t* from = pixels + y * stride;
-        auto* to = reinterpret_cast<std::uint32_t*>(e.input->data[0] + y * e.input->linesize[0]);
-        for (int x = 0; x < w; ++x) to[x] = from[x] | kOpaque;
-    }
     const std::int64_t pts = e.frames;
-    e.input->pts = pts;
     bool sent = false;
-    if (e.palette != nullptr) {
-        sent = e.palette->Push(e.input) && e.EncodePaletted();
-    } else if (e.convert != nullptr) {
+    if (e.convert != nullptr) {
+        // Converted straight from our pixels: the spare byte is ignored on the way.
+        const std::uint8_t* from[4] = {reinterpret_cast<const std::uint8_t*>(pixels)};
+        const int fromStride[4] = {static_cast<int>(stride * 4)};
         sent = av_frame_make_writable(e.encoded) >= 0 &&
-               sws_scale(e.convert, e.input->data, e.input->linesize, 0, e.setup.height,
-                         e.encoded->data, e.encoded->linesize) == e.setup.height;
+               sws_scale(e.convert, from, fromStride, 0, e.setup.height, e.encoded->data,
+                         e.encoded->linesize) == e.setup.height;
         e.encoded->pts = pts;
         sent = sent && e.Encode(e.encoded);
     } else {
-        sent = e.Encode(e.input);
+        if (av_frame_make_writable(e.input) < 0) return false;
+        const int w = e.setup.width;
+        for (int y = 0; y < e.setup.height; ++y) {
+            const std::uint32_t* row = pixels + y * stride;
+            auto* to =
+                reinterpret_cast<std::uint32_t*>(e.input->data[0] + y * e.input->linesize[0]);
+            for (int x = 0; x < w; ++x) to[x] = row[x] | kOpaque;
+        }
+        e.input->pts = pts;
+        sent = e.palette != nullptr ? e.palette->Push(e.input) && e.EncodePaletted()
+                                    : e.Encode(e.input);
     }
     if (sent) ++e.frames;
     return sent;
