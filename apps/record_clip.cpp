@@ -102,11 +102,9 @@ WaterSetup SetupFor(const RecordRequest& request, const ViewerBuild& build,
     return setup;
 }
 
-// A frame a tick of the stored Interval, within what a clip may have.
+// A frame a tick of the stored Interval, unless asked otherwise.
 int FramesPerSecond(const RecordRequest& request, const ViewerState& state) {
-    if (request.fps) return *request.fps;
-    const int interval = std::max(state.Params.Interval, 1);
-    return std::clamp(static_cast<int>(std::lround(1000.0 / interval)), 1, kMaxClipFps);
+    return request.fps.value_or(TickRate(state.Params));
 }
 
 void SplashStart(ViewerState& state, const RecordRequest& request) {
@@ -153,10 +151,8 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     std::unique_ptr<ClipWriter> writer =
         ClipWriter::Open({request.out, format, frame.width, frame.height, fps}, problem);
     if (writer == nullptr) return fail(problem);
-    const std::int64_t frameBytes = std::int64_t{4} * frame.width * frame.height;
-    const int depth = static_cast<int>(
-        std::clamp<std::int64_t>(kRecordQueueBytes / frameBytes, 1, kRecordQueueMaxFrames));
-    EncodingThread encoder(std::move(writer), frame.width, frame.height, depth);
+    EncodingThread encoder(std::move(writer), frame.width, frame.height,
+                           QueueDepthFor(frame.width, frame.height));
 
     const StopSignals signals;
     ProgressReport progress(total, ::isatty(STDERR_FILENO) != 0);

@@ -2,15 +2,10 @@
 // windowless water, and its frames rendered while the encoder works on the ones before.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "apps/record_command_line.h"
 #include "viewer/viewer_build.h"
-
-// Frames waiting for the encoder: as many as fit in this many bytes, from one to three.
-inline constexpr std::int64_t kRecordQueueBytes = 40 << 20;
-inline constexpr int kRecordQueueMaxFrames = 3;
 
 // Records as asked, reading the settings at iniPath, and tells how it went on standard error
 // (each problem one line, prefixed with the program's name). SIGINT and SIGTERM end it early

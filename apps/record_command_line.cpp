@@ -79,7 +79,7 @@ std::optional<RecordRequest> ReadRecordCommandLine(std::span<const std::string> 
             text = arguments[++i];
             return true;
         };
-        auto bad = [&](const std::string& text, const char* what) {
+        auto bad = [&](const std::string& text, const std::string& what) {
             problem = "'" + text + "' is no " + what + " for " + option;
             return std::nullopt;
         };
@@ -119,7 +119,7 @@ std::optional<RecordRequest> ReadRecordCommandLine(std::span<const std::string> 
             if (!value(text)) return std::nullopt;
             int fps = 0;
             if (!ParseWhole(text, fps) || fps < 1 || fps > kMaxClipFps)
-                return bad(text, "frame rate (1 to 120)");
+                return bad(text, "frame rate (1 to " + std::to_string(kMaxClipFps) + ")");
             request.fps = fps;
         } else if (option == "--size") {
             if (!value(text)) return std::nullopt;

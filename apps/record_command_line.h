@@ -28,7 +28,6 @@ struct RecordRequest {
 inline constexpr int kMinClipSide = 16;
 inline constexpr int kMaxClipWidth = 7680;
 inline constexpr int kMaxClipHeight = 4320;
-inline constexpr int kMaxClipFps = 120;
 inline constexpr double kMaxClipSeconds = 3600;
 
 // True when the arguments ask for a recording (a --record before any "--").

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Frames a second a clip may have, at most.
+inline constexpr int kMaxClipFps = 120;
+
 struct ClipFormat {
     const char* extension;  // ".mp4", lower case
     const char* muxer;      // FFmpeg's container name

@@ -4,6 +4,18 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+constexpr std::int64_t kQueueBytes = 40 << 20;
+constexpr std::int64_t kMostQueued = 3;
+
+}  // namespace
+
+int QueueDepthFor(int width, int height) {
+    const std::int64_t frameBytes = std::max<std::int64_t>(std::int64_t{4} * width * height, 1);
+    return static_cast<int>(std::clamp<std::int64_t>(kQueueBytes / frameBytes, 1, kMostQueued));
+}
+
 EncodingThread::EncodingThread(std::unique_ptr<ClipWriter> writer, int width, int height, int depth)
     : writer_(std::move(writer)),
       width_(width),

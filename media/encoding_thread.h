@@ -13,6 +13,10 @@
 
 #include "media/clip_writer.h"
 
+// Frames the queue holds for a frame size: as many as fit in 40 MB, one to three, so a 4K clip
+// queues one frame and a small one can ride out the encoder's slower moments.
+int QueueDepthFor(int width, int height);
+
 class EncodingThread {
   public:
     // Frames of width x height, at most depth of them waiting.

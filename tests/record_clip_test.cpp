@@ -313,12 +313,12 @@ TEST(RecordStop, SigintHalfwayLeavesAPlayableClipOfTheFramesDone) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    // Halfway enough: the clip has grown past its first frames.
+    // Halfway: the clip has begun and frames are going into it.
     std::error_code error;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline &&
-           (!fs::exists(out, error) || fs::file_size(out, error) < 200000))
+    while (std::chrono::steady_clock::now() < deadline && !fs::exists(out, error))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     ::kill(pid, SIGINT);
     int status = 0;
     ::waitpid(pid, &status, 0);

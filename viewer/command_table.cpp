@@ -38,6 +38,7 @@ constexpr CommandRow kApplyDefaults =
     Face(Command::ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr);
 constexpr CommandRow kMapAsColor =
     Face(Command::MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr);
+constexpr CommandRow kRecord = Face(Command::Record, nullptr, nullptr, ButtonKind::None, nullptr);
 
 constexpr CommandRow WithId(CommandRow row, int id) {
     row.id = id;
@@ -49,12 +50,12 @@ constexpr CommandRow WithText(CommandRow row, const char* text) {
     return row;
 }
 
-constexpr std::array<CommandRow, 13> kMainRows{
-    WithId(kNew, 516),       WithId(kCopy, 517), WithId(kClear, 518),
-    WithId(kFit, 519),       WithId(kLock, 520), WithId(kRain, 521),
-    WithId(kMap, 522),       WithId(kGray, 523), WithId(kNext, 524),
-    WithId(kSettings, 525),  WithId(kHelp, 526), WithId(kApplyDefaults, 527),
-    WithId(kMapAsColor, 528)};
+constexpr std::array<CommandRow, 14> kMainRows{
+    WithId(kNew, 516),        WithId(kCopy, 517),  WithId(kClear, 518),
+    WithId(kFit, 519),        WithId(kLock, 520),  WithId(kRain, 521),
+    WithId(kMap, 522),        WithId(kGray, 523),  WithId(kNext, 524),
+    WithId(kSettings, 525),   WithId(kHelp, 526),  WithId(kApplyDefaults, 527),
+    WithId(kMapAsColor, 528), WithId(kRecord, 560)};
 
 constexpr std::array<const char*, 11> kMainIcons{"xnew",   "xcopy", "xlock",    "xsettings",
                                                  "xhelp",  "xgray", "xfit",     "xnext",
@@ -63,7 +64,7 @@ constexpr std::array<const char*, 11> kMainIcons{"xnew",   "xcopy", "xlock",    
 constexpr std::array<int, 13> kMainButtons{516, 524, 0,   518, 517, 519, 0,
                                            522, 520, 521, 523, 525, 526};
 
-constexpr std::array<Accel, 9> kMainKeys{{
+constexpr std::array<Accel, 10> kMainKeys{{
     {FVIRTKEY, VK_F1, 526},
     {FVIRTKEY | FCONTROL, 'F', 519},
     {FVIRTKEY | FCONTROL, 'G', 523},
@@ -73,6 +74,7 @@ constexpr std::array<Accel, 9> kMainKeys{{
     {FVIRTKEY | FCONTROL, 'R', 521},
     {FVIRTKEY | FCONTROL, 'S', 525},
     {FVIRTKEY | FCONTROL, 'C', 517},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'R', 560},
 }};
 
 constexpr std::array<MenuRow, 3> kMainDropDown{{

@@ -24,6 +24,7 @@ enum class Command : std::uint8_t {
     Help,
     ApplyDefaults,
     MapAsColor,
+    Record,  // our own: the display's recording, with no button
 };
 
 enum class ButtonKind : std::uint8_t { None, Plain, Check, DropDown };

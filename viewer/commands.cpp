@@ -7,6 +7,7 @@
 #include "system/data_places.h"
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
+#include "viewer/display_recording.h"
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -99,6 +100,7 @@ constexpr HandlerRow kHandlers[] = {
     {Command::Help, Help},
     {Command::ApplyDefaults, ApplyDefaultSettings},
     {Command::MapAsColor, MapAsColor},
+    {Command::Record, ToggleRecording},
 };
 
 // The flag a check button shows.

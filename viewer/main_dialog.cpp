@@ -13,6 +13,7 @@
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
+#include "viewer/display_recording.h"
 #include "viewer/height_map.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -55,6 +56,7 @@ void InitDialog(ViewerState& state) {
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
+    StopRecording(state);
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
@@ -108,7 +110,12 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             ResizeWindow(state);
             break;
         case WM_TIMER:
-            AnimationTick(state);
+            // Our own timer ends the recording's note; the frame timer's id is not looked at.
+            if (wParam == static_cast<WParam>(kRecordingNoteTimer)) {
+                EndRecordingNote(state);
+            } else {
+                AnimationTick(state);
+            }
             break;
         case WM_COMMAND:
             RunCommand(state, static_cast<int>(LoWord(wParam)));
@@ -140,6 +147,7 @@ void AnimationTick(ViewerState& state) {
     state.TickStart = QueryPerformanceCounter();
     AdvanceWater(state);
     ShowFrame(state);
+    RecordShownFrame(state);
     if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,

@@ -18,6 +18,8 @@ constexpr const char* kSection = "All";
 constexpr int kDefaultWidth = 500;
 constexpr const char* kWidthKey = "Width";
 constexpr const char* kHeightKey = "Height";
+// Our own key, read only: a file keeps whatever the user wrote there.
+constexpr const char* kRecordFormatKey = "RecordFormat";
 
 struct NumberKey {
     const char* key;
@@ -78,6 +80,7 @@ void Get(ViewerState& state, const std::string& iniPath) {
     // Every key in one pass over the file, however long it is.
     std::vector<std::string_view> keys = {"Left", "Top", kWidthKey, kHeightKey, "FileName"};
     for (const NumberKey& key : kNumberKeys) keys.push_back(key.key);
+    keys.push_back(kRecordFormatKey);
     const std::vector<std::optional<std::string>> values = file.GetAll(kSection, keys);
 
     std::int32_t left = ReadNumber(values[0], build.defaultLeft);
@@ -96,6 +99,7 @@ void Get(ViewerState& state, const std::string& iniPath) {
         if (key.dataMap && !build.hasDataMap) continue;
         key.field(state) = ReadNumber(values[5 + i], key.defaultValue);
     }
+    state.RecordFormat = values.back().value_or("");
 }
 
 void Save(ViewerState& state, const std::string& iniPath) {

@@ -1,7 +1,11 @@
 // The water's tick and the rain drops with their one generator.
 #include "viewer/water_tick.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+
+#include "media/clip_formats.h"
 
 namespace {
 
@@ -34,6 +38,11 @@ void RainDrop(ViewerState& state) {
 
 void SeedRain(std::uint32_t seed) {
     RainGenerator().seed(seed);
+}
+
+int TickRate(const RippleParams& params) {
+    const int interval = std::max(params.Interval, 1);
+    return std::clamp(static_cast<int>(std::lround(1000.0 / interval)), 1, kMaxClipFps);
 }
 
 std::uint32_t DefaultRainSeed() {

@@ -12,5 +12,7 @@ void RainDrop(ViewerState& state);
 // Starts the rain's generator afresh from the seed; the viewer never seeds it, so every run
 // sees the same drops as if seeded with the generator's default.
 void SeedRain(std::uint32_t seed);
+// Ticks a second at the parameters' Interval, rounded, 1 to 120: a clip's frame rate.
+int TickRate(const RippleParams& params);
 // The seed the viewer's rain starts from.
 std::uint32_t DefaultRainSeed();
