@@ -15,7 +15,7 @@ namespace {
 // smooth; the picture is opaque, so no colour is given up to transparency.
 constexpr const char* kGraph =
     "split[frames][stats];[stats]palettegen=reserve_transparent=0:stats_mode=full[palette];"
-    "[frames][palette]paletteuse=dither=sierra2_4a";
+    "[frames][palette]paletteuse=dither=bayer:bayer_scale=3:diff_mode=rectangle";
 
 }  // namespace
 
