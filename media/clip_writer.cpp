@@ -206,7 +206,7 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     } else if (codec->pix_fmt != kInputFormat) {
         e->encoded = av_frame_alloc();
         e->convert = sws_getContext(
-            setup.width, setup.height, kInputFormat, setup.width, setup.height, codec->pix_fmt,
+            setup.width, setup.height, kConvertedFormat, setup.width, setup.height, codec->pix_fmt,
             SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
         if (e->encoded == nullptr || e->convert == nullptr) {
             problem = "cannot set up the colour conversion";
