@@ -15,6 +15,7 @@
 #include "apps/record_progress.h"
 #include "engine/ripple_field.h"
 #include "media/clip_formats.h"
+#include "media/clip_palette.h"
 #include "media/encoding_thread.h"
 #include "viewer/water_tick.h"
 #include "viewer/windowless_water.h"
@@ -116,6 +117,21 @@ void SplashStart(ViewerState& state, const RecordRequest& request) {
     for (const auto& [x, y] : request.drops) Splash(state.Field, x, y, p.RipRad, p.Disturb);
 }
 
+// The water at its first frame: the settings and the picture fitted into the frame, the rain
+// seeded, the first drops fallen.
+bool StartWater(ViewerState& state, WaterFrame& frame, const WaterSetup& setup,
+                const RecordRequest& request, const ClipFormat& format, std::uint32_t seed,
+                std::string& problem) {
+    const bool prepared = PrepareWindowlessWater(state, setup, frame, problem);
+    ReleaseWindowlessWater(state);  // the snapshots hold what the frames need
+    if (!prepared) return false;
+    problem = SizeProblem(frame.width, frame.height, format);
+    if (!problem.empty()) return false;
+    SeedRain(seed);
+    SplashStart(state, request);
+    return true;
+}
+
 }  // namespace
 
 int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std::string& iniPath,
@@ -133,39 +149,57 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
             return fail(problem);
     }
 
+    // Both passes of a palette format start from the same water: the same seed, the same drops.
+    const std::uint32_t seed = request.seed.value_or(std::random_device{}());
+    const WaterSetup setup = SetupFor(request, build, *format, iniPath);
     ViewerState state;
     WaterFrame frame;
     std::string problem;
-    const bool prepared =
-        PrepareWindowlessWater(state, SetupFor(request, build, *format, iniPath), frame, problem);
-    ReleaseWindowlessWater(state);  // the snapshots hold what the frames need
-    if (!prepared) return fail(problem);
-    if (problem = SizeProblem(frame.width, frame.height, *format); !problem.empty())
-        return fail(problem);
+    if (!StartWater(state, frame, setup, request, *format, seed, problem)) return fail(problem);
 
     const int fps = FramesPerSecond(request, state);
     const int total = std::max(1, static_cast<int>(std::lround(request.seconds * fps)));
-    SeedRain(request.seed.value_or(std::random_device{}()));
-    SplashStart(state, request);
-
-    std::unique_ptr<ClipWriter> writer =
-        ClipWriter::Open({request.out, format, frame.width, frame.height, fps}, problem);
-    if (writer == nullptr) return fail(problem);
-    EncodingThread encoder(std::move(writer), frame.width, frame.height,
-                           QueueDepthFor(frame.width, frame.height));
-
     const StopSignals signals;
-    ProgressReport progress(total, ::isatty(STDERR_FILENO) != 0);
+    const int passes = format->palette ? 2 : 1;
+    ProgressReport progress(total * passes, ::isatty(STDERR_FILENO) != 0);
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+
+    // A GIF's palette is made from every frame first; the frames are then rendered again, so
+    // none of them needs keeping.
+    int frames = total;
+    std::shared_ptr<const ClipPalette> palette;
+    if (format->palette) {
+        std::unique_ptr<PaletteSampler> sampler =
+            PaletteSampler::Make(frame.width, frame.height, fps, problem);
+        if (sampler == nullptr) return fail(problem);
+        int sampled = 0;
+        while (sampled < total && stopAsked == 0) {
+            AdvanceWater(state);
+            if (!sampler->AddFrame(FramePixels(state, frame), frame.width)) break;
+            progress.Frame(++sampled, elapsed());
+        }
+        palette = sampler->Finish(problem);
+        if (palette == nullptr) return fail(problem);
+        frames = sampled;
+        stopAsked = 0;  // a stop while sampling still writes the frames sampled
+        state = ViewerState{};
+        if (!StartWater(state, frame, setup, request, *format, seed, problem)) return fail(problem);
+    }
+
+    std::unique_ptr<ClipWriter> writer =
+        ClipWriter::Open({request.out, format, frame.width, frame.height, fps, palette}, problem);
+    if (writer == nullptr) return fail(problem);
+    EncodingThread encoder(std::move(writer), frame.width, frame.height,
+                           QueueDepthFor(frame.width, frame.height));
     int done = 0;
-    while (done < total && stopAsked == 0) {
+    while (done < frames && stopAsked == 0) {
         AdvanceWater(state);
         if (!encoder.Push(FramePixels(state, frame), frame.width)) break;
         ++done;
-        progress.Frame(done, elapsed());
+        progress.Frame(total * (passes - 1) + done, elapsed());
     }
     if (!encoder.Finish(problem)) {
         progress.Done(programName + ": " + problem);

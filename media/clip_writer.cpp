@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "media/library_log.h"
 #include "media/palette_filter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -145,8 +145,7 @@ int ClipWriter::FramesAdded() const {
 }
 
 std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string& problem) {
-    // The encoders' chatter would bury the program's own lines; their errors still show.
-    av_log_set_level(AV_LOG_ERROR);
+    QuietLibraryLog();
     auto e = std::make_unique<Encoding>();
     e->setup = setup;
     const ClipFormat& format = *setup.format;
@@ -201,7 +200,11 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
         }
     }
     if (format.palette) {
-        e->palette = PaletteFilter::Make(setup.width, setup.height, setup.fps, problem);
+        e->palette = setup.palette != nullptr
+                         ? PaletteFilter::Make(kDitherGraph, setup.width, setup.height, setup.fps,
+                                               setup.palette.get(), problem)
+                         : PaletteFilter::Make(kSampleAndDitherGraph, setup.width, setup.height,
+                                               setup.fps, nullptr, problem);
         if (e->palette == nullptr) return nullptr;
     } else if (codec->pix_fmt != kInputFormat) {
         e->encoded = av_frame_alloc();

@@ -8,12 +8,17 @@
 
 #include "media/clip_formats.h"
 
+struct ClipPalette;
+
 struct ClipSetup {
     std::string path;  // UTF-8; a numbered format's name holds its %d pattern
     const ClipFormat* format = nullptr;
     int width = 0;
     int height = 0;
     int fps = 25;
+    // A palette format's colours, made from the clip's frames beforehand; without one the
+    // frames wait in memory until the clip ends and its palette can be made.
+    std::shared_ptr<const ClipPalette> palette;
 };
 
 class ClipWriter {

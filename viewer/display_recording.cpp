@@ -61,7 +61,7 @@ void StartRecording(ViewerState& state) {
     std::string problem;
     std::unique_ptr<ClipWriter> writer =
         ClipWriter::Open({folder + "/" + recording->name, &format, recording->width,
-                          recording->height, TickRate(state.Params)},
+                          recording->height, TickRate(state.Params), nullptr},
                          problem);
     if (writer == nullptr) {
         ShowNote(state, "cannot record: " + problem);
