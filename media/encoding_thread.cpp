@@ -36,36 +36,39 @@ EncodingThread::~EncodingThread() {
     if (thread_.joinable()) thread_.join();
 }
 
-void EncodingThread::CopyIn(std::size_t slot, const std::uint32_t* pixels, std::ptrdiff_t stride) {
+void EncodingThread::Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+    // The slot past the queued ones is ours until it is counted in: the thread reads only
+    // queued slots, and only this side adds to them.
+    std::size_t slot = 0;
+    {
+        std::lock_guard lock(mutex_);
+        slot = (first_ + queued_) % slots_.size();
+    }
     std::uint32_t* to = slots_[slot].data();
     const auto w = static_cast<std::size_t>(width_);
     if (stride == width_) {
         std::memcpy(to, pixels, w * static_cast<std::size_t>(height_) * 4);
-        return;
+    } else {
+        for (int y = 0; y < height_; ++y) std::memcpy(to + y * width_, pixels + y * stride, w * 4);
     }
-    for (int y = 0; y < height_; ++y) std::memcpy(to + y * width_, pixels + y * stride, w * 4);
-}
-
-bool EncodingThread::Push(const std::uint32_t* pixels, std::ptrdiff_t stride) {
-    std::size_t slot = 0;
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return failed_ || queued_ < slots_.size(); });
-        if (failed_) return false;
-        slot = (first_ + queued_) % slots_.size();
-    }
-    // The slot is ours until it is counted in: the thread reads only queued slots.
-    CopyIn(slot, pixels, stride);
     {
         std::lock_guard lock(mutex_);
         ++queued_;
     }
     changed_.notify_all();
+}
+
+bool EncodingThread::Push(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return failed_ || queued_ < slots_.size(); });
+        if (failed_) return false;
+    }
+    Enqueue(pixels, stride);
     return true;
 }
 
 bool EncodingThread::TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride) {
-    std::size_t slot = 0;
     {
         std::lock_guard lock(mutex_);
         if (failed_) return false;
@@ -73,14 +76,8 @@ bool EncodingThread::TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride)
             ++skipped_;
             return false;
         }
-        slot = (first_ + queued_) % slots_.size();
     }
-    CopyIn(slot, pixels, stride);
-    {
-        std::lock_guard lock(mutex_);
-        ++queued_;
-    }
-    changed_.notify_all();
+    Enqueue(pixels, stride);
     return true;
 }
 

@@ -40,7 +40,8 @@ class EncodingThread {
 
   private:
     void Run();
-    void CopyIn(std::size_t slot, const std::uint32_t* pixels, std::ptrdiff_t stride);
+    // Copies the frame into the free slot and counts it in; a slot must be free.
+    void Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride);
 
     std::unique_ptr<ClipWriter> writer_;
     const int width_;
