@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/record_clip.h"
+#include "system/picture_formats.h"
 #include "viewer/main_dialog.h"
 #include "viewer/settings_file.h"
 
@@ -32,8 +33,13 @@ std::optional<int> RecordIfAsked(int argc, char** argv, const ProgramAbout& abou
 int ViewerMain(int argc, char** argv, const ProgramAbout& about, const ViewerBuild& build) {
     if (const std::optional<int> recorded = RecordIfAsked(argc, argv, about, build))
         return *recorded;
+    // "a BMP, JPEG, PNG or GIF file": the formats the build opens.
+    const std::string pictures =
+        "a " + PictureFormatNames(PictureFormatsOf(build.decodesAllFormats), "or") + " file";
+    ProgramAbout viewer = about;
+    viewer.picture = pictures.c_str();
     StartRequest request;
-    if (const std::optional<int> exitCode = StartProgram(argc, argv, about, request))
+    if (const std::optional<int> exitCode = StartProgram(argc, argv, viewer, request))
         return *exitCode;
     Viewer().StartPicture = request.picture;
     return MainEntry(build);
