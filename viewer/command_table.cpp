@@ -24,7 +24,7 @@ constexpr CommandRow kFaces[] = {
     {0, Help, "Help", "xhelp", ButtonKind::Plain, "Open Online Help Page"},
     {0, ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr},
     {0, MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr},
-    {0, Record, nullptr, nullptr, ButtonKind::None, nullptr},
+    {0, Record, "Record", nullptr, ButtonKind::None, "Record the Display as a Clip, or Stop"},
 };
 // clang-format on
 
