@@ -160,8 +160,7 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     const int fps = FramesPerSecond(request, state);
     const int total = std::max(1, static_cast<int>(std::lround(request.seconds * fps)));
     const StopSignals signals;
-    const int passes = format->palette ? 2 : 1;
-    ProgressReport progress(total * passes, ::isatty(STDERR_FILENO) != 0);
+    ProgressReport progress(total, ::isatty(STDERR_FILENO) != 0);
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -175,6 +174,7 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
         std::unique_ptr<PaletteSampler> sampler =
             PaletteSampler::Make(frame.width, frame.height, fps, problem);
         if (sampler == nullptr) return fail(problem);
+        progress.StartPass("colours", elapsed());
         int sampled = 0;
         while (sampled < total && stopAsked == 0) {
             AdvanceWater(state);
@@ -194,12 +194,13 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     if (writer == nullptr) return fail(problem);
     EncodingThread encoder(std::move(writer), frame.width, frame.height,
                            QueueDepthFor(frame.width, frame.height));
+    progress.StartPass("frames", elapsed());
     int done = 0;
     while (done < frames && stopAsked == 0) {
         AdvanceWater(state);
         if (!encoder.Push(FramePixels(state, frame), frame.width)) break;
         ++done;
-        progress.Frame(total * (passes - 1) + done, elapsed());
+        progress.Frame(done, elapsed());
     }
     if (!encoder.Finish(problem)) {
         progress.Done(programName + ": " + problem);

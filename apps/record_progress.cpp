@@ -11,7 +11,7 @@ constexpr double kRedrawSeconds = 0.1;
 
 }  // namespace
 
-std::string ProgressText(int done, int total, double elapsedSeconds) {
+std::string ProgressText(int done, int total, const std::string& what, double elapsedSeconds) {
     const int filled =
         total > 0 ? static_cast<int>(static_cast<long long>(done) * kBarWidth / total) : kBarWidth;
     std::string bar(static_cast<std::size_t>(std::clamp(filled, 0, kBarWidth)), '#');
@@ -19,10 +19,10 @@ std::string ProgressText(int done, int total, double elapsedSeconds) {
     const double fps = elapsedSeconds > 0 ? done / elapsedSeconds : 0;
     char text[160];
     if (fps > 0) {
-        std::snprintf(text, sizeof text, "[%s] %5d/%d frames %6.1f fps %6.1f s left", bar.c_str(),
-                      done, total, fps, (total - done) / fps);
+        std::snprintf(text, sizeof text, "[%s] %5d/%d %s %6.1f fps %6.1f s left", bar.c_str(), done,
+                      total, what.c_str(), fps, (total - done) / fps);
     } else {
-        std::snprintf(text, sizeof text, "[%s] %5d/%d frames", bar.c_str(), done, total);
+        std::snprintf(text, sizeof text, "[%s] %5d/%d %s", bar.c_str(), done, total, what.c_str());
     }
     return text;
 }
@@ -30,12 +30,19 @@ std::string ProgressText(int done, int total, double elapsedSeconds) {
 ProgressReport::ProgressReport(int total, bool toTerminal)
     : total_(total), toTerminal_(toTerminal) {}
 
+void ProgressReport::StartPass(const std::string& what, double elapsedSeconds) {
+    what_ = what;
+    passStart_ = elapsedSeconds;
+    shownAt_ = -1;
+}
+
 void ProgressReport::Frame(int done, double elapsedSeconds) {
     if (!toTerminal_) return;
     if (done < total_ && shownAt_ >= 0 && elapsedSeconds - shownAt_ < kRedrawSeconds) return;
     shownAt_ = elapsedSeconds;
     // Back to the line's start and cleared to its end, so a shorter text leaves nothing behind.
-    std::fprintf(stderr, "\r%s\033[K", ProgressText(done, total_, elapsedSeconds).c_str());
+    const std::string text = ProgressText(done, total_, what_, elapsedSeconds - passStart_);
+    std::fprintf(stderr, "\r%s\033[K", text.c_str());
     std::fflush(stderr);
     barShown_ = true;
 }
