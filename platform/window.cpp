@@ -100,10 +100,17 @@ constexpr int kSettledSteps = 3;
 // say) is asked this often, then left to its choice.
 constexpr int kMostRequests = 3;
 
+constexpr Qt::WindowFlags kOwnedFlags = Qt::Dialog | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                        Qt::WindowCloseButtonHint;
+
 class DialogWidget : public QWidget {
   public:
-    // An owner's widget as parent keeps the dialog above it, as the window manager is told.
-    DialogWidget(Window* window, QWidget* owner) : QWidget(owner, Qt::Window), window_(window) {
+    // An owner's widget as parent makes the dialog transient for it (Wayland's parent of a
+    // toplevel). X11 marks only dialogs transient, and only a transient window is stacked above
+    // its owner and minimised and restored with it; it keeps the buttons of a main window.
+    DialogWidget(Window* window, QWidget* owner)
+        : QWidget(owner, owner != nullptr ? kOwnedFlags : Qt::Window), window_(window) {
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
         settle_.setInterval(kSettleStepMs);
