@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -155,9 +156,8 @@ class DialogWidget : public QWidget {
         Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP);
         RequestMenuOnRelease(window_, *event, rect());
     }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        RequestMenuFromKeyboard(window_, *event);
-    }
+    // The menu keys ask (MenuKeyFilter); a right click asks on its release.
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
         SendMessage(window_, WM_MOUSEMOVE, ButtonsOf(event->buttons()), MakeLParam(p.x(), p.y()));
@@ -272,10 +272,43 @@ void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRec
     SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(p.x(), p.y()));
 }
 
-void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request) {
-    if (request.reason() != QContextMenuEvent::Keyboard) return;
-    SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(-1, -1));
+namespace {
+
+Window* DialogOf(const QWidget* top) {
+    for (Window& window : AllWindows()) {
+        if (window.isDialog && ToWindow(&window) != nullptr && window.widget == top) return &window;
+    }
+    return nullptr;
 }
+
+// The keyboard's context-menu keys, the Menu key and Shift+F10, ask the dialog they are typed
+// in for its menu, with no point (-1, -1). Qt raises a request for the Menu key only, and aims
+// it at the application's focus widget, which after a popup menu may lie in another window;
+// Qt's own request is therefore left unanswered.
+class MenuKeyFilter : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        const bool menuKey = (key->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+                             (key->key() == Qt::Key_F10 && held == Qt::ShiftModifier);
+        if (!menuKey) return false;
+        Window* dialog = DialogOf(static_cast<QWidget*>(watched)->window());
+        if (dialog == nullptr) return false;
+        SendMessage(dialog, WM_CONTEXTMENU, reinterpret_cast<WParam>(dialog), MakeLParam(-1, -1));
+        return true;
+    }
+};
+
+void InstallMenuKeys() {
+    static MenuKeyFilter* filter = nullptr;
+    if (filter != nullptr) return;
+    filter = new MenuKeyFilter;
+    qApp->installEventFilter(filter);
+}
+
+}  // namespace
 
 QIcon ResourceIcon(const std::string& name, QSize size) {
     QIcon icon;
@@ -291,6 +324,7 @@ QIcon ResourceIcon(const std::string& name, QSize size) {
 
 WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*style*/, int x, int y,
                                 int clientW, int clientH, WindowHandle owner) {
+    InstallMenuKeys();
     Window& window = AllWindows().emplace_back();
     window.isDialog = true;
     Window* ownerWindow = ToWindow(owner);

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
+#include <QWindow>
 
 #include "engine/colour_transforms.h"
 #include "platform/accelerators.h"
@@ -278,26 +279,43 @@ TEST_F(DataMapTest, ARightClickOpensTheMenuAtThePointAndItsChoiceArrives) {
     });
 }
 
-TEST_F(DataMapTest, TheKeyboardsMenuOpensAtTheScreensTopLeftCorner) {
-    viewer_.Run(kNoTicks, [](ViewerState& s) {
+struct MenuKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class KeyboardsMapMenu : public DataMapTest, public ::testing::WithParamInterface<MenuKey> {};
+
+// Typed in the map window through the window system, the key opens the menu over the map's
+// client area, and again after an item was chosen from it: every time, not once.
+TEST_P(KeyboardsMapMenu, OpensAtTheMapsClientAreaEveryTime) {
+    viewer_.Run(kMapIni, [](ViewerState& s) {
         OpenMap(s);
-        QPoint opened(-100, -100);
-        RunLater(50, [&opened] {
-            QWidget* popup = QApplication::activePopupWidget();
-            ASSERT_NE(popup, nullptr);
-            opened = popup->pos();
-            popup->close();
-        });
-        QWidget* map = MapWidget();
-        ASSERT_NE(map, nullptr);
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                  map->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(map, &request);
-        // Qt keeps a menu the style's desktop frame inside the screen.
-        const QPoint corner = map->screen()->geometry().topLeft();
-        EXPECT_LE((opened - corner).manhattanLength(), 4) << opened.x() << "," << opened.y();
+        Activate(s.MapWindow);
+        const Point corner = ClientToScreen(MapDisplay(s), Point{0, 0});
+        for (const int cell : {25, 10, 5}) {
+            QPoint opened(-100, -100);
+            RunLater(50, [&opened, cell] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (popup == nullptr) return;
+                opened = popup->pos();
+                ChooseInMenu(QString("Cell Size %1").arg(cell));
+            });
+            QTest::keyClick(MapWidget()->windowHandle(), GetParam().key, GetParam().modifiers);
+            ProcessMessagesFor(150);
+            EXPECT_EQ(opened, QPoint(corner.x, corner.y)) << "cell size " << cell;
+            EXPECT_EQ(s.MapCell, cell);
+        }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(DataMap, KeyboardsMapMenu,
+                         ::testing::Values(MenuKey{"MenuKey", Qt::Key_Menu, Qt::NoModifier},
+                                           MenuKey{"ShiftF10", Qt::Key_F10, Qt::ShiftModifier}),
+                         [](const ::testing::TestParamInfo<MenuKey>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(DataMapTest, EachOpeningBuildsANewMenuAndTheClosingDestroysIt) {
     viewer_.Run(kNoTicks, [](ViewerState& s) {

@@ -8,7 +8,6 @@
 #include "platform/qt/qt_window.h"
 
 #include <QBackingStore>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -350,7 +349,7 @@ bool DisplayWidget::SendMouse(QEvent* event) {
             return true;
         }
         case QEvent::ContextMenu:
-            RequestMenuFromKeyboard(window, *static_cast<QContextMenuEvent*>(event));
+            // The menu keys ask for the dialog's menu themselves; a right click asks on release.
             return true;
         default:
             return false;

@@ -18,7 +18,6 @@
 #include "engine/step_threads.h"
 #include "platform/window.h"
 
-class QContextMenuEvent;
 class QEventLoop;
 class QMouseEvent;
 class QTimer;
@@ -140,8 +139,6 @@ void ReportClientSize(Window* dialog);
 // button's release, already sent as WM_RBUTTONUP, asks at its screen point, but only inside
 // the client rectangle: a drag that ends outside the window asks for nothing.
 void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRect& client);
-// The keyboard's request carries no point (-1, -1); the mouse's came with the release.
-void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request);
 // An icon of every embedded image of that name; with a valid size, each image is scaled to
 // it. A null icon when no image of the name loads.
 QIcon ResourceIcon(const std::string& name, QSize size = QSize());
