@@ -492,6 +492,14 @@ void SetWindowText(WindowHandle handle, const std::string& text) {
     }
 }
 
+void SetControlNote(WindowHandle handle, const std::string& text) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    const QString note = QString::fromStdString(text);
+    window->widget->setToolTip(note);
+    window->widget->setAccessibleDescription(note);
+}
+
 std::string GetWindowText(WindowHandle handle) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return {};

@@ -1,4 +1,7 @@
-// The help page the build puts beside the programs: there, and every picture it shows with it.
+// The help page the build puts beside the programs: there, and every picture it shows with it,
+// and what Help does when nothing can show it.
+#include "viewer/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +18,6 @@
 #include "system/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_run.h"
-#include "viewer/commands.h"
 #include "viewer/help_address.h"
 
 namespace {

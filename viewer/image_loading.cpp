@@ -2,6 +2,7 @@
 // a file that is missing or cannot be decoded, and the gray conversion.
 #include "viewer/image_loading.h"
 
+#include <cstdio>
 #include <span>
 
 #include "engine/colour_transforms.h"
@@ -32,6 +33,20 @@ void DrawPlaceholder(ViewerState& state) {
     for (int i = 120; i <= 600; i += 60) DrawLine(0, i, i - 60, 80, kColorDefault);
 }
 
+// A file that is there but cannot be read says why, on the terminal and on the display (its
+// tooltip, and its description for assistive technology). A missing file says nothing: the
+// status bar names it.
+void ReportUnreadable(const ViewerState& state, const std::string& problem) {
+    if (problem.empty()) {
+        SetControlNote(state.DisplayControl, "");
+        return;
+    }
+    std::fprintf(stderr, "%s: could not read %s: %s\n", NamePart(ProgramPath()).c_str(),
+                 state.FileName.c_str(), problem.c_str());
+    SetControlNote(state.DisplayControl,
+                   "Could not read " + NamePart(state.FileName) + ": " + problem);
+}
+
 }  // namespace
 
 bool NamesExistingFile(const std::string& fileName) {
@@ -52,10 +67,12 @@ std::string NamePart(const std::string& fileName) {
 void LoadBgImage(ViewerState& state) {
     const bool decodesAll = state.build->decodesAllFormats;
     BitmapHandle bitmap = nullptr;
+    std::string problem;
     if (NamesExistingFile(state.FileName)) {
         const std::string path = NativePath(state.FileName);
-        bitmap = decodesAll ? LoadPictureFile(path) : LoadBitmapFile(path);
+        bitmap = decodesAll ? LoadPictureFile(path, &problem) : LoadBitmapFile(path, &problem);
     }
+    ReportUnreadable(state, bitmap == nullptr ? problem : std::string());
     if (bitmap != nullptr) {
         ReplaceImageBitmap(state, bitmap);
         AttachSurface(state.ImageBitmap);
