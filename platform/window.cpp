@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -101,6 +102,8 @@ constexpr int kSettledSteps = 3;
 // say) is asked this often, then left to its choice.
 constexpr int kMostRequests = 3;
 
+void KeepReachable(Window* window);
+
 constexpr Qt::WindowFlags kOwnedFlags = Qt::Dialog | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                         Qt::WindowCloseButtonHint;
@@ -177,7 +180,11 @@ class DialogWidget : public QWidget {
         if (!exposed_.isValid()) exposed_.start();
         const QSize frame = FrameExtent(this);
         if (!window_->frameKnown && frame.isEmpty() && exposed_.elapsed() < kFrameWaitMs) return;
-        window_->frameKnown = true;
+        if (!window_->frameKnown) {
+            window_->frameKnown = true;
+            // Reachable as framed: the frame is known now.
+            KeepReachable(window_);
+        }
         const bool sized = !window_->pendingOuter.isValid() ||
                            size() == BoundedClient(this, window_->pendingOuter - frame);
         const bool placed = !window_->pendingPlace || !CanPlaceWindows() ||
@@ -228,6 +235,67 @@ class DialogWidget : public QWidget {
     int steady_ = 0;
     int requests_ = 0;
 };
+
+// The frame around a dialog's client area: its own once framed, else that of a dialog the
+// window manager has framed already, the best guess before the window is shown.
+QMargins FrameOf(const QWidget* widget) {
+    if (const QWindow* native = widget->windowHandle()) {
+        if (!native->frameMargins().isNull()) return native->frameMargins();
+    }
+    for (const Window& other : AllWindows()) {
+        if (!other.isDialog || !other.frameKnown || other.destroyed || other.widget.isNull())
+            continue;
+        if (const QWindow* native = other.widget->windowHandle()) {
+            if (!native->frameMargins().isNull()) return native->frameMargins();
+        }
+    }
+    return {};
+}
+
+// A window that opens or grows partly off every screen, or larger than the room for windows, is
+// moved (and, only when it must, shrunk) so that a person can reach all of it; a reachable
+// place stays as it is, and what the window is asked to hold is what it reports and saves. Where
+// the platform places windows itself (Wayland), only the size is held to the screen.
+void KeepReachable(Window* window) {
+    QWidget* widget = window->widget;
+    // A window the user maximised, minimised or made full screen keeps what the user chose.
+    if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QMargins frame = FrameOf(widget);
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize size = window->pendingOuter.isValid()
+                           ? BoundedClient(widget, window->pendingOuter - frameSize) + frameSize
+                           : widget->size() + frameSize;
+    QPoint place = window->askedPlace;
+    if (window->pendingPlace) {
+        place = *window->pendingPlace;
+    } else if (CanPlaceWindows()) {
+        place = widget->frameGeometry().topLeft();
+    }
+    const QRect outer(place, size);
+    QRect reach;
+    if (CanPlaceWindows()) {
+        QList<QRect> areas;
+        for (const QScreen* screen : QGuiApplication::screens())
+            areas << screen->availableGeometry();
+        reach = ReachableOuter(outer, areas);
+    } else {
+        const QScreen* screen = widget->screen();
+        reach = QRect(place, screen != nullptr ? size.boundedTo(screen->availableSize()) : size);
+    }
+    if (reach == outer) return;
+    window->heldOuter = QRect();
+    if (reach.topLeft() != outer.topLeft()) {
+        window->askedPlace = reach.topLeft();
+        window->pendingPlace = reach.topLeft();
+        widget->move(reach.topLeft());
+    }
+    if (reach.size() != outer.size()) {
+        ResizeClient(widget, reach.size() - frameSize);
+        window->pendingOuter = reach.size();
+    }
+    static_cast<DialogWidget*>(widget)->StartSettling();
+}
 
 void DefaultDialogProcessing(Window* window, std::uint32_t message) {
     if (message == WM_CLOSE) DestroyWindow(window);
@@ -281,22 +349,43 @@ Window* DialogOf(const QWidget* top) {
     return nullptr;
 }
 
+bool IsMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && held == Qt::ShiftModifier);
+}
+
+bool IsFullScreenKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_F11 && held == Qt::NoModifier) ||
+           key.matches(QKeySequence::FullScreen);
+}
+
+void ToggleFullScreen(Window* dialog);
+
+// Keys the layer answers for its dialogs, whichever of their widgets has the focus.
 // The keyboard's context-menu keys, the Menu key and Shift+F10, ask the dialog they are typed
 // in for its menu, with no point (-1, -1). Qt raises a request for the Menu key only, and aims
 // it at the application's focus widget, which after a popup menu may lie in another window;
 // Qt's own request is therefore left unanswered.
+// The full-screen keys toggle full screen where the dialog allows it; Escape only leaves it.
 class MenuKeyFilter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-        const bool menuKey = (key->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
-                             (key->key() == Qt::Key_F10 && held == Qt::ShiftModifier);
-        if (!menuKey) return false;
         Window* dialog = DialogOf(static_cast<QWidget*>(watched)->window());
         if (dialog == nullptr) return false;
-        SendMessage(dialog, WM_CONTEXTMENU, reinterpret_cast<WParam>(dialog), MakeLParam(-1, -1));
+        if (IsMenuKey(*key)) {
+            SendMessage(dialog, WM_CONTEXTMENU, reinterpret_cast<WParam>(dialog),
+                        MakeLParam(-1, -1));
+            return true;
+        }
+        if (!dialog->fullScreenKeys) return false;
+        const bool leaving = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+                             dialog->widget->isFullScreen();
+        if (!IsFullScreenKey(*key) && !leaving) return false;
+        ToggleFullScreen(dialog);
         return true;
     }
 };
@@ -401,6 +490,7 @@ bool StartDialog(Window* window, WindowProc proc) {
     window->procConnected = true;
     ReportClientSize(window);
     if (ToWindow(window) == nullptr) return false;
+    KeepReachable(window);
     window->widget->show();
     return true;
 }
@@ -561,6 +651,7 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
         ResizeClient(widget, QSize(w, h) - FrameExtent(widget));
         window->pendingOuter = QSize(w, h);
     }
+    if (widget->isVisible()) KeepReachable(window);
     static_cast<DialogWidget*>(widget)->StartSettling();
 }
 
@@ -570,6 +661,51 @@ void SetClientAreaSize(WindowHandle handle, int w, int h) {
     window->pendingOuter = QSize();  // the newer size holds
     window->heldOuter = QRect();
     ResizeClient(window->widget, QSize(w, h));
+    if (window->widget->isVisible()) KeepReachable(window);
+}
+
+namespace {
+
+void ToggleFullScreen(Window* dialog) {
+    QWidget* widget = dialog->widget;
+    if (!widget->isFullScreen()) {
+        dialog->beforeFullScreen = QRect();
+        const Rect r = GetWindowRect(dialog);
+        dialog->beforeFullScreen = QRect(r.left, r.top, r.Width(), r.Height());
+        widget->setWindowState(widget->windowState() | Qt::WindowFullScreen);
+        return;
+    }
+    const QRect before = dialog->beforeFullScreen.value_or(QRect());
+    dialog->beforeFullScreen.reset();
+    widget->setWindowState(widget->windowState() & ~Qt::WindowFullScreen);
+    // Window managers give back a place of their own choosing, a frame or a pixel off: the
+    // window is placed again until it holds where it was.
+    if (before.isValid() && !widget->isMaximized()) {
+        SetWindowPos(dialog, before.left(), before.top(), before.width(), before.height(),
+                     SWP_NOZORDER);
+    }
+}
+
+}  // namespace
+
+void AllowFullScreen(WindowHandle handle) {
+    if (Window* window = ToWindow(handle); window != nullptr && window->isDialog)
+        window->fullScreenKeys = true;
+}
+
+bool IsFullScreen(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    return window != nullptr && window->widget->isFullScreen();
+}
+
+Rect GetRestoredWindowRect(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return {};
+    if (window->beforeFullScreen && window->beforeFullScreen->isValid()) {
+        const QRect& r = *window->beforeFullScreen;
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    return GetWindowRect(window);
 }
 
 bool IsZoomed(WindowHandle handle) {

@@ -87,6 +87,14 @@ void SetWindowPos(WindowHandle window, int x, int y, int w, int h, std::uint32_t
 void SetClientAreaSize(WindowHandle window, int w, int h);
 bool IsZoomed(WindowHandle window);
 bool IsIconic(WindowHandle window);
+// F11 and the desktop's own full-screen key then show the dialog full screen and back, and
+// Escape leaves full screen too; either change arrives as WM_SIZE. Leaving puts the window back
+// exactly where and as large as it was.
+void AllowFullScreen(WindowHandle dialog);
+bool IsFullScreen(WindowHandle window);
+// The outer rectangle as GetWindowRect gives it; while full screen, the one the window goes
+// back to.
+Rect GetRestoredWindowRect(WindowHandle window);
 enum class ShowCommand : std::uint8_t { Normal, Minimize, Maximize, Restore };
 void ShowWindow(WindowHandle window, ShowCommand command);
 // Repaints the window and its children at once; asked inside a paint, right after that paint,

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -293,8 +294,9 @@ TEST_P(KeyboardsMapMenu, OpensAtTheMapsClientAreaEveryTime) {
     viewer_.Run(kMapIni, [](ViewerState& s) {
         OpenMap(s);
         Activate(s.MapWindow);
-        const Point corner = ClientToScreen(MapDisplay(s), Point{0, 0});
         for (const int cell : {25, 10, 5}) {
+            // Where the map is now: a larger cell size grows the window.
+            const Point corner = ClientToScreen(MapDisplay(s), Point{0, 0});
             QPoint opened(-100, -100);
             RunLater(50, [&opened, cell] {
                 QWidget* popup = QApplication::activePopupWidget();
@@ -363,6 +365,54 @@ TEST_F(DataMapTest, GeometryIsSavedWhenClosedRestoredAndReopensBesideTheMovedMai
         EXPECT_EQ(s.MapDialogX, 123);
         EXPECT_EQ(s.MapDialogY, 45);
     });
+}
+
+// A grid larger than the screen fits the window to the screen's room instead, moved only as far
+// as it must, with scroll bars over the grid; the map keeps the geometry it really had.
+TEST_F(DataMapTest, AFitLargerThanTheScreenStaysOnItWithScrollBars) {
+    viewer_.Run(std::string(kNoTicks) + "MapDialogX= 10\nMapDialogY= 20\n", [](ViewerState& s) {
+        OpenMap(s);
+        const QRect room = MapWidget()->screen()->availableGeometry();
+        RunMapCommand(s, 536);  // cell size 25: a grid of 1250 x 1250
+        ProcessPendingMessages();
+        const Rect outer = GetWindowRect(s.MapWindow);
+        EXPECT_LE(outer.Height(), room.height());
+        EXPECT_GE(outer.top, room.top());
+        EXPECT_LE(outer.bottom, room.bottom() + 1);
+        EXPECT_EQ(outer.left, MainOrigin(s).x + 10);
+        EXPECT_EQ(GetClientRect(s.MapWindow).Width(), 1250);  // the width fits as asked
+        EXPECT_LT(GetClientRect(s.MapWindow).Height(), 1250);
+        EXPECT_TRUE(HasScrollBars(s));
+        const int height = GetClientRect(s.MapWindow).Height();
+        CloseMap(s);
+        EXPECT_EQ(s.MapDialogY, outer.top - MainOrigin(s).y);
+        EXPECT_EQ(s.MapDialogH, height);
+    });
+}
+
+// Closed above the main window, which then moves up: the map would open with its title bar
+// above the screen, and comes down onto it instead; where it opened is what is saved.
+TEST_F(DataMapTest, AMapThatWouldOpenAboveTheScreenOpensOnIt) {
+    viewer_.Run(std::string(kNoTicks) +
+                    "MapDialogX= 40\nMapDialogY=-250\nMapDialogW= 300\n"
+                    "MapDialogH= 200\nTop= 300\n",
+                [](ViewerState& s) {
+                    OpenMap(s);
+                    EXPECT_EQ(GetWindowRect(s.MapWindow).top, MainOrigin(s).y - 250);
+                    CloseMap(s);
+                    const Rect main = GetWindowRect(s.MainDialog);
+                    SetWindowPos(s.MainDialog, main.left, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    ProcessPendingMessages();
+                    OpenMap(s);
+                    const QRect room = MapWidget()->screen()->availableGeometry();
+                    const Rect outer = GetWindowRect(s.MapWindow);
+                    EXPECT_EQ(outer.top, room.top());
+                    EXPECT_EQ(outer.left, MainOrigin(s).x + 40);
+                    EXPECT_EQ(GetClientRect(s.MapWindow).Width(), 300);
+                    CloseMap(s);
+                    EXPECT_EQ(s.MapDialogX, 40);
+                    EXPECT_EQ(s.MapDialogY, room.top() - MainOrigin(s).y);
+                });
 }
 
 class ClosedNotRestored : public DataMapTest, public ::testing::WithParamInterface<ShowCommand> {};

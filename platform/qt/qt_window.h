@@ -46,6 +46,10 @@ struct Window {
     // The outer rectangle the window was seen to hold once placed. Scaled by a fraction, the
     // rectangle in device pixels rounds back to logical ones a pixel off; that is still it.
     QRect heldOuter;
+    // Whether the full-screen keys act on the dialog, and the outer rectangle it had before it
+    // went full screen, which leaving gives back.
+    bool fullScreenKeys = false;
+    std::optional<QRect> beforeFullScreen;
     // The outer top-left last asked for: all a platform that never tells a client its place
     // can report.
     QPoint askedPlace;
@@ -133,6 +137,11 @@ class DisplayWidget : public QAbstractScrollArea {
     bool fitting_ = false;  // scrolls that fitting causes are not the user's
 };
 
+// The outer rectangle of a window that opens or grows: kept exactly when it lies on one of the
+// areas (a frame's border of up to 8 pixels may lie past a side or the bottom); otherwise moved
+// onto the area it lies on most (the nearest, when on none) and, only when it is larger than
+// that area, shrunk to it.
+QRect ReachableOuter(const QRect& outer, const QList<QRect>& areas);
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
 // Asks the window for its context menu as the platform's default processing does. The right
