@@ -135,8 +135,9 @@ X11Session::X11Session(const TempFolder& folder, int width, int height) {
             return;
         }
     }
-    // A display number of this process's own, far from those people use.
-    const int number = 200 + static_cast<int>(getpid() % 600);
+    // A display number of this process's own, far from those people use, and free.
+    int number = 200 + static_cast<int>(getpid() % 600);
+    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
     display_ = ":" + std::to_string(number);
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     xvfb_ = std::make_unique<BackgroundProgram>(
