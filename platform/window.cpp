@@ -103,6 +103,7 @@ constexpr int kSettledSteps = 3;
 constexpr int kMostRequests = 3;
 
 void KeepReachable(Window* window);
+void ShowWhereInReach(QWidget* control);
 
 constexpr Qt::WindowFlags kOwnedFlags = Qt::Dialog | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -115,6 +116,9 @@ class DialogWidget : public QWidget {
     // its owner and minimised and restored with it; it keeps the buttons of a main window.
     DialogWidget(Window* window, QWidget* owner)
         : QWidget(owner, owner != nullptr ? kOwnedFlags : Qt::Window), window_(window) {
+        // A main window is a frame to assistive technology, an owned one a dialog; both are
+        // named by their captions.
+        SetAccessibleRole(this, owner != nullptr ? QAccessible::Dialog : QAccessible::Window);
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
         settle_.setInterval(kSettleStepMs);
@@ -297,6 +301,16 @@ void KeepReachable(Window* window) {
     static_cast<DialogWidget*>(widget)->StartSettling();
 }
 
+// A control moved wholly left of or above its dialog's client area (the trackbar panel hides
+// so) can be seen at no size of the window: it is not showing, for the keyboard and for
+// assistive technology alike, until it comes back.
+void ShowWhereInReach(QWidget* control) {
+    const QRect place = control->geometry();
+    const bool beyondLeft = place.x() < 0 && place.x() + place.width() <= 0;
+    const bool beyondTop = place.y() < 0 && place.y() + place.height() <= 0;
+    control->setVisible(!beyondLeft && !beyondTop);
+}
+
 void DefaultDialogProcessing(Window* window, std::uint32_t message) {
     if (message == WM_CLOSE) DestroyWindow(window);
 }
@@ -454,6 +468,7 @@ WindowHandle AddControl(WindowHandle dialog, ControlKind kind, int id, const std
         widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
     }
     widget->show();
+    ShowWhereInReach(widget);
     return &window;
 }
 
@@ -582,6 +597,11 @@ void SetWindowText(WindowHandle handle, const std::string& text) {
     }
 }
 
+void SetControlName(WindowHandle handle, const std::string& text) {
+    if (Window* window = ToWindow(handle))
+        window->widget->setAccessibleName(QString::fromStdString(text));
+}
+
 void SetControlNote(WindowHandle handle, const std::string& text) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return;
@@ -636,6 +656,7 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     if (!window->isDialog) {
         if ((flags & SWP_NOMOVE) == 0) widget->move(place);
         if ((flags & SWP_NOSIZE) == 0) widget->resize(std::max(w, 0), std::max(h, 0));
+        ShowWhereInReach(widget);
         return;
     }
     // Until the window manager has framed the window, the frame is unknown: what is asked

@@ -68,6 +68,8 @@ std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t
 void SetWindowIcons(WindowHandle window, const std::string& iconName);
 
 void SetWindowText(WindowHandle window, const std::string& text);
+// The name assistive technology reads for a control ("Picture: foot.jpg").
+void SetControlName(WindowHandle control, const std::string& text);
 // A note for the user on a control, shown as its tooltip and read by assistive technology as
 // its description; an empty text takes it away.
 void SetControlNote(WindowHandle control, const std::string& text);

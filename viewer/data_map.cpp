@@ -81,6 +81,7 @@ Point MainClientOrigin(const ViewerState& state) {
 }
 
 void InitMapDialog(ViewerState& state) {
+    SetControlName(GetDlgItem(state.MapWindow, kMapDisplayId), "Data map");
     AttachSurface(state.MapWindow, kMapDisplayId, false);
     ClearSurface(kColorDefault, 0);
     const CanvasSize grid = MapCanvasSize(state);

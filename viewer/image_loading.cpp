@@ -73,6 +73,9 @@ void LoadBgImage(ViewerState& state) {
         bitmap = decodesAll ? LoadPictureFile(path, &problem) : LoadBitmapFile(path, &problem);
     }
     ReportUnreadable(state, bitmap == nullptr ? problem : std::string());
+    // Assistive technology reads the display as the picture it shows.
+    if (bitmap != nullptr || decodesAll)
+        SetControlName(state.DisplayControl, "Picture: " + NamePart(state.FileName));
     if (bitmap != nullptr) {
         ReplaceImageBitmap(state, bitmap);
         AttachSurface(state.ImageBitmap);

@@ -93,6 +93,8 @@ QImage NewCanvasImage(int width, int height, std::int32_t color) {
 
 DisplayWidget::DisplayWidget(Window* owner, QWidget* parent)
     : QAbstractScrollArea(parent), window(owner) {
+    // A picture to assistive technology, named by what it shows.
+    SetAccessibleRole(this, QAccessible::Graphic);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -142,6 +143,10 @@ class DisplayWidget : public QAbstractScrollArea {
 // onto the area it lies on most (the nearest, when on none) and, only when it is larger than
 // that area, shrunk to it.
 QRect ReachableOuter(const QRect& outer, const QList<QRect>& areas);
+// Gives the widget, before assistive technology first asks for it, the role it presents
+// (Qt takes any plain widget for a client area); a window's open popup menu, one parented to
+// it, is then among its children while it shows.
+void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
 // Asks the window for its context menu as the platform's default processing does. The right
