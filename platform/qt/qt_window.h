@@ -147,6 +147,10 @@ QRect ReachableOuter(const QRect& outer, const QList<QRect>& areas);
 // (Qt takes any plain widget for a client area); a window's open popup menu, one parented to
 // it, is then among its children while it shows.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
+// The live dialog whose top-level widget it is; nullptr for any other widget.
+Window* DialogOf(const QWidget* top);
+// Answers the menu keys and the full-screen keys in every dialog; once is enough.
+void InstallDialogKeys();
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
 // Asks the window for its context menu as the platform's default processing does. The right
