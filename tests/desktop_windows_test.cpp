@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -198,6 +199,27 @@ TEST_F(X11Desktop, WindowsOpenWhollyOnTheScreenAndAreSavedWhereTheyWere) {
     const std::string saved = viewer.Saved();
     EXPECT_EQ(IniValue(saved, "Left"), mainOuter.left) << saved;
     EXPECT_EQ(IniValue(saved, "Top"), mainOuter.top) << saved;
+}
+
+// On a desktop platform, Help hands the page to Qt's opener, which finds the desktop's opener
+// on the search path and gives it the page's address.
+TEST_F(X11Desktop, HelpHandsThePageToTheDesktopsOpener) {
+    const std::string opened = folder_.File("opened.txt");
+    const std::string bin = folder_.File("bin");
+    fs::create_directory(bin);
+    WriteWholeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > " + opened + "\n");
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> env = session_->ClientEnv();
+    env.push_back("PATH=" + bin + ":" + (path != nullptr ? path : ""));
+    ProbedViewer viewer(folder_, "[All]\n", env);
+    ASSERT_EQ(viewer.Started(), "");
+    const long main = WindowTitled("Plashwell   v2.0");
+    Tool("xdotool", {"windowactivate", "--sync", std::to_string(main)});
+    Tool("xdotool", {"key", "--window", std::to_string(main), "F1"});
+    EXPECT_TRUE(WaitFor([&] { return !ReadWholeFile(opened).empty(); }, 100));
+    EXPECT_EQ(ReadWholeFile(opened), "file://" + folder_.Path() + "/help/index.html");
+    viewer.Saved();
 }
 
 class WaylandDesktop : public ::testing::Test {
