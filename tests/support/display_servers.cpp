@@ -71,6 +71,9 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args,
 
 BackgroundProgram::~BackgroundProgram() {
     if (pid_ <= 0 || reaped_) return;
+    // Asked first, so a display server takes its socket and lock file with it.
+    int status = 0;
+    if (EndWith(SIGTERM, &status)) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
 }
