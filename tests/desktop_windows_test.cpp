@@ -212,14 +212,22 @@ TEST_F(X11Desktop, HelpHandsThePageToTheDesktopsOpener) {
     const char* path = std::getenv("PATH");
     std::vector<std::string> env = session_->ClientEnv();
     env.push_back("PATH=" + bin + ":" + (path != nullptr ? path : ""));
-    ProbedViewer viewer(folder_, "[All]\n", env);
-    ASSERT_EQ(viewer.Started(), "");
+    // Without the probe, whose preload the opener's shell would inherit.
+    fs::copy_file(ProgramFolder() + "/plashwell", folder_.File("plashwell"));
+    BackgroundProgram viewer({folder_.File("plashwell")}, env, folder_.File("plashwell.log"),
+                             folder_.Path());
+    ASSERT_GT(viewer.Pid(), 0);
     const long main = WindowTitled("Plashwell   v2.0");
-    Tool("xdotool", {"windowactivate", "--sync", std::to_string(main)});
-    Tool("xdotool", {"key", "--window", std::to_string(main), "F1"});
-    EXPECT_TRUE(WaitFor([&] { return !ReadWholeFile(opened).empty(); }, 100));
+    ASSERT_NE(main, 0) << ReadWholeFile(folder_.File("plashwell.log"));
+    // Typed as a person types it, into the active window; a slow start may miss the first.
+    bool handed = false;
+    for (int tries = 0; tries < 5 && !handed; ++tries) {
+        Tool("xdotool", {"windowactivate", "--sync", std::to_string(main)});
+        Tool("xdotool", {"key", "F1"});
+        handed = WaitFor([&] { return !ReadWholeFile(opened).empty(); }, 40);
+    }
+    EXPECT_TRUE(handed);
     EXPECT_EQ(ReadWholeFile(opened), "file://" + folder_.Path() + "/help/index.html");
-    viewer.Saved();
 }
 
 class WaylandDesktop : public ::testing::Test {
