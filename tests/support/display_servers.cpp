@@ -16,6 +16,14 @@
 
 extern char** environ;
 
+namespace {
+
+// A loaded machine (the whole suite at once) may take long to start a display server: half a
+// minute before the test is skipped.
+constexpr int kStartTries = 600;
+
+}  // namespace
+
 namespace fs = std::filesystem;
 
 std::string ProgramOnPath(const std::string& name) {
@@ -122,7 +130,8 @@ WestonSession::WestonSession(const TempFolder& folder, int width, int height)
                                  "--width=" + std::to_string(width),
                                  "--height=" + std::to_string(height), "--idle-time=0"},
         std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime_}, folder.File("weston.log"));
-    if (weston_->Pid() <= 0 || !WaitFor([this] { return fs::exists(runtime_ + "/" + socket_); })) {
+    if (weston_->Pid() <= 0 ||
+        !WaitFor([this] { return fs::exists(runtime_ + "/" + socket_); }, kStartTries)) {
         skip_ = "weston did not start: " + ReadWholeFile(folder.File("weston.log"));
     }
 }
@@ -148,7 +157,7 @@ X11Session::X11Session(const TempFolder& folder, int width, int height) {
                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
                                  "-nolisten", "tcp"},
         std::vector<std::string>{}, folder.File("xvfb.log"));
-    if (xvfb_->Pid() <= 0 || !WaitFor([&socket] { return fs::exists(socket); })) {
+    if (xvfb_->Pid() <= 0 || !WaitFor([&socket] { return fs::exists(socket); }, kStartTries)) {
         skip_ = "Xvfb did not start: " + ReadWholeFile(folder.File("xvfb.log"));
         return;
     }
@@ -156,11 +165,14 @@ X11Session::X11Session(const TempFolder& folder, int width, int height) {
                                                    std::vector<std::string>{"DISPLAY=" + display_},
                                                    folder.File("openbox.log"));
     // openbox owns the window manager's selection once it manages the screen.
-    const bool managing = WaitFor([this] {
-        const ChildResult root = RunChild(
-            ProgramOnPath("xprop"), {"-display", display_, "-root", "_NET_SUPPORTING_WM_CHECK"});
-        return root.out.find("window id") != std::string::npos;
-    });
+    const bool managing = WaitFor(
+        [this] {
+            const ChildResult root =
+                RunChild(ProgramOnPath("xprop"),
+                         {"-display", display_, "-root", "_NET_SUPPORTING_WM_CHECK"});
+            return root.out.find("window id") != std::string::npos;
+        },
+        kStartTries);
     if (openbox_->Pid() <= 0 || !managing) {
         skip_ = "openbox did not start: " + ReadWholeFile(folder.File("openbox.log"));
     }
