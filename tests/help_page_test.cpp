@@ -97,7 +97,6 @@ TEST_F(HelpWithoutOpener, ShowsAMessageBoxWithThePagesPath) {
         << shown.toStdString();
 }
 
-
 // The man page's KEYS section and the help page's table name every key of the build, with the
 // button whose command it sends, and no other key.
 struct KeyPageCase {
