@@ -214,38 +214,48 @@ QImage NarrowIntoCanvas(QImageReader& reader) {
     return QImage(block, w, h, rowBytes, QImage::Format_RGB32, std::free, block);
 }
 
-// Decodes the file; with `onlyFormat` set, nothing but that format is read.
-BitmapHandle DecodePicture(const std::string& path, const QByteArray& onlyFormat) {
+// Decodes the file; with `onlyFormat` set, nothing but that format is read. Says why not in
+// `problem`, when given, in words for the user.
+BitmapHandle DecodePicture(const std::string& path, const QByteArray& onlyFormat,
+                           std::string* problem) {
+    const auto fail = [problem](const QString& why) -> BitmapHandle {
+        if (problem != nullptr) *problem = why.toStdString();
+        return nullptr;
+    };
     const QString name = QString::fromUtf8(path);
-    if (name.isEmpty() || !QFileInfo(name).isFile()) return nullptr;
+    if (name.isEmpty() || !QFileInfo(name).isFile()) return fail(QStringLiteral("no such file"));
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return nullptr;
+    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    if (file.size() > kMaxFileBytes) return fail(QStringLiteral("the file is too large"));
     QByteArray data = file.readAll();
     file.close();
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);  // pixels as stored, whatever a JPEG's orientation says
-    if (!reader.canRead()) return nullptr;
+    if (!reader.canRead()) return fail(QStringLiteral("not a picture"));
     const QByteArray format = reader.format();
-    if (!onlyFormat.isEmpty() && format != onlyFormat) return nullptr;
-    if (!Complete(format, data) || !FitsTheBounds(reader)) return nullptr;
+    if (!onlyFormat.isEmpty() && format != onlyFormat)
+        return fail(
+            QStringLiteral("not a %1 picture").arg(QString::fromLatin1(onlyFormat).toUpper()));
+    if (!Complete(format, data)) return fail(QStringLiteral("the picture is cut off"));
+    if (!FitsTheBounds(reader)) return fail(QStringLiteral("the picture is empty or too large"));
     // The readers' own bound (128 MB by default) would refuse the photos of today's cameras.
     QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes >> 20));
     QImage canvas =
         DecodesNarrow(reader, format) ? NarrowIntoCanvas(reader) : CanvasFrom(reader.read());
-    if (canvas.isNull()) return nullptr;
+    if (canvas.isNull()) return fail(QStringLiteral("the picture is damaged"));
     return BitmapFromImage(std::move(canvas));
 }
 
 }  // namespace
 
-BitmapHandle LoadPictureFile(const std::string& path) {
-    return DecodePicture(path, {});
+BitmapHandle LoadPictureFile(const std::string& path, std::string* problem) {
+    return DecodePicture(path, {}, problem);
 }
 
-BitmapHandle LoadBitmapFile(const std::string& fileName) {
-    return DecodePicture(fileName, "bmp");
+BitmapHandle LoadBitmapFile(const std::string& fileName, std::string* problem) {
+    return DecodePicture(fileName, "bmp", problem);
 }
 
 bool SavePictureFile(BitmapHandle bitmap, const std::string& path) {
