@@ -1,0 +1,91 @@
+// Limits and the system call filter of the picture decoder, with libseccomp. Everything the
+// decoder needs from outside is open before the filter goes in: the picture and the canvas
+// block as descriptors, the libraries and image readers loaded.
+#include "decoder/decoder_sandbox.h"
+
+#include <fcntl.h>
+#include <seccomp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "platform/decoder_protocol.h"
+#include "platform/picture_decoding.h"
+
+namespace {
+
+// Address space mapped when the sandbox was entered: the program and its libraries.
+std::int64_t mappedOnEntry = 0;
+
+std::int64_t MappedBytes() {
+    // The first figure of statm is the size of every mapping, in pages.
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "re")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return std::int64_t{pages} * ::sysconf(_SC_PAGESIZE);
+}
+
+bool Limit(int resource, std::int64_t value) {
+    const auto v = static_cast<rlim_t>(value);
+    const rlimit limit{v, v};
+    return ::setrlimit(resource, &limit) == 0;
+}
+
+bool InstallFilter() {
+    // Anything not allowed ends the process at once, before the call does anything.
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
+    if (filter == nullptr) return false;
+    bool ok = true;
+    const auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
+        ok = ok && seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call,
+                                          static_cast<unsigned>(args.size()), args.begin()) == 0;
+    };
+    for (const int call :
+         {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(munmap),
+          SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk), SCMP_SYS(futex), SCMP_SYS(exit),
+          SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(getpid),
+          SCMP_SYS(gettid), SCMP_SYS(clock_gettime), SCMP_SYS(getrandom), SCMP_SYS(sched_yield),
+          SCMP_SYS(close)}) {
+        allow(call);
+    }
+    // fstat through newfstatat on the descriptor itself, never on a path.
+    allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH)});
+    // Reports on standard output, messages (an abort's) on standard error.
+    for (const int fd : {kDecoderReportFd, 2}) {
+        allow(SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
+        allow(SCMP_SYS(writev), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
+    }
+    allow(SCMP_SYS(ftruncate), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(kDecoderCanvasFd))});
+    // Memory, never executable: no code can be brought in.
+    allow(SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    allow(SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    // Its own limits, which without privileges it can only lower.
+    allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0)});
+    // An abort signals the process itself.
+    allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
+    ok = ok && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return ok;
+}
+
+}  // namespace
+
+bool EnterDecoderSandbox(std::int64_t bytes, int cpuSeconds) {
+    mappedOnEntry = MappedBytes();
+    if (mappedOnEntry <= 0) return false;
+    // A fault writes no core file; the picture stays with its owner.
+    const bool limited = Limit(RLIMIT_CORE, 0) && Limit(RLIMIT_NOFILE, kDecoderFirstStrayFd) &&
+                         Limit(RLIMIT_FSIZE, 4 * kMaxPicturePixels) &&
+                         Limit(RLIMIT_CPU, cpuSeconds) && LowerDecoderMemory(bytes);
+    return limited && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && InstallFilter();
+}
+
+bool LowerDecoderMemory(std::int64_t bytes) {
+    return Limit(RLIMIT_AS, mappedOnEntry + bytes);
+}

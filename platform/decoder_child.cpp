@@ -1,0 +1,265 @@
+// The viewer's side of the decoder: posix_spawn (never fork of a program with threads), the
+// descriptors handed over by number, a report pipe read against a deadline, the process
+// watched through a pidfd, and the filled block sealed before it is mapped.
+#include "platform/decoder_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "platform/decoder_protocol.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr char kDecoderName[] = "plash-decoder";
+
+std::string& ChosenProgram() {
+    static std::string program;
+    return program;
+}
+
+// A descriptor that closes itself.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// Descriptors the decoder gets by number are moved above those numbers first: a dup2 onto
+// the same number would keep its close-on-exec flag.
+int AboveDecoderFds(int fd) {
+    if (fd < 0 || fd >= kDecoderFirstStrayFd) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kDecoderFirstStrayFd);
+    ::close(fd);
+    return moved;
+}
+
+void Complain(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "plashwell: the picture %s was not shown: its decoder %s\n", path.c_str(),
+                 why.c_str());
+}
+
+std::string SignalText(int signal) {
+    switch (signal) {
+        case SIGSYS:
+            return "made a system call its sandbox forbids";
+        case SIGXCPU:
+            return "ran out of processor time";
+        case SIGKILL:
+            return "was killed";
+        default:
+            return std::string("crashed (") + ::strsignal(signal) + ")";
+    }
+}
+
+std::int64_t MillisecondsLeft(std::chrono::steady_clock::time_point end) {
+    return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         end - std::chrono::steady_clock::now())
+                                         .count());
+}
+
+pid_t Spawn(const std::string& program, PictureKinds kinds, int picture, int canvas, int report) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Decoding libraries complain about odd files; the viewer says what there is to say.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report, kDecoderReportFd);
+    posix_spawn_file_actions_adddup2(&actions, picture, kDecoderPictureFd);
+    posix_spawn_file_actions_adddup2(&actions, canvas, kDecoderCanvasFd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The decoder starts with every signal at its default and none blocked, whatever the
+    // viewer set for itself.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string which = kinds == PictureKinds::All ? kDecoderAllPictures : kDecoderBitmapsOnly;
+    std::string name = program;
+    char* const argv[] = {name.data(), which.data(), nullptr};
+    char* const envp[] = {nullptr};  // nothing of the viewer's environment steers it
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// What the decoder reported, line by line.
+struct Report {
+    std::string text;
+    int width = 0;
+    int height = 0;
+    bool done = false;
+
+    void Take(const char* bytes, std::size_t n) {
+        text.append(bytes, n);
+        std::istringstream lines(text);
+        std::string word;
+        while (lines >> word) {
+            if (word == kDecoderSizeLine) {
+                lines >> width >> height;
+            } else if (word == kDecoderDoneLine) {
+                done = true;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void UseDecoderProgram(const std::string& program) {
+    ChosenProgram() = program;
+}
+
+std::string DecoderProgram() {
+    if (!ChosenProgram().empty()) return ChosenProgram();
+    const std::string folder = ProgramFolder();
+    const std::string beside = folder + "/" + kDecoderName;
+    if (FindEntry(beside) == EntryKind::File) return beside;
+    const std::size_t cut = folder.find_last_of('/');
+    const std::string prefix = cut == std::string::npos ? "." : folder.substr(0, cut);
+    return prefix + "/libexec/plashwell/" + kDecoderName;
+}
+
+int DecoderMilliseconds(std::int64_t pixels) {
+    // A few seconds for the header and a small picture, and time for the largest in a build
+    // with sanitizers, which decodes several times slower.
+    return static_cast<int>(3000 + pixels / 16000);
+}
+
+DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
+    Fd picture(AboveDecoderFds(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+    struct stat info {};
+    if (picture.Get() < 0 || ::fstat(picture.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= 0 || info.st_size > kMaxPictureFileBytes) {
+        return {};
+    }
+    Fd canvas(AboveDecoderFds(::memfd_create("plash-canvas", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
+    int pipeFds[2];
+    if (canvas.Get() < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+    Fd reading(AboveDecoderFds(pipeFds[0]));
+    Fd writing(AboveDecoderFds(pipeFds[1]));
+    const std::string program = DecoderProgram();
+    const pid_t pid = Spawn(program, kinds, picture.Get(), canvas.Get(), writing.Get());
+    picture.Reset();
+    writing.Reset();
+    if (pid < 0) {
+        Complain(path, "could not be started from " + program);
+        return {};
+    }
+    Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+
+    // Read the report until the decoder ends; its deadline grows with the size it reports.
+    const auto start = std::chrono::steady_clock::now();
+    auto end = start + std::chrono::milliseconds(DecoderMilliseconds(0));
+    Report report;
+    bool ended = false;
+    bool timedOut = false;
+    int status = 0;
+    while (!ended) {
+        pollfd watched[2] = {{reading.Get(), POLLIN, 0}, {process.Get(), POLLIN, 0}};
+        // Without a pidfd (older kernels), the end is looked for every few milliseconds.
+        const std::int64_t wait = process.Get() >= 0
+                                      ? MillisecondsLeft(end)
+                                      : std::min<std::int64_t>(MillisecondsLeft(end), 5);
+        const int ready =
+            ::poll(watched, 2, static_cast<int>(wait));  // closed ones are -1: skipped
+        if (ready < 0 && errno != EINTR) break;
+        if (reading.Get() >= 0 && (watched[0].revents & (POLLIN | POLLHUP)) != 0) {
+            char bytes[256];
+            const ssize_t n = ::read(reading.Get(), bytes, sizeof bytes);
+            if (n > 0 && report.text.size() < 4096) {
+                const int before = report.width;
+                report.Take(bytes, static_cast<std::size_t>(n));
+                if (report.width != before) {
+                    end = start + std::chrono::milliseconds(DecoderMilliseconds(
+                                      std::int64_t{report.width} * std::max(report.height, 0)));
+                }
+            } else if (n == 0) {
+                reading.Reset();  // the decoder closed it; only its end is left to see
+            }
+        }
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) {
+            ended = true;
+        } else if (MillisecondsLeft(end) == 0) {
+            timedOut = true;
+            break;
+        }
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+    if (timedOut) {
+        Complain(path, "took longer than " + std::to_string(milliseconds) + " ms and was stopped");
+        return {};
+    }
+    if (WIFSIGNALED(status)) {
+        Complain(path, SignalText(WTERMSIG(status)));
+        return {};
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == kDecoderOutOfMemory) {
+        Complain(path, "ran out of its memory bound");
+        return {};
+    }
+    if (code == kDecoderNoSandbox) {
+        Complain(path, "could not put its sandbox in place");
+        return {};
+    }
+    if (code != kDecoderDecoded) return {};  // no picture it reads: nothing to say
+
+    // The block must hold exactly the reported picture; sealed, nothing changes it any more.
+    const std::int64_t w = report.width;
+    const std::int64_t h = report.height;
+    if (!report.done || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+        w * h > kMaxPicturePixels) {
+        return {};
+    }
+    const auto bytes = static_cast<std::size_t>(4 * w * h);
+    struct stat block {};
+    if (::fcntl(canvas.Get(), F_ADD_SEALS,
+                F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+        ::fstat(canvas.Get(), &block) != 0 || static_cast<std::size_t>(block.st_size) != bytes) {
+        return {};
+    }
+    // Copy-on-write: the viewer draws into the picture (gray) without touching the block.
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, canvas.Get(), 0);
+    if (at == MAP_FAILED) return {};
+    return {static_cast<std::uint32_t*>(at), bytes, static_cast<int>(w), static_cast<int>(h)};
+}
