@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/application.h"
-#include "platform/data_places.h"
+#include "system/data_places.h"
 
 namespace {
 

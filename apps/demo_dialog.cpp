@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/data_places.h"
 #include "platform/timer.h"
+#include "system/data_places.h"
 
 namespace plashdemo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_listing.h"
+#include "system/folder_listing.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/image_choosing.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/profile_file.h"
+#include "system/profile_file.h"
 #include "tests/support/peak_memory.h"
 #include "viewer/settings_file.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile_file.h"
-#include "viewer/settings_number.h"
+#include "system/profile_file.h"
+#include "system/settings_number.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 struct AccelTable {
     std::vector<Accel> entries;

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <csignal>
 
-#include "platform/qt_painting.h"
+#include "platform/qt/qt_painting.h"
 
 namespace {
 // QApplication keeps a reference to the count for its whole life, past the caller's frame.

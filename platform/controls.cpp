@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/qt_controls.h"
+#include "platform/qt/qt_controls.h"
 
 namespace {
 

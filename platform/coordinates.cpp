@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "platform/qt_controls.h"
+#include "platform/qt/qt_controls.h"
 
 namespace {
 

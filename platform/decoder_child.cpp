@@ -22,7 +22,7 @@
 #include <string>
 
 #include "platform/decoder_protocol.h"
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace {
 

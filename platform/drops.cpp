@@ -10,8 +10,8 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "platform/qt_controls.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_window.h"
 
 namespace {
 

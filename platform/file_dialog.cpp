@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 namespace {
 

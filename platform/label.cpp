@@ -7,7 +7,7 @@
 #include <cmath>
 #include <deque>
 
-#include "platform/qt_controls.h"
+#include "platform/qt/qt_controls.h"
 
 struct Font {
     QFont font;

@@ -7,7 +7,7 @@
 #include <QWindow>
 #include <deque>
 
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 struct Menu {
     QPointer<QMenu> menu;

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "platform/qt_painting.h"
+#include "platform/qt/qt_painting.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "platform/decoder_child.h"
-#include "platform/qt_surface.h"
+#include "platform/qt/qt_surface.h"
 
 namespace {
 

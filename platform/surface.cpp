@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/qt_surface.h"
+#include "platform/qt/qt_surface.h"
 
 namespace {
 

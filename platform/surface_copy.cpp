@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/qt_surface.h"
+#include "platform/qt/qt_surface.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

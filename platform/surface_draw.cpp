@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/qt_surface.h"
+#include "platform/qt/qt_surface.h"
 
 namespace {
 

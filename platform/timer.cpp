@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 void SetTimer(WindowHandle handle, WParam id, int milliseconds) {
     Window* window = ToWindow(handle);

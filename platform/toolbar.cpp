@@ -13,8 +13,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/qt_controls.h"
-#include "platform/qt_tooltips.h"
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_tooltips.h"
 
 struct ImageList {
     QSize size;

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <cstring>
 
-#include "platform/qt_tooltips.h"
+#include "platform/qt/qt_tooltips.h"
 #include "platform/tooltips.h"
 
 namespace {

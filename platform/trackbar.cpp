@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "platform/qt_controls.h"
+#include "platform/qt/qt_controls.h"
 
 namespace {
 

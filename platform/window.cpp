@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/qt_controls.h"
-#include "platform/qt_painting.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_painting.h"
+#include "platform/qt/qt_window.h"
 #include "resources/embedded_resources.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/menu.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 #include "tests/support/program_run.h"
 
 namespace {

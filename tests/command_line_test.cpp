@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "system/files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"

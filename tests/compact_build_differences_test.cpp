@@ -20,7 +20,7 @@
 #include "platform/clipboard.h"
 #include "platform/file_dialog.h"
 #include "platform/menu.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 #include "platform/toolbar.h"
 #include "platform/tooltips.h"
 #include "platform/url_opener.h"

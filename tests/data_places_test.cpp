@@ -1,6 +1,6 @@
 // The portable and the installed layout: where the settings, the user's images and the
 // shipped files are, told from the folders around the program.
-#include "platform/data_places.h"
+#include "system/data_places.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/files.h"
+#include "system/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 

@@ -4,7 +4,7 @@
 // The layer's headers first: the platform header behind QGuiApplication declares a global that
 // the layer's names would otherwise shadow.
 #include "platform/coordinates.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "tests/support/seen_messages.h"

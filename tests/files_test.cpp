@@ -1,5 +1,5 @@
 // The files area: the program's own path, the INI path beside it, existence tests and folders.
-#include "platform/files.h"
+#include "system/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

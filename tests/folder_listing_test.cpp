@@ -1,5 +1,5 @@
 // Folder listing: which entries count as files, and the natural order Next walks them in.
-#include "platform/folder_listing.h"
+#include "system/folder_listing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "engine/colour_transforms.h"
+#include "system/settings_number.h"
 #include "tests/support/viewer_field.h"
-#include "viewer/settings_number.h"
 
 namespace {
 

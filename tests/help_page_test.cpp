@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/data_places.h"
-#include "platform/files.h"
+#include "system/data_places.h"
+#include "system/files.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/commands.h"
 #include "viewer/help_address.h"

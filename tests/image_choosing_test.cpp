@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "platform/file_dialog.h"
-#include "platform/files.h"
+#include "system/files.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"

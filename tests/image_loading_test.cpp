@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
 #include "platform/picture_files.h"
+#include "system/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/drops.h"
-#include "platform/files.h"
+#include "system/files.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/image_loading.h"
 

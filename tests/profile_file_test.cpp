@@ -1,5 +1,5 @@
 // The INI reader and writer: lookups, in-place updates, bad input, and saves that fail safely.
-#include "platform/profile_file.h"
+#include "system/profile_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

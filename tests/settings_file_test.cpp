@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/messages.h"
-#include "platform/profile_file.h"
 #include "platform/window.h"
+#include "system/files.h"
+#include "system/profile_file.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 

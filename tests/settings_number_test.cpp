@@ -1,5 +1,5 @@
 // Settings numbers: the reading table (forms, rounding, saturation, junk) and the written form.
-#include "viewer/settings_number.h"
+#include "system/settings_number.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "apps/demo_dialog.h"
-#include "platform/files.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 #include "platform/surface.h"
+#include "system/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"

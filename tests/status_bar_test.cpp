@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "platform/files.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
+#include "system/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"

@@ -13,11 +13,11 @@
 #include "platform/accelerators.h"
 #include "platform/coordinates.h"
 #include "platform/label.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 #include "platform/toolbar.h"
 #include "platform/trackbar.h"
+#include "system/settings_number.h"
 #include "tests/support/viewer_run.h"
-#include "viewer/settings_number.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "viewer/commands.h"
 
 #include "platform/accelerators.h"
-#include "platform/data_places.h"
 #include "platform/toolbar.h"
 #include "platform/url_opener.h"
+#include "system/data_places.h"
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/help_address.h"

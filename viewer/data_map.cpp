@@ -7,11 +7,11 @@
 
 #include "platform/coordinates.h"
 #include "platform/menu.h"
+#include "system/settings_number.h"
 #include "viewer/command_table.h"
 #include "viewer/commands.h"
 #include "viewer/height_map.h"
 #include "viewer/main_dialog.h"
-#include "viewer/settings_number.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/controls.h"
-#include "viewer/settings_number.h"
+#include "system/settings_number.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "platform/clipboard.h"
-#include "platform/data_places.h"
 #include "platform/file_dialog.h"
-#include "platform/files.h"
-#include "platform/folder_listing.h"
+#include "system/data_places.h"
+#include "system/files.h"
+#include "system/folder_listing.h"
 #include "viewer/image_loading.h"
 
 namespace {

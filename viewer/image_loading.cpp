@@ -5,8 +5,8 @@
 #include <span>
 
 #include "engine/colour_transforms.h"
-#include "platform/files.h"
 #include "platform/picture_files.h"
+#include "system/files.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <utility>
 
-#include "platform/clock.h"
-#include "platform/data_places.h"
 #include "platform/drops.h"
-#include "platform/files.h"
 #include "platform/timer.h"
+#include "system/clock.h"
+#include "system/data_places.h"
+#include "system/files.h"
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"

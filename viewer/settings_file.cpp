@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data_places.h"
-#include "platform/files.h"
-#include "platform/profile_file.h"
-#include "viewer/settings_number.h"
+#include "system/data_places.h"
+#include "system/files.h"
+#include "system/profile_file.h"
+#include "system/settings_number.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/label.h"
 #include "platform/timer.h"
 #include "platform/trackbar.h"
-#include "viewer/settings_number.h"
+#include "system/settings_number.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 void RunProgram(const std::function<int()>& entry, const std::function<WindowHandle()>& window,
                 const std::function<void()>& script) {

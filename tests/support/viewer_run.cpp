@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/picture_files.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 ViewerRun::ViewerRun() : here_(folder_.Path()) {}
 

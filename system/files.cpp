@@ -1,6 +1,6 @@
 // Files and folders over the standard library: the program's own path, existence tests and
 // folder creation, with "\" accepted as a separator everywhere.
-#include "platform/files.h"
+#include "system/files.h"
 
 #include <filesystem>
 #include <string_view>

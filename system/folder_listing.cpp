@@ -1,11 +1,11 @@
 // Folder listing over the standard library; the order is ours, not the file system's.
-#include "platform/folder_listing.h"
+#include "system/folder_listing.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace fs = std::filesystem;
 

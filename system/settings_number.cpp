@@ -1,6 +1,6 @@
 // Reading and writing settings numbers exactly: the decimal form is rounded from its digits,
 // never through a floating-point value, so no input can overflow or round twice.
-#include "viewer/settings_number.h"
+#include "system/settings_number.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 // The table of control kinds: a new kind of control is one row here and one file of its own.
 #include <array>
 
-#include "platform/qt_controls.h"
+#include "platform/qt/qt_controls.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 // The text the dialog gives for the tool with that id; empty when it gives none.
 QString AskToolTipText(Window* control, int id);

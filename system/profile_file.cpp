@@ -1,6 +1,6 @@
 // INI files in plain C++: a tolerant line parser over one byte buffer, key updates merged in
 // when the text is written, bounded careful reading, and atomic saving.
-#include "platform/profile_file.h"
+#include "system/profile_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Tick timing from the steady clock; date and time texts from the local time zone.
-#include "platform/clock.h"
+#include "system/clock.h"
 
 #include <chrono>
 #include <cstdio>

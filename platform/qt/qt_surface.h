@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/step_threads.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 #include "platform/surface.h"
 
 struct Bitmap {

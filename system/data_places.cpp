@@ -1,5 +1,5 @@
 // The portable and the installed layout: one decision, taken from where the program lies.
-#include "platform/data_places.h"
+#include "system/data_places.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 
 // The layer's headers first: the platform header behind QGuiApplication declares a global that
 // the layer's names would otherwise shadow.
-#include "platform/qt_painting.h"
-#include "platform/qt_surface.h"
-#include "platform/qt_window.h"
+#include "platform/qt/qt_painting.h"
+#include "platform/qt/qt_surface.h"
+#include "platform/qt/qt_window.h"
 
 #include <QBackingStore>
 #include <QContextMenuEvent>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qt_window.h"
+#include "platform/qt/qt_window.h"
 
 // What a kind of control is: how its widget is made, the messages its class handles, and
 // where it sits in its dialog. One row per kind in control_kinds.cpp.
