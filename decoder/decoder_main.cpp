@@ -3,6 +3,7 @@
 // reads the file, sizes the block and decodes into it. A fault in a decoding library ends this
 // program, never the viewer.
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -28,6 +29,12 @@ namespace {
 constexpr int kCpuSeconds = 30;
 // Beyond the file, the canvas and the decode's own needs: the C library's and Qt's tables.
 constexpr std::int64_t kMemoryMargin = std::int64_t{64} << 20;
+
+std::int64_t Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
 
 bool Report(const std::string& line) {
     const std::string text = line + "\n";
@@ -61,8 +68,10 @@ int main(int argc, char** argv) {
     // Whatever the starting program left open goes; the decoder keeps its three descriptors
     // and standard input and error.
     ::close_range(kDecoderFirstStrayFd, ~0u, 0);
+    std::string steps = std::to_string(Now());
     qInstallMessageHandler(QuietMessages);
     LoadReaders();
+    steps += " " + std::to_string(Now());
 
     const std::int64_t fileBound = kMaxPictureFileBytes;
     const std::int64_t largest =
@@ -70,9 +79,11 @@ int main(int argc, char** argv) {
     if (!EnterDecoderSandbox(fileBound + largest + kMemoryMargin, kCpuSeconds)) {
         return kDecoderNoSandbox;
     }
+    steps += " " + std::to_string(Now());
     try {
         PictureBytes bytes;
         if (!ReadPictureBytes(kDecoderPictureFd, bytes)) return kDecoderNoPicture;
+        steps += " " + std::to_string(Now());
 #ifdef PLASH_DECODER_TEST_FAULTS
         MisbehaveOnMarker(bytes.View());
 #endif
@@ -98,7 +109,9 @@ int main(int argc, char** argv) {
         const PictureSize size = DecodePicture(bytes.View(), kinds, block);
         if (outOfMemory) return kDecoderOutOfMemory;
         if (size.width == 0) return kDecoderNoPicture;
-        return Report(kDecoderDoneLine) ? kDecoderDecoded : kDecoderNoPicture;
+        steps += " " + std::to_string(Now());
+        return Report(std::string(kDecoderDoneLine) + " " + steps) ? kDecoderDecoded
+                                                                   : kDecoderNoPicture;
     } catch (const std::bad_alloc&) {
         return kDecoderOutOfMemory;
     }

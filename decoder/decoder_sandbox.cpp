@@ -18,6 +18,22 @@
 
 namespace {
 
+// The sanitizers' runtime checks whether memory can be read by writing it into a pipe.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLASH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLASH_SANITIZED 1
+#endif
+#endif
+#ifdef PLASH_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+// Descriptors a sanitized decoder may open beyond its own: one such pipe.
+constexpr int kSanitizerFds = kSanitized ? 2 : 0;
+
 // Address space mapped when the sandbox was entered: the program and its libraries.
 std::int64_t mappedOnEntry = 0;
 
@@ -35,6 +51,11 @@ bool Limit(int resource, std::int64_t value) {
     const auto v = static_cast<rlim_t>(value);
     const rlimit limit{v, v};
     return ::setrlimit(resource, &limit) == 0;
+}
+
+// A condition on a call's argument (libseccomp's SCMP_A* macros are C compound literals).
+scmp_arg_cmp Arg(unsigned argument, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0) {
+    return {argument, op, a, b};
 }
 
 bool InstallFilter() {
@@ -55,20 +76,24 @@ bool InstallFilter() {
         allow(call);
     }
     // fstat through newfstatat on the descriptor itself, never on a path.
-    allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH)});
+    allow(SCMP_SYS(newfstatat), {Arg(3, SCMP_CMP_EQ, AT_EMPTY_PATH)});
     // Reports on standard output, messages (an abort's) on standard error.
     for (const int fd : {kDecoderReportFd, 2}) {
-        allow(SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
-        allow(SCMP_SYS(writev), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
+        allow(SCMP_SYS(write), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
+        allow(SCMP_SYS(writev), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
     }
-    allow(SCMP_SYS(ftruncate), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(kDecoderCanvasFd))});
+    allow(SCMP_SYS(ftruncate), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(kDecoderCanvasFd))});
     // Memory, never executable: no code can be brought in.
-    allow(SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
-    allow(SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    allow(SCMP_SYS(mmap), {Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    allow(SCMP_SYS(mprotect), {Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
     // Its own limits, which without privileges it can only lower.
-    allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0)});
+    allow(SCMP_SYS(prlimit64), {Arg(0, SCMP_CMP_EQ, 0)});
     // An abort signals the process itself.
-    allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
+    allow(SCMP_SYS(tgkill), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
+    if (kSanitized) {
+        allow(SCMP_SYS(pipe2));
+        allow(SCMP_SYS(write));
+    }
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;
@@ -76,11 +101,20 @@ bool InstallFilter() {
 
 }  // namespace
 
+// The leak check at exit stops the process with ptrace from a thread of its own, which the
+// sandbox forbids; the fuzz targets look for leaks in the same decoding routine.
+#ifdef PLASH_SANITIZED
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+#endif
+
 bool EnterDecoderSandbox(std::int64_t bytes, int cpuSeconds) {
     mappedOnEntry = MappedBytes();
     if (mappedOnEntry <= 0) return false;
     // A fault writes no core file; the picture stays with its owner.
-    const bool limited = Limit(RLIMIT_CORE, 0) && Limit(RLIMIT_NOFILE, kDecoderFirstStrayFd) &&
+    const bool limited = Limit(RLIMIT_CORE, 0) &&
+                         Limit(RLIMIT_NOFILE, kDecoderFirstStrayFd + kSanitizerFds) &&
                          Limit(RLIMIT_FSIZE, 4 * kMaxPicturePixels) &&
                          Limit(RLIMIT_CPU, cpuSeconds) && LowerDecoderMemory(bytes);
     return limited && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && InstallFilter();

@@ -120,6 +120,7 @@ struct Report {
     int width = 0;
     int height = 0;
     bool done = false;
+    std::int64_t steps[kDecoderSteps] = {};
 
     void Take(const char* bytes, std::size_t n) {
         text.append(bytes, n);
@@ -130,12 +131,26 @@ struct Report {
                 lines >> width >> height;
             } else if (word == kDecoderDoneLine) {
                 done = true;
+                for (std::int64_t& step : steps) lines >> step;
             }
         }
     }
 };
 
+DecoderSteps& LastSteps() {
+    static DecoderSteps steps;
+    return steps;
+}
+
+std::int64_t Nanoseconds(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
 }  // namespace
+
+const DecoderSteps& LastDecoderSteps() {
+    return LastSteps();
+}
 
 void UseDecoderProgram(const std::string& program) {
     ChosenProgram() = program;
@@ -170,6 +185,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
     Fd reading(AboveDecoderFds(pipeFds[0]));
     Fd writing(AboveDecoderFds(pipeFds[1]));
     const std::string program = DecoderProgram();
+    const auto spawning = std::chrono::steady_clock::now();
     const pid_t pid = Spawn(program, kinds, picture.Get(), canvas.Get(), writing.Get());
     picture.Reset();
     writing.Reset();
@@ -217,6 +233,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
             break;
         }
     }
+    const auto reaped = std::chrono::steady_clock::now();
     if (!ended) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -258,8 +275,19 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
         ::fstat(canvas.Get(), &block) != 0 || static_cast<std::size_t>(block.st_size) != bytes) {
         return {};
     }
-    // Copy-on-write: the viewer draws into the picture (gray) without touching the block.
-    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, canvas.Get(), 0);
+    // Read only and mapped at once, in one call rather than a page fault for every page when
+    // the picture is first drawn; whoever changes the picture (gray) changes a copy.
+    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, canvas.Get(), 0);
     if (at == MAP_FAILED) return {};
-    return {static_cast<std::uint32_t*>(at), bytes, static_cast<int>(w), static_cast<int>(h)};
+    // steady_clock is the monotonic clock the decoder reads.
+    const std::int64_t* t = report.steps;
+    LastSteps() = {.spawn = Nanoseconds(start) - Nanoseconds(spawning),
+                   .start = t[0] - Nanoseconds(start),
+                   .readers = t[1] - t[0],
+                   .sandbox = t[2] - t[1],
+                   .read = t[3] - t[2],
+                   .decode = t[4] - t[3],
+                   .exit = Nanoseconds(reaped) - t[4],
+                   .map = Nanoseconds(std::chrono::steady_clock::now()) - Nanoseconds(reaped)};
+    return {static_cast<const std::uint32_t*>(at), bytes, static_cast<int>(w), static_cast<int>(h)};
 }

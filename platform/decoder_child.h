@@ -8,10 +8,10 @@
 
 #include "platform/picture_decoding.h"
 
-// The canvas block the decoder filled, mapped copy-on-write into this process.
+// The canvas block the decoder filled, sealed and mapped read only into this process.
 struct DecodedBlock {
-    std::uint32_t* pixels = nullptr;  // nullptr: no picture
-    std::size_t bytes = 0;            // the mapping's length, for munmap
+    const std::uint32_t* pixels = nullptr;  // nullptr: no picture
+    std::size_t bytes = 0;                  // the mapping's length, for munmap
     int width = 0;
     int height = 0;
 };
@@ -20,6 +20,19 @@ struct DecodedBlock {
 // is no picture gives an empty block; a decoder that crashes, is stopped by its sandbox, runs
 // out of its limits or of time gives one too, and one line on standard error saying why.
 DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds);
+// Where the time of the last decode that gave a picture went, in nanoseconds (benchmarks).
+struct DecoderSteps {
+    std::int64_t spawn = 0;    // posix_spawn itself
+    std::int64_t start = 0;    // from there to the decoder's main: loading its libraries
+    std::int64_t readers = 0;  // loading Qt's image readers
+    std::int64_t sandbox = 0;  // limits and the system call filter
+    std::int64_t read = 0;     // reading the file
+    std::int64_t decode = 0;   // decoding into the block, sizing and mapping it
+    std::int64_t exit = 0;     // from there until the decoder was reaped
+    std::int64_t map = 0;      // sealing and mapping the block here
+};
+const DecoderSteps& LastDecoderSteps();
+
 // The decoder program used from now on instead of the one beside the program (tests).
 void UseDecoderProgram(const std::string& program);
 // The decoder beside the program in the build, or in <prefix>/libexec/plashwell installed.

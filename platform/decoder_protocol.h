@@ -13,9 +13,12 @@ inline constexpr int kDecoderFirstStrayFd = 5;
 inline constexpr char kDecoderAllPictures[] = "all";
 inline constexpr char kDecoderBitmapsOnly[] = "bitmaps";
 
-// Report lines: "size W H" once the header was checked, "done" once the block is filled.
+// Report lines: "size W H" once the header was checked, "done" and the moments of its steps
+// once the block is filled: the monotonic clock in nanoseconds when main began, when the readers
+// were loaded, when the sandbox was in place, when the file was read and when it was decoded.
 inline constexpr char kDecoderSizeLine[] = "size";
 inline constexpr char kDecoderDoneLine[] = "done";
+inline constexpr int kDecoderSteps = 5;
 
 enum DecoderExit {
     kDecoderDecoded = 0,

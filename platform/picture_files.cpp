@@ -19,7 +19,7 @@ namespace {
 
 void UnmapBlock(void* block) {
     const auto* decoded = static_cast<DecodedBlock*>(block);
-    ::munmap(decoded->pixels, decoded->bytes);
+    ::munmap(const_cast<std::uint32_t*>(decoded->pixels), decoded->bytes);
     delete decoded;
 }
 
@@ -27,9 +27,10 @@ BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds) {
     const DecodedBlock block = DecodeInChild(path, kinds);
     if (block.pixels == nullptr) return nullptr;
     auto* owned = new DecodedBlock(block);
-    return BitmapFromImage(QImage(reinterpret_cast<uchar*>(block.pixels), block.width, block.height,
-                                  qsizetype{4} * block.width, QImage::Format_RGB32, UnmapBlock,
-                                  owned));
+    // Over read-only pixels: a change to the picture makes Qt copy it first.
+    return BitmapFromImage(QImage(reinterpret_cast<const uchar*>(block.pixels), block.width,
+                                  block.height, qsizetype{4} * block.width, QImage::Format_RGB32,
+                                  UnmapBlock, owned));
 }
 
 }  // namespace
