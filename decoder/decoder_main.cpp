@@ -106,9 +106,15 @@ int main(int argc, char** argv) {
             }
             return static_cast<std::uint32_t*>(at);
         };
-        const PictureSize size = DecodePicture(bytes.View(), kinds, block);
+        std::uint32_t* filled = nullptr;
+        const PictureSize size = DecodePicture(bytes.View(), kinds, [&](int w, int h) {
+            filled = block(w, h);
+            return filled;
+        });
         if (outOfMemory) return kDecoderOutOfMemory;
         if (size.width == 0) return kDecoderNoPicture;
+        // The viewer can seal the block only once no writable mapping of it is left.
+        ::munmap(filled, static_cast<std::size_t>(4) * size.width * size.height);
         steps += " " + std::to_string(Now());
         return Report(std::string(kDecoderDoneLine) + " " + steps) ? kDecoderDecoded
                                                                    : kDecoderNoPicture;

@@ -18,7 +18,8 @@
 
 namespace {
 
-// The sanitizers' runtime checks whether memory can be read by writing it into a pipe.
+// The sanitizers' runtime checks whether memory can be read by writing it into a pipe, and
+// sets up a signal stack of its own.
 #if defined(__SANITIZE_ADDRESS__)
 #define PLASH_SANITIZED 1
 #elif defined(__has_feature)
@@ -92,6 +93,7 @@ bool InstallFilter() {
     allow(SCMP_SYS(tgkill), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
     if (kSanitized) {
         allow(SCMP_SYS(pipe2));
+        allow(SCMP_SYS(sigaltstack));
         allow(SCMP_SYS(write));
     }
     ok = ok && seccomp_load(filter) == 0;
@@ -101,11 +103,12 @@ bool InstallFilter() {
 
 }  // namespace
 
-// The leak check at exit stops the process with ptrace from a thread of its own, which the
-// sandbox forbids; the fuzz targets look for leaks in the same decoding routine.
+// The sanitizer's own reports need what the sandbox forbids (ptrace for the leak check at exit,
+// files and programs to name the code of a fault): a sanitized decoder faults and runs out of
+// memory as the shipped one does. The fuzz targets check the same decoding routine.
 #ifdef PLASH_SANITIZED
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
+    return "detect_leaks=0:handle_segv=0:allocator_may_return_null=1:color=never";
 }
 #endif
 

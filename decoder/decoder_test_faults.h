@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <span>
 #include <string_view>
-#include <vector>
 
 inline constexpr std::string_view kFaultMarker = "PLASH-TEST-FAULT";
 inline constexpr std::string_view kOpenMarker = "PLASH-TEST-OPEN";
@@ -27,9 +27,10 @@ inline void MisbehaveOnMarker(std::span<const char> file) {
         for (;;) spin = spin + 1u;
     }
     if (head.starts_with(kBombMarker)) {
-        // Far more than any picture's bound, touched page by page.
-        std::vector<char> bomb(std::size_t{8} << 30);
-        for (std::size_t at = 0; at < bomb.size(); at += 4096) bomb[at] = 1;
+        // Far more than any picture's bound, asked for as the image readers ask.
+        auto* bomb = static_cast<char*>(std::malloc(std::size_t{8} << 30));
+        if (bomb == nullptr) throw std::bad_alloc();
+        for (std::size_t at = 0; at < (std::size_t{8} << 30); at += 4096) bomb[at] = 1;
         std::abort();
     }
 }

@@ -146,6 +146,32 @@ std::int64_t Nanoseconds(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
+struct MappedBlock {
+    void* pixels = nullptr;
+    std::size_t bytes = 0;
+    std::chrono::steady_clock::time_point at{};  // when it was mapped
+};
+
+// The block must hold exactly the reported picture; sealed, nothing changes it any more.
+MappedBlock MapBlock(int canvas, std::int64_t w, std::int64_t h) {
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+        w * h > kMaxPicturePixels) {
+        return {};
+    }
+    const auto bytes = static_cast<std::size_t>(4 * w * h);
+    struct stat block {};
+    if (::fcntl(canvas, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+            0 ||
+        ::fstat(canvas, &block) != 0 || static_cast<std::size_t>(block.st_size) != bytes) {
+        return {};
+    }
+    // Read only and mapped at once, in one call rather than a page fault for every page when
+    // the picture is first drawn; whoever changes the picture (gray) changes a copy.
+    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, canvas, 0);
+    if (at == MAP_FAILED) return {};
+    return {at, bytes, std::chrono::steady_clock::now()};
+}
+
 }  // namespace
 
 const DecoderSteps& LastDecoderSteps() {
@@ -202,14 +228,16 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
     bool ended = false;
     bool timedOut = false;
     int status = 0;
+    MappedBlock mapped;
+    std::chrono::steady_clock::time_point doneAt{};
     while (!ended) {
         pollfd watched[2] = {{reading.Get(), POLLIN, 0}, {process.Get(), POLLIN, 0}};
         // Without a pidfd (older kernels), the end is looked for every few milliseconds.
         const std::int64_t wait = process.Get() >= 0
                                       ? MillisecondsLeft(end)
                                       : std::min<std::int64_t>(MillisecondsLeft(end), 5);
-        const int ready =
-            ::poll(watched, 2, static_cast<int>(wait));  // closed ones are -1: skipped
+        // Closed descriptors are -1, which poll skips.
+        const int ready = ::poll(watched, 2, static_cast<int>(wait));
         if (ready < 0 && errno != EINTR) break;
         if (reading.Get() >= 0 && (watched[0].revents & (POLLIN | POLLHUP)) != 0) {
             char bytes[256];
@@ -220,6 +248,12 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
                 if (report.width != before) {
                     end = start + std::chrono::milliseconds(DecoderMilliseconds(
                                       std::int64_t{report.width} * std::max(report.height, 0)));
+                }
+                // The decoder has let go of the block: it is mapped here while the decoder
+                // ends, and kept only if it ends well.
+                if (report.done && mapped.pixels == nullptr) {
+                    doneAt = std::chrono::steady_clock::now();
+                    mapped = MapBlock(canvas.Get(), report.width, report.height);
                 }
             } else if (n == 0) {
                 reading.Reset();  // the decoder closed it; only its end is left to see
@@ -238,6 +272,11 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+    }
+    const bool decoded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == kDecoderDecoded;
+    if (!decoded && mapped.pixels != nullptr) {
+        ::munmap(mapped.pixels, mapped.bytes);
+        mapped = {};
     }
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
@@ -259,26 +298,9 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
         Complain(path, "could not put its sandbox in place");
         return {};
     }
-    if (code != kDecoderDecoded) return {};  // no picture it reads: nothing to say
+    if (code != kDecoderDecoded || mapped.pixels == nullptr)
+        return {};  // no picture: nothing to say
 
-    // The block must hold exactly the reported picture; sealed, nothing changes it any more.
-    const std::int64_t w = report.width;
-    const std::int64_t h = report.height;
-    if (!report.done || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
-        w * h > kMaxPicturePixels) {
-        return {};
-    }
-    const auto bytes = static_cast<std::size_t>(4 * w * h);
-    struct stat block {};
-    if (::fcntl(canvas.Get(), F_ADD_SEALS,
-                F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
-        ::fstat(canvas.Get(), &block) != 0 || static_cast<std::size_t>(block.st_size) != bytes) {
-        return {};
-    }
-    // Read only and mapped at once, in one call rather than a page fault for every page when
-    // the picture is first drawn; whoever changes the picture (gray) changes a copy.
-    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, canvas.Get(), 0);
-    if (at == MAP_FAILED) return {};
     // steady_clock is the monotonic clock the decoder reads.
     const std::int64_t* t = report.steps;
     LastSteps() = {.spawn = Nanoseconds(start) - Nanoseconds(spawning),
@@ -288,6 +310,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
                    .read = t[3] - t[2],
                    .decode = t[4] - t[3],
                    .exit = Nanoseconds(reaped) - t[4],
-                   .map = Nanoseconds(std::chrono::steady_clock::now()) - Nanoseconds(reaped)};
-    return {static_cast<const std::uint32_t*>(at), bytes, static_cast<int>(w), static_cast<int>(h)};
+                   .map = Nanoseconds(mapped.at) - Nanoseconds(doneAt)};
+    return {static_cast<const std::uint32_t*>(mapped.pixels), mapped.bytes, report.width,
+            report.height};
 }

@@ -28,8 +28,8 @@ struct DecoderSteps {
     std::int64_t sandbox = 0;  // limits and the system call filter
     std::int64_t read = 0;     // reading the file
     std::int64_t decode = 0;   // decoding into the block, sizing and mapping it
-    std::int64_t exit = 0;     // from there until the decoder was reaped
-    std::int64_t map = 0;      // sealing and mapping the block here
+    std::int64_t exit = 0;     // from there until the decoder was reaped (mapping meanwhile)
+    std::int64_t map = 0;      // sealing and mapping the block here, once it was let go
 };
 const DecoderSteps& LastDecoderSteps();
 
