@@ -1,10 +1,11 @@
-// Picture decoding with Qt's image readers, chosen by the file's signature from the four
-// formats the programs read. The size is read and checked before anything is decoded, and a
-// header must not claim more picture than its data can hold, so a small file claiming a huge
-// picture costs nothing. While decoding, memory holds the file, the canvas block and little
-// else: pictures the readers give as 32-bit or narrow pixels are decoded into the block itself.
-// Conversions go band by band on this thread: Qt's own conversion of a whole picture hands
-// parts to worker threads and waits for them, for ever where no thread can start.
+// Picture decoding with libpng for PNGs and Qt's image readers for the other three formats,
+// chosen by the file's signature from the four formats the programs read. The size is read and
+// checked before anything is decoded, and a header must not claim more picture than its data can
+// hold, so a small file claiming a huge picture costs nothing. While decoding, memory holds the
+// file, the canvas block and little else: pictures the readers give as 32-bit or narrow pixels are
+// decoded into the block itself. Conversions go band by band on this thread: Qt's own conversion of
+// a whole picture hands parts to worker threads and waits for them, for ever where no thread can
+// start.
 #include "platform/picture_decoding.h"
 
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QVector>
+
+#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -258,6 +261,121 @@ void ConvertIntoBlock(const QImage& picture, std::uint32_t* block) {
     }
 }
 
+// PNGs are read with libpng itself: rows straight into the block in the canvas's byte order,
+// 16-bit channels scaled to 8 bits as they are read, so no picture of the reader's own (eight
+// bytes a pixel for 16-bit files) is ever held.
+struct PngInput {
+    const char* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t n) {
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (n > input->size - input->at) png_error(png, "cut off");
+    std::memcpy(out, input->data + input->at, n);
+    input->at += n;
+}
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void PngWarned(png_structp, png_const_charp) {}
+
+// Reads the rows into the block; libpng leaves by longjmp on any fault, so this frame holds
+// nothing with a destructor and every value it changes after setjmp is volatile.
+// A palette picture's colours; its pixels are read as one byte each and widened afterwards.
+struct PngPalette {
+    bool used = false;
+    int size = 0;
+    QRgb colours[256] = {};
+};
+
+bool ReadPngRows(png_structp png, png_infop info, const CanvasBlockSource& block,
+                 std::uint32_t*& filled, PictureSize& size, bool& alpha, PngPalette& palette) {
+    std::uint32_t* volatile pixels = nullptr;
+    volatile int w = 0;
+    volatile int h = 0;
+    volatile bool withAlpha = false;
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    png_read_info(png, info);
+    w = static_cast<int>(png_get_image_width(png, info));
+    h = static_cast<int>(png_get_image_height(png, info));
+    withAlpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    palette.used = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    if (palette.used) {
+        png_colorp entries = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &entries, &count);
+        png_bytep opacity = nullptr;
+        int opaque = 0;
+        png_get_tRNS(png, info, &opacity, &opaque, nullptr);
+        palette.size = std::clamp(count, 0, 256);
+        for (int i = 0; i < palette.size; ++i) {
+            const int a = i < opaque && opacity != nullptr ? opacity[i] : 0xFF;
+            palette.colours[i] = qRgba(entries[i].red, entries[i].green, entries[i].blue, a);
+        }
+        png_set_packing(png);  // one byte a pixel, widened afterwards
+    } else {
+        png_set_expand(png);  // gray below 8 bits and transparency entries
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+        if (!withAlpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t rowBytes = (palette.used ? 1 : 4) * static_cast<std::size_t>(w);
+    if (w <= 0 || h <= 0 || qint64{w} * h > kMaxPicturePixels ||
+        png_get_rowbytes(png, info) != rowBytes) {
+        return false;
+    }
+    pixels = block(w, h);
+    if (pixels == nullptr) return false;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(pixels + static_cast<std::size_t>(w) * y),
+                         nullptr);
+        }
+    }
+    filled = pixels;
+    size = {w, h};
+    alpha = withAlpha;
+    return true;
+}
+
+PictureSize DecodePng(std::span<const char> file, const CanvasBlockSource& block) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    if (png == nullptr) return {};
+    png_infop info = png_create_info_struct(png);
+    PngInput input{file.data(), file.size(), 0};
+    std::uint32_t* pixels = nullptr;
+    PictureSize size;
+    bool alpha = false;
+    bool read = false;
+    PngPalette palette;
+    if (info != nullptr) {
+        png_set_read_fn(png, &input, ReadPngBytes);
+        read = ReadPngRows(png, info, block, pixels, size, alpha, palette);
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!read) return {};
+    if (palette.used) {
+        // An index past the palette takes its first colour, as Qt's reader gives it.
+        QVector<QRgb> colours(palette.colours, palette.colours + palette.size);
+        if (colours.isEmpty()) colours.append(qRgb(0, 0, 0));
+        colours.resize(256, colours.front());
+        WidenNarrowPixels(pixels, size.width, size.height, QImage::Format_Indexed8, colours);
+    } else if (alpha) {
+        FinishWidePixels(pixels, static_cast<std::size_t>(size.width) * size.height,
+                         QImage::Format_ARGB32);
+    }
+    return size;
+}
+
 }  // namespace
 
 bool ReadPictureBytes(int fd, PictureBytes& bytes) {
@@ -293,6 +411,7 @@ PictureSize DecodePicture(std::span<const char> file, PictureKinds kinds,
     const QByteArray data =
         QByteArray::fromRawData(file.data(), static_cast<qsizetype>(file.size()));
     if (!Complete(format, data)) return {};
+    if (format == "png") return DecodePng(file, block);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -305,6 +305,49 @@ TEST_F(PictureFiles, BrokenFilesGiveNoBitmap) {
     EXPECT_EQ(LoadPictureFile(""), nullptr);
 }
 
+// A PNG of 16-bit channels, RGB or with alpha, in stored deflate blocks; each 8-bit value given
+// is written as v * 257, which every rounding to 8 bits gives back.
+std::string Png16(std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& argb,
+                  bool alpha) {
+    std::string header;
+    PutBig32(header, w);
+    PutBig32(header, h);
+    header +=
+        alpha ? std::string("\x10\x06\x00\x00\x00", 5) : std::string("\x10\x02\x00\x00\x00", 5);
+    std::string raw;
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        if (i % w == 0) raw += '\0';
+        for (const int shift : {16, 8, 0, 24}) {
+            if (shift == 24 && !alpha) continue;
+            raw.append(2, static_cast<char>((argb[i] >> shift) & 0xFF));
+        }
+    }
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", StoredZlib(raw)) +
+           PngChunk("IEND", "");
+}
+
+TEST_F(PictureFiles, SixteenBitPngsGiveEightBitsAChannel) {
+    const std::vector<std::uint32_t> pixels = {0xFF123456, 0xFFFFFFFF, 0xFF000000,
+                                               0x80FF0000, 0x00FFFFFF, 0xFF40C080};
+    WriteWholeFile(folder.File("rgb16.png"), Png16(3, 2, pixels, false));
+    WriteWholeFile(folder.File("rgba16.png"), Png16(3, 2, pixels, true));
+    BitmapHandle rgb = LoadPictureFile(folder.File("rgb16.png"));
+    BitmapHandle rgba = LoadPictureFile(folder.File("rgba16.png"));
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_NE(rgba, nullptr);
+    const PixelSnapshot opaque = PixelsOf(rgb);
+    const PixelSnapshot overBlack = PixelsOf(rgba);
+    ASSERT_EQ(opaque.PixelCount(), pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        EXPECT_EQ(opaque.Pixels()[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF) << i;
+    }
+    EXPECT_EQ(overBlack.Pixels()[0] & 0xFFFFFF, 0x123456u);
+    EXPECT_NEAR(static_cast<int>((overBlack.Pixels()[3] >> 16) & 0xFF), 0x80, 1);
+    EXPECT_EQ(overBlack.Pixels()[4] & 0xFFFFFF, 0u);
+    DeleteBitmap(rgb);
+    DeleteBitmap(rgba);
+}
+
 TEST_F(PictureFiles, TopDownBitmapsLoadUpright) {
     // 64 x 32, stored from the top row down: the first row red, the others blue.
     std::string bmp = BmpHeader(64, -32);
