@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -83,16 +84,22 @@ void BM_LoadSideBySide(benchmark::State& state) {
     const bool inChild = state.range(1) != 0;
     const std::string path = MakePhoto(picture);
     DecoderSteps total;
+    std::chrono::nanoseconds loading{0};
+    std::chrono::nanoseconds reading{0};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         BitmapHandle bitmap =
             inChild ? LoadPictureFile(path) : LoadPictureFileHere(path, PictureKinds::All);
         if (bitmap == nullptr) {
             state.SkipWithError("the picture did not load");
             break;
         }
+        const auto loaded = std::chrono::steady_clock::now();
         AttachSurface(bitmap);
         benchmark::DoNotOptimize(GetBits().Pixels()[0]);
         DeleteBitmap(bitmap);
+        loading += loaded - start;
+        reading += std::chrono::steady_clock::now() - loaded;
         const DecoderSteps& s = LastDecoderSteps();
         total.spawn += s.spawn;
         total.start += s.start;
@@ -104,9 +111,12 @@ void BM_LoadSideBySide(benchmark::State& state) {
         total.map += s.map;
     }
     std::remove(path.c_str());
+    // The load itself, and the viewer's one reading of the picture (and its release).
+    const double perLoad = 1e6 * static_cast<double>(state.iterations());
+    state.counters["load_ms"] = static_cast<double>(loading.count()) / perLoad;
+    state.counters["read_picture_ms"] = static_cast<double>(reading.count()) / perLoad;
     if (!inChild) return;
     // Each step of the decoder's load in milliseconds a load.
-    const double perLoad = 1e6 * static_cast<double>(state.iterations());
     state.counters["spawn_ms"] = static_cast<double>(total.spawn) / perLoad;
     state.counters["start_ms"] = static_cast<double>(total.start) / perLoad;
     state.counters["readers_ms"] = static_cast<double>(total.readers) / perLoad;
