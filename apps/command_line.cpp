@@ -6,17 +6,16 @@
 #include <system_error>
 
 #include "platform/application.h"
+#include "platform/command_line_parser.h"
 #include "system/data_places.h"
 
 namespace {
 
-bool IsHelp(const std::string& argument) {
-    return argument == "--help" || argument == "-h";
-}
-
-bool IsVersion(const std::string& argument) {
-    return argument == "--version";
-}
+// The programs' own options; Qt's (-platform, -display ...) are the windowing layer's.
+constexpr ProgramOption kOptions[] = {
+    {"h", "help", false},
+    {nullptr, "version", false},
+};
 
 // The picture as the file dialog would name it: a full path, whatever folder the program
 // was started from.
@@ -30,6 +29,30 @@ StartRequest Mistake(std::string problem) {
     return {StartAction::Usage, {}, std::move(problem)};
 }
 
+// The first of --help and --version given, or Run.
+StartAction TextAction(const ParsedArguments& parsed) {
+    for (const FoundOption& option : parsed.options) {
+        if (option.name == "help") return StartAction::Help;
+        if (option.name == "version") return StartAction::Version;
+    }
+    return StartAction::Run;
+}
+
+StartRequest PictureRequest(const std::vector<std::string>& positional, const ProgramAbout& about) {
+    StartRequest request;
+    for (const std::string& argument : positional) {
+        if (about.picture == nullptr) return Mistake("unexpected argument '" + argument + "'");
+        if (!request.picture.empty()) {
+            return Mistake("unexpected argument '" + argument + "': one picture at most");
+        }
+        if (argument.empty() || argument == "-") {
+            return Mistake("'" + argument + "' names no picture file");
+        }
+        request.picture = AbsolutePicture(argument);
+    }
+    return request;
+}
+
 std::vector<std::string> ArgumentsOf(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
@@ -39,37 +62,20 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv) {
 }  // namespace
 
 StartRequest ReadCommandLine(std::span<const std::string> arguments, const ProgramAbout& about) {
-    StartRequest request;
-    bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
-        if (!optionsEnded && IsHelp(argument)) return {StartAction::Help, {}, {}};
-        if (!optionsEnded && IsVersion(argument)) return {StartAction::Version, {}, {}};
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            return Mistake("unknown option '" + argument + "'");
-        } else if (about.picture == nullptr) {
-            return Mistake("unexpected argument '" + argument + "'");
-        } else if (!request.picture.empty()) {
-            return Mistake("unexpected argument '" + argument + "': one picture at most");
-        } else if (argument.empty() || argument == "-") {
-            return Mistake("'" + argument + "' names no picture file");
-        } else {
-            request.picture = AbsolutePicture(argument);
-        }
-    }
-    return request;
+    const ParsedArguments parsed = ParseArguments(arguments, kOptions);
+    // --help and --version answer whatever else the line holds.
+    if (const StartAction text = TextAction(parsed); text != StartAction::Run)
+        return {text, {}, {}};
+    if (!parsed.mistake.empty()) return Mistake(parsed.mistake);
+    return PictureRequest(parsed.positional, about);
 }
 
 StartAction TextRequest(std::span<const std::string> arguments) {
-    for (const std::string& argument : arguments) {
-        if (argument == "--") break;
-        if (IsHelp(argument)) return StartAction::Help;
-        if (IsVersion(argument)) return StartAction::Version;
-    }
-    return StartAction::Run;
+    return TextAction(ParseArguments(arguments, kOptions));
 }
 
+// Ours, not QCommandLineParser's helpText(): that lays options out in its own words and
+// names no picture or settings file.
 std::string UsageText(const ProgramAbout& about, const std::string& settingsFile) {
     const std::string name = about.name;
     const bool takesPicture = about.picture != nullptr;
@@ -85,6 +91,10 @@ std::string UsageText(const ProgramAbout& about, const std::string& settingsFile
         "\n"
         "Qt's own options work as in every Qt program, for example -platform NAME or\n"
         "-display DISPLAY.\n";
+    if (about.keyList != nullptr) {
+        text += '\n';
+        text += about.keyList();
+    }
     if (!settingsFile.empty()) text += "\nSettings are kept in " + settingsFile + "\n";
     return text;
 }
@@ -95,13 +105,12 @@ std::string VersionText(const ProgramAbout& about) {
 
 std::optional<int> StartProgram(int& argc, char** argv, const ProgramAbout& about,
                                 StartRequest& request) {
-    // Help and version first: they must answer on a machine without a display.
-    if (const StartAction text = TextRequest(ArgumentsOf(argc, argv)); text != StartAction::Run) {
-        request = {text, {}, {}};
-    } else {
+    // Read before the windowing layer starts, so help, the version and mistakes need no
+    // display; the layer takes Qt's own options out of argv when it starts.
+    request = ReadCommandLine(ArgumentsOf(argc, argv), about);
+    if (request.action == StartAction::Run) {
         InitPlatform(argc, argv);
         SetProgramIdentity(about.name, about.version);
-        request = ReadCommandLine(ArgumentsOf(argc, argv), about);
     }
     const std::string settings = about.picture != nullptr ? ProgramDataPlaces().settingsFile : "";
     switch (request.action) {

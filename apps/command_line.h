@@ -1,6 +1,6 @@
 // The programs' command line: --help and --version, an optional picture, and the usage shown
-// for anything else. Qt's own options (-platform, -display ...) are taken out by the windowing
-// layer before the rest is read.
+// for anything else. It is read before the windowing layer starts; Qt's own options
+// (-platform, -display ...) are passed over, and the layer takes them when it starts.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@ struct ProgramAbout {
     const char* version;  // "2.0"
     const char* summary;  // one line under the usage
     const char* picture;  // what PICTURE may be, "a BMP file"; null when none is taken
+    std::string (*keyList)() = nullptr;  // the keys --help lists after the options; none when null
 };
 
 enum class StartAction { Run, Help, Version, Usage };
@@ -24,19 +25,19 @@ struct StartRequest {
     std::string problem;  // what was wrong, for Usage
 };
 
-// The arguments after the program's name, in order. The first of --help, --version and a
-// mistake decides; "--" ends the options.
+// The arguments after the program's name, in order. The first of --help and --version
+// decides, whatever else is there; then the first mistake; "--" ends the options.
 StartRequest ReadCommandLine(std::span<const std::string> arguments, const ProgramAbout& about);
-// Help or Version when the arguments ask for one (the first asked wins), else Run. These
-// answer before the windowing system starts, so also where there is no display; Qt's options
-// are still among the arguments then.
+// Help or Version when the arguments ask for one (the first asked wins), else Run; Qt's
+// options among them are passed over.
 StartAction TextRequest(std::span<const std::string> arguments);
 
 std::string UsageText(const ProgramAbout& about, const std::string& settingsFile);
 std::string VersionText(const ProgramAbout& about);
 
 // Answers --help, --version and mistakes (printing to standard output, or the usage to
-// standard error), and otherwise starts the windowing layer, which takes out Qt's options.
+// standard error) without a display, and otherwise starts the windowing layer, which takes
+// out Qt's options.
 // Returns the exit code when the program is done, or nothing and the request to run.
 std::optional<int> StartProgram(int& argc, char** argv, const ProgramAbout& about,
                                 StartRequest& request);

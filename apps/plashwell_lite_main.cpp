@@ -1,12 +1,14 @@
 // plashwell-lite: the compact build of the viewer, from the same sources.
 #include "apps/viewer_main.h"
+#include "viewer/key_list.h"
 
 namespace {
 
 constexpr ProgramAbout kAbout{"plashwell-lite", kLiteBuild.version,
                               "The compact viewer: show a bitmap picture under water and stir "
                               "ripples with the mouse.",
-                              "a BMP file"};
+                              nullptr,  // the formats: ViewerMain names the build's
+                              [] { return KeyListText(kLiteCommands); }};
 
 }  // namespace
 

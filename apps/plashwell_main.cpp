@@ -1,12 +1,14 @@
 // plashwell: the water-ripple picture viewer.
 #include "apps/viewer_main.h"
+#include "viewer/key_list.h"
 
 namespace {
 
 constexpr ProgramAbout kAbout{"plashwell", kMainBuild.version,
                               "Show a picture under water; drag the mouse over it to stir "
                               "ripples, or let it rain.",
-                              "a BMP, JPEG, PNG or GIF file"};
+                              nullptr,  // the formats: ViewerMain names the build's
+                              [] { return KeyListText(kMainCommands); }};
 
 }  // namespace
 

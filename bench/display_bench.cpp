@@ -2,6 +2,7 @@
 // repainting the control from its canvas.
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_sizes.h"
 #include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "platform/surface.h"
@@ -52,18 +53,7 @@ void BM_DisplayRedraw(benchmark::State& bench) {
     SetStepThreads(0);
 }
 
-// Sizes by threads (the pool copies the frame; threads:0 is its default size); the CPU column is
-// the whole process's, every thread of the pool included.
-void DisplayArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : PoolThreadArgs()) {
-        b->Args({1920, 1080, threads});
-        b->Args({3840, 2160, threads});
-    }
-    b->ArgNames({"w", "h", "threads"})->UseRealTime()->MeasureProcessCPUTime();
-    b->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
-BENCHMARK(BM_DisplaySetBits)->Apply(DisplayArgs);
-BENCHMARK(BM_DisplayRedraw)->Apply(DisplayArgs);
+BENCHMARK(BM_DisplaySetBits)->Apply(FrameSizesByPoolThreads);
+BENCHMARK(BM_DisplayRedraw)->Apply(FrameSizesByPoolThreads);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/counting_allocator.h"
+#include "bench/frame_sizes.h"
 #include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "platform/controls.h"
@@ -143,29 +144,14 @@ void BM_ViewerTickPaced(benchmark::State& bench, Weather weather) {
 }
 
 void PacedArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : {1, 0, AllCores()}) {
-        b->Args({1920, 1080, threads});
-        b->Args({3840, 2160, threads});
-    }
-    // threads:0 is the pool's default size.
-    b->ArgNames({"w", "h", "threads"})->UseManualTime()->Iterations(50);
-    b->Unit(benchmark::kMillisecond);
-}
-
-void TickArgs(benchmark::internal::Benchmark* b) {
-    for (int threads : PoolThreadArgs()) {
-        b->Args({1920, 1080, threads});
-        b->Args({3840, 2160, threads});
-    }
-    // The CPU column is the whole process's, every thread of the pool included.
-    b->ArgNames({"w", "h", "threads"})->UseRealTime()->MeasureProcessCPUTime();
-    b->Unit(benchmark::kMillisecond);
+    FrameSizesAt(b, {1, 0, AllCores()});
+    b->UseManualTime()->Iterations(50);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
-BENCHMARK(BM_ViewerStepOnly)->Apply(TickArgs);
+BENCHMARK(BM_ViewerTick)->Apply(FrameSizesByPoolThreads);
+BENCHMARK(BM_ViewerStepOnly)->Apply(FrameSizesByPoolThreads);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, rain, Weather::Rain)->Apply(PacedArgs);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, calm, Weather::Calm)->Apply(PacedArgs);
 

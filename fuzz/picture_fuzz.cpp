@@ -10,6 +10,7 @@
 
 #include "platform/application.h"
 #include "platform/picture_files.h"
+#include "system/picture_formats.h"
 
 namespace {
 std::string fileName;
@@ -23,10 +24,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The first byte picks the name's ending, so every reader sees every kind of bytes.
-    static const char* const kEndings[] = {".bmp", ".jpg", ".png", ".gif", ""};
-    const char* ending = kEndings[size > 0 ? data[0] % 5 : 0];
-    const std::string path = fileName + ending;
+    // The first byte picks the name's ending, or none, so every reader sees every kind of
+    // bytes.
+    const std::size_t pick = size > 0 ? data[0] % (kPictureFormats.size() + 1) : 0;
+    const std::string path =
+        fileName + (pick < kPictureFormats.size() ? std::string(".") + kPictureFormats[pick].ending
+                                                  : std::string());
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
 #include <QWindow>
 #include <deque>
@@ -89,8 +90,10 @@ Window* DialogForActiveWindow() {
 class AccelFilter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = event->type() == QEvent::KeyPress;
+        if ((!press && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
         const std::uint16_t virtualKey = VirtualKeyOf(key->key());
         if (virtualKey == 0) return false;
         Window* dialog = DialogForActiveWindow();
@@ -101,6 +104,12 @@ class AccelFilter : public QObject {
         for (const Accel& entry : Attached()[dialog]->entries) {
             if ((entry.flags & FVIRTKEY) == 0 || entry.key != virtualKey) continue;
             if ((entry.flags & (FSHIFT | FCONTROL | FALT)) != held) continue;
+            if (!press) {
+                // The table's keys come as key presses to the table, before any shortcut Qt
+                // knows of (a button's, which names its key to assistive technology) takes it.
+                key->accept();
+                return true;
+            }
             SendMessage(dialog, WM_COMMAND, (WParam{1} << 16) | entry.command, 0);
             return true;
         }
@@ -116,6 +125,15 @@ void InstallFilter() {
 }
 
 }  // namespace
+
+std::string AcceleratorText(const Accel& accel) {
+    int key = QtKeyOf(accel.key);
+    if (key == 0) return {};
+    if (accel.flags & FSHIFT) key |= Qt::ShiftModifier;
+    if (accel.flags & FCONTROL) key |= Qt::ControlModifier;
+    if (accel.flags & FALT) key |= Qt::AltModifier;
+    return QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
+}
 
 AccelHandle CreateAcceleratorTable(std::span<const Accel> entries) {
     AccelTable& table = AllTables().emplace_back();

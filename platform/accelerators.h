@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/window.h"
 
@@ -40,6 +41,9 @@ AccelHandle CreateAcceleratorTable(std::span<const Accel> entries);
 // Translates the table's keys into WM_COMMAND (high word 1) to the dialog for as long as the
 // dialog exists; one table per dialog, a later one replaces the earlier.
 void AttachAccelerators(WindowHandle dialog, AccelHandle table);
+
+// The key as people write it: "Ctrl+R", "F1".
+std::string AcceleratorText(const Accel& accel);
 
 // Keyboard focus: the control (or dialog) that keys go to.
 void SetFocus(WindowHandle window);

@@ -125,11 +125,7 @@ QAccessibleInterface* StatusBarAccessible(const QString& /*className*/, QObject*
     return bar != nullptr ? new QAccessibleWidget(bar, QAccessible::StatusBar) : nullptr;
 }
 
-StatusBarWidget* StatusBarOf(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr || window->kind != ControlKind::StatusBar) return nullptr;
-    return static_cast<StatusBarWidget*>(window->widget.data());
-}
+constexpr auto StatusBarOf = &ControlOf<ControlKind::StatusBar, StatusBarWidget>;
 
 }  // namespace
 

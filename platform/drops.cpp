@@ -89,14 +89,11 @@ std::vector<std::string> DroppedFiles(WParam drop) {
 }
 
 bool InjectDrop(WindowHandle handle, int x, int y, const std::vector<std::string>& urls) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr) return false;
-    Window* dialog = window;
-    while (dialog != nullptr && !dialog->isDialog) dialog = dialog->parent;
-    if (dialog == nullptr || dialog->widget->windowHandle() == nullptr) return false;
-    QWidget* top = dialog->widget;
+    const std::optional<InjectionPlace> place = InjectionPlaceOf(handle, x, y);
+    if (!place) return false;
+    QWidget* top = place->top;
     QWindow* native = top->windowHandle();
-    const QPoint at = ClientWidgetOf(window)->mapTo(top, QPoint(x, y));
+    const QPoint at = place->local;
     QMimeData data;
     QList<QUrl> list;
     for (const std::string& url : urls) list.append(QUrl(QString::fromStdString(url)));

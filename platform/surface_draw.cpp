@@ -39,23 +39,13 @@ std::int32_t Plain(std::int32_t color) {
     return color & 0x00FFFFFF;
 }
 
+// Fill styles 1 to 6 are hatches; any other fills solid.
 Qt::BrushStyle HatchOf(int fillStyle) {
-    switch (fillStyle) {
-        case 1:
-            return Qt::HorPattern;
-        case 2:
-            return Qt::VerPattern;
-        case 3:
-            return Qt::FDiagPattern;
-        case 4:
-            return Qt::BDiagPattern;
-        case 5:
-            return Qt::CrossPattern;
-        case 6:
-            return Qt::DiagCrossPattern;
-        default:
-            return Qt::SolidPattern;
-    }
+    constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                           Qt::FDiagPattern, Qt::BDiagPattern,
+                                           Qt::CrossPattern, Qt::DiagCrossPattern};
+    const bool hatched = fillStyle >= 1 && fillStyle <= static_cast<int>(std::size(kHatches));
+    return hatched ? kHatches[fillStyle - 1] : Qt::SolidPattern;
 }
 
 // Fills a shape solid, or hatched over the background colour (nothing between the hatch

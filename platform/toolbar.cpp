@@ -2,12 +2,17 @@
 // as lists of pixmaps of one size.
 #include "platform/toolbar.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <algorithm>
 #include <deque>
@@ -46,12 +51,50 @@ class SeparatorWidget : public QWidget {
     }
 };
 
+// The classic dotted focus rectangle, drawn in the colour opposite the button's own.
+const QStyle& FocusRectangleStyle() {
+    static QStyle* style = [] {
+        QStyle* made = QStyleFactory::create(QStringLiteral("Windows"));
+        made->setParent(qApp);
+        return made;
+    }();
+    return *style;
+}
+
+// A toolbar button whose keyboard focus has a mark of its own: the dotted focus rectangle
+// inside its frame. The style's own mark for a focused flat button is a tinted panel, which
+// reads as "pressed" beside a checked one.
+class FocusMarkedButton : public QToolButton {
+  public:
+    using QToolButton::QToolButton;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const bool focusShown = (option.state & QStyle::State_HasFocus) != 0 &&
+                                (option.state & QStyle::State_KeyboardFocusChange) != 0;
+        option.state &= ~QStyle::State_HasFocus;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        if (!focusShown) return;
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+        focus.backgroundColor = palette().color(isChecked() ? QPalette::Button : QPalette::Window);
+        FocusRectangleStyle().drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+
+  private:
+    static constexpr int kFocusInset = 3;
+};
+
 // A button as wide as its icon or its text, whichever is wider, within the style's margins.
 // Qt's own size adds two blanks beside the text, which makes the row wider than the window
 // it was drawn for; squeezed, the layout then cut the texts short ("Se...gs").
-class ToolButton : public QToolButton {
+class ToolButton : public FocusMarkedButton {
   public:
-    using QToolButton::QToolButton;
+    using FocusMarkedButton::FocusMarkedButton;
     QSize sizeHint() const override {
         QStyleOptionToolButton option;
         initStyleOption(&option);
@@ -165,7 +208,7 @@ class ToolbarWidget : public KeepsMouse<QWidget> {
 
     // The arrow: a narrow button of its own right of the face.
     QToolButton* NewArrow(const QToolButton* face, int command) {
-        auto* arrow = new QToolButton(this);
+        auto* arrow = new FocusMarkedButton(this);
         arrow->setAutoRaise(face->autoRaise());
         arrow->setArrowType(Qt::DownArrow);
         arrow->setFixedWidth(kArrowWidth);
@@ -203,11 +246,7 @@ class ToolbarWidget : public KeepsMouse<QWidget> {
     QHBoxLayout* row_;
 };
 
-ToolbarWidget* ToolbarOf(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr || window->kind != ControlKind::Toolbar) return nullptr;
-    return static_cast<ToolbarWidget*>(window->widget.data());
-}
+constexpr auto ToolbarOf = &ControlOf<ControlKind::Toolbar, ToolbarWidget>;
 
 }  // namespace
 
@@ -284,6 +323,14 @@ Rect GetToolbarItemRect(WindowHandle toolbar, int command) {
     widget->layout()->activate();
     const QRect r = item->Geometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void SetToolbarButtonKey(WindowHandle toolbar, int command, const std::string& keyText) {
+    ToolbarWidget* widget = ToolbarOf(toolbar);
+    if (Item* item = widget != nullptr ? widget->Find(command) : nullptr) {
+        item->face->setShortcut(
+            QKeySequence::fromString(QString::fromStdString(keyText), QKeySequence::PortableText));
+    }
 }
 
 std::string GetToolbarButtonText(WindowHandle toolbar, int command) {

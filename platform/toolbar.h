@@ -73,5 +73,8 @@ void AutoSizeToolbar(WindowHandle toolbar);
 // TB_GETRECT: the button of that command, drop-down arrow included, in toolbar coordinates;
 // empty for an unknown id.
 Rect GetToolbarItemRect(WindowHandle toolbar, int command);
+// Names the key that sends the button's command, for assistive technology to read with the
+// button ("Rain, Ctrl+R"); the key itself works through the dialog's accelerator table.
+void SetToolbarButtonKey(WindowHandle toolbar, int command, const std::string& keyText);
 // The text shown on the button of that command.
 std::string GetToolbarButtonText(WindowHandle toolbar, int command);

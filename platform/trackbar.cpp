@@ -2,27 +2,101 @@
 // only the user's moves reach the dialog.
 #include "platform/trackbar.h"
 
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <algorithm>
 
 #include "platform/qt/qt_controls.h"
 
 namespace {
 
-QSlider* SliderOf(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr || window->kind != ControlKind::Trackbar) return nullptr;
-    return static_cast<QSlider*>(window->widget.data());
+// Ticks closer than this merge into a solid bar.
+constexpr int kTickSpacing = 3;
+
+// A trackbar as the platform's: a click anywhere beside the thumb pages toward the click, not
+// only one on the thin groove; and automatic ticks thinned to one in kTickSpacing pixels.
+class TrackbarWidget : public KeepsMouse<QSlider> {
+  public:
+    TrackbarWidget(bool autoTicks, QWidget* parent)
+        : KeepsMouse<QSlider>(Qt::Horizontal, parent), autoTicks_(autoTicks) {
+        if (autoTicks_) setTickPosition(QSlider::TicksBelow);
+        ThinTicks();
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QPoint at = event->position().toPoint();
+        if (handle.contains(at) || groove.isEmpty()) {
+            KeepsMouse<QSlider>::mousePressEvent(event);
+            return;
+        }
+        // The slider pages, and repeats while held, for a press on its groove: press there,
+        // in the same column, and the rest follows as for a click on the groove itself.
+        const QPoint onGroove(std::clamp(at.x(), groove.left(), groove.right()),
+                              groove.center().y());
+        const QPointF shift = QPointF(onGroove - at);
+        QMouseEvent moved(event->type(), event->position() + shift, event->globalPosition() + shift,
+                          event->button(), event->buttons(), event->modifiers(),
+                          event->pointingDevice());
+        KeepsMouse<QSlider>::mousePressEvent(&moved);
+        event->setAccepted(moved.isAccepted());
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        KeepsMouse<QSlider>::resizeEvent(event);
+        ThinTicks();
+    }
+    void changeEvent(QEvent* event) override {
+        KeepsMouse<QSlider>::changeEvent(event);
+        if (event->type() == QEvent::StyleChange) ThinTicks();
+    }
+    void sliderChange(SliderChange change) override {
+        KeepsMouse<QSlider>::sliderChange(change);
+        if (change == SliderRangeChange) ThinTicks();
+    }
+
+  private:
+    // A tick for every value where they stand kTickSpacing pixels apart; otherwise every n-th
+    // value, the smallest n that keeps them so.
+    void ThinTicks() {
+        if (!autoTicks_) return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const long long span = style()->pixelMetric(QStyle::PM_SliderSpaceAvailable, &option, this);
+        const long long range = static_cast<long long>(maximum()) - minimum();
+        long long interval = 1;
+        if (span > 0 && range > 0) {
+            interval = std::max(1LL, (kTickSpacing * range + span - 1) / span);
+            // A step landing one beyond the maximum is drawn at the maximum, a value after
+            // the last tick: step past it.
+            while (interval > 1 && interval <= range && (range + 1) % interval == 0) ++interval;
+        }
+        setTickInterval(static_cast<int>(std::min<long long>(interval, std::max(range, 1LL))));
+    }
+
+    bool autoTicks_;
+};
+
+constexpr auto SliderOf = &ControlOf<ControlKind::Trackbar, QSlider>;
+
+// One of the slider's numbers; 0 for a handle that is no trackbar.
+int SliderNumber(WindowHandle trackbar, int (QAbstractSlider::*number)() const) {
+    const QSlider* slider = SliderOf(trackbar);
+    return slider != nullptr ? (slider->*number)() : 0;
 }
 
 }  // namespace
 
 QWidget* CreateTrackbarControl(Window* window, QWidget* parent, const std::string&) {
-    auto* slider = new KeepsMouse<QSlider>(Qt::Horizontal, parent);
-    if ((window->style & TBS_AUTOTICKS) != 0) {
-        slider->setTickPosition(QSlider::TicksBelow);
-        slider->setTickInterval(1);
-    }
+    auto* slider = new TrackbarWidget((window->style & TBS_AUTOTICKS) != 0, parent);
     slider->setSingleStep(1);
     // Every step of a drag counts, as every key and every click in the channel does.
     slider->setTracking(true);
@@ -52,21 +126,17 @@ void SetTrackbarPos(WindowHandle trackbar, int position) {
 }
 
 int GetTrackbarPos(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->value() : 0;
+    return SliderNumber(trackbar, &QSlider::value);
 }
 
 int GetTrackbarMin(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->minimum() : 0;
+    return SliderNumber(trackbar, &QSlider::minimum);
 }
 
 int GetTrackbarMax(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->maximum() : 0;
+    return SliderNumber(trackbar, &QSlider::maximum);
 }
 
 int GetTrackbarPageSize(WindowHandle trackbar) {
-    const QSlider* slider = SliderOf(trackbar);
-    return slider != nullptr ? slider->pageStep() : 0;
+    return SliderNumber(trackbar, &QSlider::pageStep);
 }

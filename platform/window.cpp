@@ -570,12 +570,19 @@ void RunLater(int milliseconds, std::function<void()> function) {
     QTimer::singleShot(std::max(milliseconds, 0), qApp, std::move(function));
 }
 
-void InjectMouse(WindowHandle handle, MouseAction action, int x, int y, WParam buttons) {
+std::optional<InjectionPlace> InjectionPlaceOf(WindowHandle handle, int x, int y) {
     Window* window = ToWindow(handle);
-    if (window == nullptr) return;
+    if (window == nullptr) return std::nullopt;
     QWidget* top = TopLevelOf(window);
-    if (top == nullptr || top->windowHandle() == nullptr) return;
-    const QPoint local = ClientWidgetOf(window)->mapTo(top, QPoint(x, y));
+    if (top == nullptr || top->windowHandle() == nullptr) return std::nullopt;
+    return InjectionPlace{top, ClientWidgetOf(window)->mapTo(top, QPoint(x, y))};
+}
+
+void InjectMouse(WindowHandle handle, MouseAction action, int x, int y, WParam buttons) {
+    const std::optional<InjectionPlace> place = InjectionPlaceOf(handle, x, y);
+    if (!place) return;
+    QWidget* top = place->top;
+    const QPoint local = place->local;
     const QPoint global = top->mapToGlobal(local);
     Qt::MouseButtons held;
     if (buttons & MK_LBUTTON) held |= Qt::LeftButton;
@@ -595,11 +602,10 @@ void InjectMouse(WindowHandle handle, MouseAction action, int x, int y, WParam b
 }
 
 void InjectWheel(WindowHandle handle, int x, int y, int dx, int dy) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr) return;
-    QWidget* top = TopLevelOf(window);
-    if (top == nullptr || top->windowHandle() == nullptr) return;
-    const QPoint local = ClientWidgetOf(window)->mapTo(top, QPoint(x, y));
+    const std::optional<InjectionPlace> place = InjectionPlaceOf(handle, x, y);
+    if (!place) return;
+    QWidget* top = place->top;
+    const QPoint local = place->local;
     QWheelEvent event(QPointF(local), QPointF(top->mapToGlobal(local)), QPoint(), QPoint(dx, dy),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(top->windowHandle(), &event);

@@ -20,6 +20,8 @@ char Folded(char c) {
 }
 
 // <0, 0, >0 as a is before, level with or after b, digits by value and case ignored.
+// Ours, not QCollator's numeric mode: that follows the locale (in the C locale it puts img10
+// before img2), while this order is the same on every machine, and system/ has no Qt.
 int NaturalCompare(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;

@@ -1,5 +1,7 @@
 // INI files in plain C++: a tolerant line parser over one byte buffer, key updates merged in
 // when the text is written, bounded careful reading, and atomic saving.
+// Ours, not QSettings: the file keeps its bytes as written (order, case, comments, quotes and
+// line ends) but for the values changed, which QSettings rewrites in its own form.
 #include "system/profile_file.h"
 
 #include <fcntl.h>
@@ -586,6 +588,8 @@ bool ProfileDocument::Save(const std::string& path) const {
         return Write([fd](std::string_view piece) { return WriteAll(fd, piece); }) &&
                ::fsync(fd) == 0;
     };
+    // Ours, not QSaveFile: system/ has no Qt, and these steps (O_TMPFILE, linkat, rename, the
+    // folder synced, stale temporaries removed) are what the tests of a killed save fix.
     // The unnamed file gets its temporary name only once it is complete, just before the rename,
     // so a save killed while writing leaves nothing behind.
     bool named = false;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 
+#include "platform/accelerators.h"
 #include "system/files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
@@ -75,7 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
                  StartAction::Usage,
                  "",
                  "unexpected argument 'foot.bmp'"},
-        ReadCase{"DemoVersion", {"--version"}, false, StartAction::Version, "", ""}),
+        ReadCase{"DemoVersion", {"--version"}, false, StartAction::Version, "", ""},
+        // Qt's own options, with their values, are the windowing layer's to take.
+        ReadCase{"QtOptionsPassedOver",
+                 {"-platform", "offscreen", "--display", ":3", "-reverse", "a.jpg"},
+                 true,
+                 StartAction::Run,
+                 "a.jpg",
+                 ""},
+        // A file name is bytes: one that is no valid UTF-8 is kept byte for byte.
+        ReadCase{
+            "NameInNoEncoding", {"\xE9t\xE9.jpg"}, true, StartAction::Run, "\xE9t\xE9.jpg", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TextRequestTest, FindsHelpAndVersionAmongQtOptions) {
@@ -230,5 +243,71 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "plashdemo: unexpected argument 'foot.bmp'\n"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A mistake is answered before the windowing layer starts: it needs no display either, and
+// Qt's own options beside it are passed over without starting Qt.
+TEST(ProgramMistakes, NeedNoDisplay) {
+    TempFolder runtime;
+    fs::permissions(runtime.Path(), fs::perms::owner_all);
+    ChildOptions options;
+    options.setEnv["XDG_RUNTIME_DIR"] = runtime.Path();
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"plashwell", {"--bogus"}, "plashwell: unknown option '--bogus'\nUsage: plashwell "},
+        {"plashwell", {"-platform", "xcb", "-q"}, "plashwell: unknown option '-q'\nUsage: "},
+        {"plashwell-lite", {"a.bmp", "b.bmp"}, "plashwell-lite: unexpected argument 'b.bmp'"},
+        {"plashdemo", {"foot.bmp"}, "plashdemo: unexpected argument 'foot.bmp'\nUsage: "},
+    };
+    for (const auto& c : cases) {
+        const ChildResult result =
+            RunChild(ProgramFolder() + "/" + c.program, c.arguments, options);
+        EXPECT_EQ(result.exitCode, 2) << c.program << " " << c.arguments.front() << result.err;
+        EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// --help ends with the build's keys, one line each with the command it sends.
+struct KeyListCase {
+    const char* name;
+    const char* program;
+    const ViewerBuild* build;
+};
+
+class HelpKeysTest : public ::testing::TestWithParam<KeyListCase> {};
+
+TEST_P(HelpKeysTest, ListsEveryKeyOfTheBuildWithItsCommand) {
+    ChildOptions options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const ChildResult result =
+        RunChild(ProgramFolder() + "/" + GetParam().program, {"--help"}, options);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::size_t keys = result.out.find("\nKeys:\n");
+    ASSERT_NE(keys, std::string::npos) << result.out;
+    const CommandTable& table = GetParam().build->commands;
+    // The lines after "Keys:", each the key, blanks, and what it does.
+    std::map<std::string, std::string> listed;
+    std::istringstream lines(result.out.substr(keys + 7));
+    for (std::string line; std::getline(lines, line) && line.starts_with("  ");) {
+        const std::size_t gap = line.find(' ', 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        listed[line.substr(2, gap - 2)] = line.substr(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_EQ(listed.size(), table.keys.size()) << result.out;
+    for (const Accel& key : table.keys) {
+        const CommandRow* row = FindCommand(table, key.command);
+        EXPECT_EQ(listed[AcceleratorText(key)], std::string(row->text) + ": " + row->tooltip)
+            << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HelpKeysTest,
+                         ::testing::Values(KeyListCase{"Viewer", "plashwell", &kMainBuild},
+                                           KeyListCase{"Lite", "plashwell-lite", &kLiteBuild}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionToolButton>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -172,19 +174,101 @@ TEST_F(Commands, UnknownIdsDoNothing) {
     });
 }
 
-TEST_F(Commands, KeyFlipsTheFlagButNotTheMarkUntilSetMenus) {
-    Run("", [](ViewerState& s) {
+// The check buttons of the main build and the flags they show.
+struct Mark {
+    int id;
+    std::int32_t ViewerState::*flag;
+};
+constexpr Mark kMarks[] = {{520, &ViewerState::LockImage},
+                           {521, &ViewerState::RainOn},
+                           {522, &ViewerState::MapShown},
+                           {523, &ViewerState::GrayScale}};
+
+QToolButton* ButtonOf(const ViewerState& s, int id) {
+    const QString text = QString::fromStdString(GetToolbarButtonText(s.ToolbarWindow, id));
+    for (QToolButton* button : s.ToolbarWindow->widget->findChildren<QToolButton*>()) {
+        if (button->text() == text) return button;
+    }
+    return nullptr;
+}
+
+// Clicks at a point of the toolbar, as a user would.
+void ClickToolbar(const ViewerState& s, int x, int y) {
+    InjectMouse(s.ToolbarWindow, MouseAction::Press, x, y, MK_LBUTTON);
+    InjectMouse(s.ToolbarWindow, MouseAction::Release, x, y, MK_LBUTTON);
+    ProcessPendingMessages();
+}
+
+void ClickButton(const ViewerState& s, int id) {
+    const Rect r = GetToolbarItemRect(s.ToolbarWindow, id);
+    ClickToolbar(s, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void Key(WindowHandle window, std::uint16_t key) {
+    InjectKey(window, key, FCONTROL);
+    ProcessPendingMessages();
+}
+
+struct MarkCase {
+    const char* name;
+    const char* ini;
+    std::function<void(ViewerState&)> act;
+};
+
+class CheckButtonMarks : public ViewerTest, public ::testing::WithParamInterface<MarkCase> {};
+
+// Look, accessible state and flag agree after any way of changing the flag.
+TEST_P(CheckButtonMarks, FollowTheirFlags) {
+    Run(GetParam().ini, [](ViewerState& s) {
         Activate(s.MainDialog);
-        InjectKey(s.MainDialog, 'L', FCONTROL);
         ProcessPendingMessages();
-        EXPECT_EQ(s.LockImage, 1);
-        EXPECT_FALSE(Checked(s, 520));
-        SetMenus(s);
-        EXPECT_FALSE(Checked(s, 520));  // posted: it applies after the current message
+        GetParam().act(s);
         ProcessPendingMessages();
-        EXPECT_TRUE(Checked(s, 520));
+        for (const Mark& mark : kMarks) {
+            const bool on = s.*mark.flag != 0;
+            QToolButton* button = ButtonOf(s, mark.id);
+            ASSERT_NE(button, nullptr) << mark.id;
+            EXPECT_EQ(button->isChecked(), on) << mark.id;  // what the style paints from
+            EXPECT_EQ(Checked(s, mark.id), on) << mark.id;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            EXPECT_EQ(accessible->state().checked != 0, on) << mark.id;
+        }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CheckButtonMarks,
+    ::testing::Values(MarkCase{"key", "", [](ViewerState& s) { Key(s.MainDialog, 'L'); }},
+                      MarkCase{"key_then_click", "",
+                               [](ViewerState& s) {
+                                   Key(s.MainDialog, 'R');
+                                   ClickButton(s, 521);
+                               }},
+                      MarkCase{"click_then_key", "",
+                               [](ViewerState& s) {
+                                   ClickButton(s, 523);
+                                   Key(s.MainDialog, 'G');
+                                   Key(s.MainDialog, 'L');
+                               }},
+                      MarkCase{"command_then_set_menus", "",
+                               [](ViewerState& s) {
+                                   Command(s, 521);
+                                   SetMenus(s);
+                               }},
+                      MarkCase{"settings_file", "[All]\nRain= 1\nLockImage= 2\n",
+                               [](ViewerState&) {}},
+                      MarkCase{"keys_in_the_map_window_and_its_close_box", "",
+                               [](ViewerState& s) {
+                                   Key(s.MainDialog, 'M');
+                                   const WindowHandle map = s.MapWindow;
+                                   SetFocus(map);
+                                   ProcessPendingMessages();
+                                   Key(map, 'R');
+                                   ClickButton(s, 520);
+                                   Key(map, 'L');
+                                   SendMessage(map, WM_CLOSE, 0, 0);
+                               }}),
+    [](const ::testing::TestParamInfo<MarkCase>& p) { return std::string(p.param.name); });
 
 struct KeyCase {
     const char* name;
@@ -251,6 +335,59 @@ TEST_F(Commands, ToolbarClickFlipsMarkAndFlagTogether) {
         InjectMouse(s.ToolbarWindow, MouseAction::Press, x, y, MK_LBUTTON);
         InjectMouse(s.ToolbarWindow, MouseAction::Release, x, y, MK_LBUTTON);
         ProcessPendingMessages();
+        EXPECT_EQ(s.RainOn, 1);
+        EXPECT_TRUE(Checked(s, 521));
+    });
+}
+
+class CommandKeyNames : public ViewerTest,
+                        public ::testing::WithParamInterface<const ViewerBuild*> {};
+
+// A screen reader reads a button with its key ("Rain, Ctrl+R"): the button's press action
+// names the key of its command.
+TEST_P(CommandKeyNames, EveryKeyIsNamedOnItsButton) {
+    Run(
+        "",
+        [](ViewerState& s) {
+            const CommandTable& table = s.build->commands;
+            for (const Accel& key : table.keys) {
+                QToolButton* button = ButtonOf(s, key.command);
+                ASSERT_NE(button, nullptr) << key.command;
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(accessible->actionInterface(), nullptr);
+                EXPECT_EQ(accessible->text(QAccessible::Name), button->text());
+                const QStringList bindings = accessible->actionInterface()->keyBindingsForAction(
+                    QAccessibleActionInterface::pressAction());
+                EXPECT_EQ(bindings, QStringList{QString::fromStdString(AcceleratorText(key))})
+                    << button->text().toStdString();
+            }
+            // Buttons without a key name none.
+            QToolButton* clear = ButtonOf(s, FindCommand(table, Command::Clear)->id);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(clear)
+                          ->actionInterface()
+                          ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                          .join(QString()),
+                      QString());
+        },
+        *GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CommandKeyNames, ::testing::Values(&kMainBuild, &kLiteBuild),
+                         [](const ::testing::TestParamInfo<const ViewerBuild*>& p) {
+                             return std::string(p.param == &kMainBuild ? "main" : "compact");
+                         });
+
+// Named on a button, a key still goes to the accelerator table at once, as a key through the
+// windowing system does: not to the button, which would click it a moment later.
+TEST_F(Commands, AKeyNamedOnItsButtonActsOnceAndAtOnce) {
+    Run("", [](ViewerState& s) {
+        Activate(s.MainDialog);
+        ProcessPendingMessages();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : s.MainDialog->widget.data(), Qt::Key_R,
+                        Qt::ControlModifier);
+        EXPECT_EQ(s.RainOn, 1);
+        WaitUntil([] { return false; }, 400);  // past the delay of a button's animated click
         EXPECT_EQ(s.RainOn, 1);
         EXPECT_TRUE(Checked(s, 521));
     });
@@ -356,13 +493,6 @@ TEST_F(Commands, DropDownHoldsItsThreeItemsUnchecked) {
         EXPECT_EQ(GetMenuItemState(s.SettingsMenu, 528), MFS_ENABLED);
         EXPECT_EQ(GetMenuItemState(s.SettingsMenu, 527), MFS_ENABLED);
     });
-}
-
-// Clicks at a point of the toolbar, as a user would.
-void ClickToolbar(const ViewerState& s, int x, int y) {
-    InjectMouse(s.ToolbarWindow, MouseAction::Press, x, y, MK_LBUTTON);
-    InjectMouse(s.ToolbarWindow, MouseAction::Release, x, y, MK_LBUTTON);
-    ProcessPendingMessages();
 }
 
 TEST_F(Commands, SettingsFaceTogglesThePanelAndItsArrowOpensTheMenuBelowIt) {

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -14,6 +19,12 @@ struct IconCase {
     const char* name;
     std::uint32_t size;
 };
+
+// A step in a colour an eye tells apart at a glance; how deep inside its edge an icon may show
+// it; and the share of the edge that must, for the shape to read.
+constexpr int kClearStep = 64;
+constexpr int kEdgeDepth = 2;
+constexpr double kReadingShare = 0.9;
 
 constexpr IconCase kIcons[] = {
     {"logo48", 48}, {"logo32", 32}, {"logo24", 24},    {"logo16", 16}, {"xnew", 24},
@@ -67,6 +78,60 @@ TEST(EmbeddedResources, ListIsSortedAndHoldsOnlyKnownIcons) {
     const auto all = AllResources();
     EXPECT_EQ(all.size(), std::size(kIcons));
     for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].name, all[i].name);
+}
+
+// How well an icon's shape reads on a window of that colour: of the pixels along its edge, the
+// share that have, within kEdgeDepth pixels inside the icon, one that differs from the window
+// by a clear step in some colour.
+double EdgeReading(const QImage& icon, QColor window) {
+    QImage shown(icon.size(), QImage::Format_RGB32);
+    shown.fill(window);
+    {
+        QPainter painter(&shown);
+        painter.drawImage(0, 0, icon);
+    }
+    const auto inside = [&icon](int x, int y) {
+        return icon.rect().contains(x, y) && qAlpha(icon.pixel(x, y)) >= 128;
+    };
+    const auto standsOut = [&shown, window](int x, int y) {
+        const QRgb p = shown.pixel(x, y);
+        return std::max({std::abs(qRed(p) - window.red()), std::abs(qGreen(p) - window.green()),
+                         std::abs(qBlue(p) - window.blue())}) >= kClearStep;
+    };
+    int edge = 0;
+    int reading = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            if (!inside(x, y)) continue;
+            if (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1))
+                continue;
+            ++edge;
+            bool read = false;
+            for (int dy = -kEdgeDepth; dy <= kEdgeDepth && !read; ++dy) {
+                for (int dx = -kEdgeDepth; dx <= kEdgeDepth && !read; ++dx)
+                    read = inside(x + dx, y + dy) && standsOut(x + dx, y + dy);
+            }
+            if (read) ++reading;
+        }
+    }
+    return edge == 0 ? 0.0 : static_cast<double>(reading) / edge;
+}
+
+TEST(EmbeddedResources, EveryToolbarIconReadsOnLightAndDarkWindows) {
+    // Light and dark desktops' window colours, white and black.
+    const QColor windows[] = {QColor(239, 239, 239), QColor(53, 53, 53), QColor(42, 46, 50),
+                              QColor(255, 255, 255), QColor(0, 0, 0)};
+    for (const IconCase& icon : kIcons) {
+        if (icon.name[0] != 'x') continue;
+        const std::span<const std::uint8_t> png = FindResource(icon.name);
+        const QImage image = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG")
+                                 .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << icon.name;
+        for (const QColor& window : windows) {
+            EXPECT_GE(EdgeReading(image, window), kReadingShare)
+                << icon.name << " on " << window.name().toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/accelerators.h"
 #include "system/data_places.h"
 #include "system/files.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/commands.h"
 #include "viewer/help_address.h"
+#include "viewer/viewer_build.h"
 
 namespace {
 
@@ -32,5 +34,42 @@ TEST(HelpPage, HelpOpensTheShippedPage) {
     if (*kHelpAddress != '\0') GTEST_SKIP() << "built with its own help address";
     EXPECT_EQ(HelpAddress(), "file://" + ProgramFolder() + "/help/index.html");
 }
+
+// The man page's KEYS section and the help page's table name every key of the build, with the
+// button whose command it sends, and no other key.
+struct KeyPageCase {
+    const char* name;
+    const char* manPage;
+    const ViewerBuild* build;
+};
+
+class KeyPages : public ::testing::TestWithParam<KeyPageCase> {};
+
+TEST_P(KeyPages, NameEveryKeyOfTheBuild) {
+    const CommandTable& table = GetParam().build->commands;
+    const std::string man =
+        ReadWholeFile(PLASH_SOURCE_DIR "/packaging/" + std::string(GetParam().manPage));
+    const std::size_t from = man.find(".SH KEYS\n");
+    ASSERT_NE(from, std::string::npos) << GetParam().manPage;
+    const std::string keys = man.substr(from, man.find(".SH ", from + 1) - from);
+    const std::string page = ReadWholeFile(ProgramFolder() + "/help/index.html");
+    for (const Accel& key : table.keys) {
+        const std::string name = AcceleratorText(key);
+        const std::string button = FindCommand(table, key.command)->text;
+        EXPECT_NE(keys.find(".B " + name + "\n" + button + ": "), std::string::npos) << name;
+        EXPECT_NE(page.find("<td>" + button + "</td><td><kbd>" + name + "</kbd>"),
+                  std::string::npos)
+            << name;
+    }
+    std::size_t named = 0;
+    for (std::size_t at = keys.find(".B "); at != std::string::npos; at = keys.find(".B ", at + 1))
+        ++named;
+    EXPECT_EQ(named, table.keys.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, KeyPages,
+                         ::testing::Values(KeyPageCase{"main", "plashwell.1", &kMainBuild},
+                                           KeyPageCase{"compact", "plashwell-lite.1", &kLiteBuild}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -148,13 +149,21 @@ TEST_F(NextTest, EmptyImagesFolderGivesThePlaceholder) {
 
 // Paths of up to 4095 bytes, whatever the script, stay whole.
 TEST_F(NextTest, LongNamesStayWhole) {
-    std::string folder = folder_.Path();
-    const std::string part(200, 'd');
-    while (folder.size() + 1 + part.size() + 1 + 250 < kMaxPathBytes) folder += "/" + part;
     std::string stem;
     while (stem.size() + kEte.size() + 5 <= 250) stem += kEte;
     const std::string first = stem + "1.jpg";
     const std::string second = stem + "2.jpg";
+    // Folders of at most 200 bytes each up to the longest path there is, whatever the length
+    // of the temporary folder they start in.
+    std::string folder = folder_.Path();
+    const std::size_t wanted = kMaxPathBytes - 1 - first.size();
+    while (folder.size() < wanted) {
+        const std::size_t left = wanted - folder.size();
+        std::size_t part = std::min<std::size_t>(200, left - 1);
+        if (left - 1 - part == 1) --part;  // the next folder's name needs a byte of its own
+        folder += '/';
+        folder.append(part, 'd');
+    }
     Touch(folder + "/" + first);
     Touch(folder + "/" + second);
     state_.FileName = folder + "/" + first;

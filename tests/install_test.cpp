@@ -109,7 +109,8 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
           "share/plashwell/help/icons/xnew.png", "share/plashwell/images/foot.jpg",
           "share/plashwell/images/koi.gif", "share/applications/plashwell.desktop",
           "share/applications/plashdemo.desktop", "share/icons/hicolor/scalable/apps/plashwell.svg",
-          "share/man/man1/plashwell.1.gz", "share/man/man1/plashdemo.1.gz"}) {
+          "share/man/man1/plashwell.1.gz", "share/man/man1/plashdemo.1.gz",
+          "share/doc/plashwell/copyright", "share/doc/plashwell/changelog.Debian.gz"}) {
         EXPECT_TRUE(files.contains(expected)) << expected;
     }
     for (int size : {16, 24, 32, 48, 256}) {
@@ -200,6 +201,27 @@ TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, program + " " + version + "\n");
     }
+}
+
+// The Debian package as a packager builds it (cpack -G DEB): lintian finds nothing wrong.
+TEST(DebianPackage, LintianReportsNoErrorAndNoWarning) {
+    if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
+    const TempFolder out;
+    ChildOptions slow;
+    slow.timeoutMilliseconds = 300000;
+    const ChildResult built = RunChild(
+        PLASH_CPACK,
+        {"-G", "DEB", "--config", PLASH_BUILD_DIR "/CPackConfig.cmake", "-B", out.Path()}, slow);
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+    std::string package;
+    for (const auto& entry : fs::directory_iterator(out.Path())) {
+        if (entry.path().extension() == ".deb") package = entry.path();
+    }
+    ASSERT_FALSE(package.empty()) << built.out;
+    const ChildResult lint =
+        RunChild("/usr/bin/lintian", {"--fail-on", "error,warning", package}, slow);
+    EXPECT_EQ(lint.exitCode, 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "system/picture_formats.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/temp_folder.h"
@@ -462,6 +464,43 @@ TEST_F(PictureFiles, DecodesWhereNoThreadCanStart) {
         30000);
     ASSERT_TRUE(run.finished) << run.problem;
     EXPECT_EQ(run.result, w);
+}
+
+// Each format of the table decodes, and its completeness check refuses a file cut short: a
+// new format needs both before its row is done.
+TEST_F(PictureFiles, EveryFormatOfTheTableDecodesAndACutFileGivesNoBitmap) {
+    BitmapHandle source = TestPicture(64, 48);
+    struct Sample {
+        std::string ending;
+        std::string bytes;
+        std::size_t cut;  // where a file of the format is cut short
+    };
+    std::vector<Sample> samples;
+    for (const char* ending : {"bmp", "jpg", "png"}) {
+        const std::string path = folder.File(std::string("good.") + ending);
+        ASSERT_TRUE(SavePictureFile(source, path));
+        const std::string bytes = ReadWholeFile(path);
+        samples.push_back({ending, bytes, bytes.size() * 9 / 10});
+    }
+    DeleteBitmap(source);
+    const std::string gif =
+        TwoFrameGif(64, 48, {0xFF0000, 0xFF, 0xFF00, 0}, std::vector<int>(64 * 48, 2), 1);
+    samples.push_back({"gif", gif, gif.size() / 3});
+    for (const PictureFormat& format : kPictureFormats) {
+        const auto sample =
+            std::find_if(samples.begin(), samples.end(),
+                         [&format](const Sample& s) { return s.ending == format.ending; });
+        ASSERT_NE(sample, samples.end()) << "no sample of " << format.name;
+        const std::string whole = folder.File(std::string("whole.") + format.ending);
+        const std::string cut = folder.File(std::string("cut.") + format.ending);
+        WriteWholeFile(whole, sample->bytes);
+        WriteWholeFile(cut, sample->bytes.substr(0, sample->cut));
+        BitmapHandle loaded = LoadPictureFile(whole);
+        ASSERT_NE(loaded, nullptr) << format.name;
+        EXPECT_EQ(PixelsOf(loaded).Width(), 64) << format.name;
+        DeleteBitmap(loaded);
+        EXPECT_EQ(LoadPictureFile(cut), nullptr) << format.name;
+    }
 }
 
 TEST(PictureCorpus, BrokenPicturesGiveNoBitmapAndToleratedOnesStaySmall) {

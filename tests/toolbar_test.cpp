@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <vector>
 
+#include "platform/accelerators.h"
+#include "platform/qt/qt_window.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -122,6 +126,55 @@ TEST(Toolbar, WithoutSeparateArrowsTheWholeButtonDropsDown) {
         Click(toolbar, drop.left + 5, (drop.top + drop.bottom) / 2);
         ASSERT_FALSE(SentToDialog().empty());
         EXPECT_EQ(SentToDialog()[0].notifyCode, TBN_DROPDOWN);
+    });
+}
+
+// The button of that command as the toolbar draws it now.
+QImage Drawn(WindowHandle toolbar, int command) {
+    const Rect r = GetToolbarItemRect(toolbar, command);
+    QWidget* button = toolbar->widget->childAt(r.left + 5, r.top + 5);
+    return button != nullptr ? button->grab().toImage() : QImage();
+}
+
+// Pixels that differ between two drawings of one button, inside `area` or outside it.
+int Differing(const QImage& a, const QImage& b, const QRect& area, bool inside) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (area.contains(x, y) == inside && a.pixel(x, y) != b.pixel(x, y)) ++differing;
+        }
+    }
+    return differing;
+}
+
+// Focus is a mark around the contents, where checked fills the button: a plain and a checked
+// button each look the same inside with the focus and without it, and differ around it.
+TEST(Toolbar, KeyboardFocusHasAMarkOfItsOwnAroundTheContents) {
+    WithToolbar(TBSTYLE_EX_DRAWDDARROWS, [](WindowHandle toolbar) {
+        Activate(GetParent(toolbar));
+        ProcessPendingMessages();
+        const Rect plain = GetToolbarItemRect(toolbar, 10);
+        const Rect r = GetToolbarItemRect(toolbar, 11);
+        QWidget* before = toolbar->widget->childAt(plain.left + 5, plain.top + 5);
+        QWidget* button = toolbar->widget->childAt(r.left + 5, r.top + 5);
+        ASSERT_NE(button, nullptr);
+        for (const bool checked : {false, true}) {
+            SendMessage(toolbar, TB_SETSTATE, 11,
+                        TBSTATE_ENABLED | (checked ? TBSTATE_CHECKED : 0));
+            before->setFocus();
+            ProcessPendingMessages();
+            const QImage unfocused = Drawn(toolbar, 11);
+            InjectKey(GetParent(toolbar), VK_TAB, 0);
+            ProcessPendingMessages();
+            ASSERT_TRUE(button->hasFocus());
+            const QImage focused = Drawn(toolbar, 11);
+            ASSERT_EQ(focused.size(), unfocused.size());
+            const double scale = focused.devicePixelRatio();
+            const int inset = static_cast<int>(5 * scale);
+            const QRect contents = focused.rect().adjusted(inset, inset, -inset, -inset);
+            EXPECT_EQ(Differing(unfocused, focused, contents, true), 0) << "checked " << checked;
+            EXPECT_GT(Differing(unfocused, focused, contents, false), 20) << "checked " << checked;
+        }
     });
 }
 

@@ -6,42 +6,36 @@
 
 namespace {
 
+using enum Command;
+
 // What each command looks like, the same in every build; each build's table gives it its id.
-constexpr CommandRow Face(Command command, const char* text, const char* icon, ButtonKind button,
-                          const char* tooltip) {
-    return {0, command, text, icon, button, tooltip};
-}
+// clang-format off
+constexpr CommandRow kFaces[] = {
+    {0, New, "New", "xnew", ButtonKind::Plain, "Select New Background"},
+    {0, Copy, "Copy", "xcopy", ButtonKind::Plain, "Copy Image to Clipboard"},
+    {0, Clear, "Clear", "xclear", ButtonKind::Plain, "Clear All Ripples (Leave Background Intact)"},
+    {0, Fit, "Fit", "xfit", ButtonKind::Plain, "Resize Dialog to Fit Image"},
+    {0, Lock, "Lock", "xlock", ButtonKind::Check, "Lock Image (Stop Animation)"},
+    {0, Rain, "Rain", "xrain", ButtonKind::Check, "Enable Rain Drops"},
+    {0, Map, "Map", "xgradient", ButtonKind::Check, "Display Data Map (Image Zoom or Contour Map)"},
+    {0, Gray, "Gray", "xgray", ButtonKind::Check, "Display Image as Gray Scale"},
+    {0, Next, "Next", "xnext", ButtonKind::Plain, "View Next Image"},
+    {0, Settings, "Settings", "xsettings", ButtonKind::DropDown, "Toggle Display of TrackBars"},
+    {0, Help, "Help", "xhelp", ButtonKind::Plain, "Open Online Help Page"},
+    {0, ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr},
+    {0, MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr},
+};
+// clang-format on
 
-constexpr CommandRow kNew =
-    Face(Command::New, "New", "xnew", ButtonKind::Plain, "Select New Background");
-constexpr CommandRow kCopy =
-    Face(Command::Copy, "Copy", "xcopy", ButtonKind::Plain, "Copy Image to Clipboard");
-constexpr CommandRow kClear = Face(Command::Clear, "Clear", "xclear", ButtonKind::Plain,
-                                   "Clear All Ripples (Leave Background Intact)");
-constexpr CommandRow kFit =
-    Face(Command::Fit, "Fit", "xfit", ButtonKind::Plain, "Resize Dialog to Fit Image");
-constexpr CommandRow kLock =
-    Face(Command::Lock, "Lock", "xlock", ButtonKind::Check, "Lock Image (Stop Animation)");
-constexpr CommandRow kRain =
-    Face(Command::Rain, "Rain", "xrain", ButtonKind::Check, "Enable Rain Drops");
-constexpr CommandRow kMap = Face(Command::Map, "Map", "xgradient", ButtonKind::Check,
-                                 "Display Data Map (Image Zoom or Contour Map)");
-constexpr CommandRow kGray =
-    Face(Command::Gray, "Gray", "xgray", ButtonKind::Check, "Display Image as Gray Scale");
-constexpr CommandRow kNext =
-    Face(Command::Next, "Next", "xnext", ButtonKind::Plain, "View Next Image");
-constexpr CommandRow kSettings = Face(Command::Settings, "Settings", "xsettings",
-                                      ButtonKind::DropDown, "Toggle Display of TrackBars");
-constexpr CommandRow kHelp =
-    Face(Command::Help, "Help", "xhelp", ButtonKind::Plain, "Open Online Help Page");
-constexpr CommandRow kApplyDefaults =
-    Face(Command::ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr);
-constexpr CommandRow kMapAsColor =
-    Face(Command::MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr);
-
-constexpr CommandRow WithId(CommandRow row, int id) {
-    row.id = id;
-    return row;
+// The command's face with the build's id for it.
+constexpr CommandRow Row(Command command, int id) {
+    for (CommandRow row : kFaces) {
+        if (row.command == command) {
+            row.id = id;
+            return row;
+        }
+    }
+    throw "a command without a face";
 }
 
 constexpr CommandRow WithText(CommandRow row, const char* text) {
@@ -49,67 +43,105 @@ constexpr CommandRow WithText(CommandRow row, const char* text) {
     return row;
 }
 
-constexpr std::array<CommandRow, 13> kMainRows{
-    WithId(kNew, 516),       WithId(kCopy, 517), WithId(kClear, 518),
-    WithId(kFit, 519),       WithId(kLock, 520), WithId(kRain, 521),
-    WithId(kMap, 522),       WithId(kGray, 523), WithId(kNext, 524),
-    WithId(kSettings, 525),  WithId(kHelp, 526), WithId(kApplyDefaults, 527),
-    WithId(kMapAsColor, 528)};
+// The id a build gives the command. A command the build lacks stops the compilation: every
+// table below is a constant.
+template <std::size_t N>
+constexpr int IdIn(const std::array<CommandRow, N>& rows, Command command) {
+    for (const CommandRow& row : rows) {
+        if (row.command == command) return row.id;
+    }
+    throw "the build has no such command";
+}
+
+// A toolbar separator among the buttons' ids.
+constexpr int kGap = 0;
+
+constexpr Accel KeyOf(std::uint8_t flags, std::uint16_t key, int id) {
+    return {flags, key, static_cast<std::uint16_t>(id)};
+}
+
+// The drop-down's Display Image on Map is the data map menu's own item, with its id.
+constexpr std::array<CommandRow, 13> kMainRows{Row(New, 516),
+                                               Row(Copy, 517),
+                                               Row(Clear, 518),
+                                               Row(Fit, 519),
+                                               Row(Lock, 520),
+                                               Row(Rain, 521),
+                                               Row(Map, 522),
+                                               Row(Gray, 523),
+                                               Row(Next, 524),
+                                               Row(Settings, 525),
+                                               Row(Help, 526),
+                                               Row(ApplyDefaults, 527),
+                                               Row(MapAsColor, kMapImageCommand)};
+
+constexpr int Main(Command command) {
+    return IdIn(kMainRows, command);
+}
 
 constexpr std::array<const char*, 11> kMainIcons{"xnew",   "xcopy", "xlock",    "xsettings",
                                                  "xhelp",  "xgray", "xfit",     "xnext",
                                                  "xclear", "xrain", "xgradient"};
 
-constexpr std::array<int, 13> kMainButtons{516, 524, 0,   518, 517, 519, 0,
-                                           522, 520, 521, 523, 525, 526};
+constexpr std::array<int, 13> kMainButtons{
+    Main(New), Main(Next), kGap,       Main(Clear), Main(Copy),     Main(Fit), kGap,
+    Main(Map), Main(Lock), Main(Rain), Main(Gray),  Main(Settings), Main(Help)};
 
-constexpr std::array<Accel, 9> kMainKeys{{
-    {FVIRTKEY, VK_F1, 526},
-    {FVIRTKEY | FCONTROL, 'F', 519},
-    {FVIRTKEY | FCONTROL, 'G', 523},
-    {FVIRTKEY | FCONTROL, 'L', 520},
-    {FVIRTKEY | FCONTROL, 'M', 522},
-    {FVIRTKEY | FCONTROL, 'N', 516},
-    {FVIRTKEY | FCONTROL, 'R', 521},
-    {FVIRTKEY | FCONTROL, 'S', 525},
-    {FVIRTKEY | FCONTROL, 'C', 517},
-}};
+// clang-format off
+constexpr std::array<Accel, 9> kMainKeys{
+    KeyOf(FVIRTKEY, VK_F1, Main(Help)),
+    KeyOf(FVIRTKEY | FCONTROL, 'F', Main(Fit)),
+    KeyOf(FVIRTKEY | FCONTROL, 'G', Main(Gray)),
+    KeyOf(FVIRTKEY | FCONTROL, 'L', Main(Lock)),
+    KeyOf(FVIRTKEY | FCONTROL, 'M', Main(Map)),
+    KeyOf(FVIRTKEY | FCONTROL, 'N', Main(New)),
+    KeyOf(FVIRTKEY | FCONTROL, 'R', Main(Rain)),
+    KeyOf(FVIRTKEY | FCONTROL, 'S', Main(Settings)),
+    KeyOf(FVIRTKEY | FCONTROL, 'C', Main(Copy)),
+};
+// clang-format on
 
 constexpr std::array<MenuRow, 3> kMainDropDown{{
-    {527, "Apply Default Settings"},
-    {530, nullptr},
-    {528, "Display Image on Map"},
+    {Main(ApplyDefaults), "Apply Default Settings"},
+    {kMapSeparatorId, nullptr},
+    {Main(MapAsColor), "Display Image on Map"},
 }};
 
-constexpr std::array<int, 4> kMainMarks{520, 523, 521, 522};
+constexpr std::array<int, 4> kMainMarks{Main(Lock), Main(Gray), Main(Rain), Main(Map)};
 
 // The compact build's commands: other ids, no Map, and the Gray button says "GrayScale".
-constexpr std::array<CommandRow, 11> kLiteRows{WithId(kNew, 515),
-                                               WithId(kCopy, 516),
-                                               WithId(kClear, 517),
-                                               WithId(kFit, 518),
-                                               WithId(kLock, 519),
-                                               WithId(kRain, 520),
-                                               WithText(WithId(kGray, 521), "GrayScale"),
-                                               WithId(kNext, 522),
-                                               WithId(kSettings, 523),
-                                               WithId(kHelp, 524),
-                                               WithId(kApplyDefaults, 525)};
+constexpr std::array<CommandRow, 11> kLiteRows{Row(New, 515),
+                                               Row(Copy, 516),
+                                               Row(Clear, 517),
+                                               Row(Fit, 518),
+                                               Row(Lock, 519),
+                                               Row(Rain, 520),
+                                               WithText(Row(Gray, 521), "GrayScale"),
+                                               Row(Next, 522),
+                                               Row(Settings, 523),
+                                               Row(Help, 524),
+                                               Row(ApplyDefaults, 525)};
+
+constexpr int Lite(Command command) {
+    return IdIn(kLiteRows, command);
+}
 
 constexpr std::array<const char*, 10> kLiteIcons{"xnew",  "xcopy", "xlock", "xsettings", "xhelp",
                                                  "xgray", "xfit",  "xnext", "xclear",    "xrain"};
 
-constexpr std::array<int, 12> kLiteButtons{515, 522, 0, 517, 516, 518, 0, 519, 520, 521, 523, 524};
+constexpr std::array<int, 12> kLiteButtons{Lite(New),  Lite(Next), kGap,           Lite(Clear),
+                                           Lite(Copy), Lite(Fit),  kGap,           Lite(Lock),
+                                           Lite(Rain), Lite(Gray), Lite(Settings), Lite(Help)};
 
-constexpr std::array<Accel, 3> kLiteKeys{{
-    {FVIRTKEY, VK_F1, 524},
-    {FVIRTKEY | FCONTROL, 'N', 515},
-    {FVIRTKEY | FCONTROL, 'C', 516},
-}};
+constexpr std::array<Accel, 3> kLiteKeys{
+    KeyOf(FVIRTKEY, VK_F1, Lite(Help)),
+    KeyOf(FVIRTKEY | FCONTROL, 'N', Lite(New)),
+    KeyOf(FVIRTKEY | FCONTROL, 'C', Lite(Copy)),
+};
 
-constexpr std::array<MenuRow, 1> kLiteDropDown{{{525, "Apply Default Settings"}}};
+constexpr std::array<MenuRow, 1> kLiteDropDown{{{Lite(ApplyDefaults), "Apply Default Settings"}}};
 
-constexpr std::array<int, 3> kLiteMarks{519, 521, 520};
+constexpr std::array<int, 3> kLiteMarks{Lite(Lock), Lite(Gray), Lite(Rain)};
 
 }  // namespace
 

@@ -26,6 +26,24 @@ enum class Command : std::uint8_t {
     MapAsColor,
 };
 
+// Menu items of the data map window; the main build's drop-down shares its image item and
+// its separator id. The items from Fit on are numbered one after another, 532 to 541.
+enum MapMenuId : int {
+    kMapImageCommand = 528,
+    kMapSeparatorId = 530,
+    kMapFitCommand = 532,
+    kMapAutoFitCommand,
+    kMapCell5Command,
+    kMapCell10Command,
+    kMapCell25Command,
+    kMapCell50Command,
+    kMapTextCommand,
+    kMapSize25Command,
+    kMapSize50Command,
+    kMapSize100Command,
+};
+static_assert(kMapSize100Command == 541);
+
 enum class ButtonKind : std::uint8_t { None, Plain, Check, DropDown };
 
 struct CommandRow {

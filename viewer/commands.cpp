@@ -2,7 +2,6 @@
 #include "viewer/commands.h"
 
 #include "platform/accelerators.h"
-#include "platform/toolbar.h"
 #include "platform/url_opener.h"
 #include "system/data_places.h"
 #include "viewer/data_map.h"
@@ -10,6 +9,7 @@
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
+#include "viewer/main_toolbar.h"
 #include "viewer/trackbar_panel.h"
 
 namespace {
@@ -78,42 +78,35 @@ void MapAsColor(ViewerState& state) {
     RunMapCommand(state, kMapImageCommand);
 }
 
-using Handler = void (*)(ViewerState&);
-
-struct HandlerRow {
-    Command command;
-    Handler handler;
-};
-
-constexpr HandlerRow kHandlers[] = {
-    {Command::New, New},
-    {Command::Copy, Copy},
-    {Command::Clear, Clear},
-    {Command::Fit, Fit},
-    {Command::Lock, Lock},
-    {Command::Rain, Rain},
-    {Command::Map, Map},
-    {Command::Gray, Gray},
-    {Command::Next, Next},
-    {Command::Settings, TogglePanel},
-    {Command::Help, Help},
-    {Command::ApplyDefaults, ApplyDefaultSettings},
-    {Command::MapAsColor, MapAsColor},
-};
-
-// The flag a check button shows.
-std::int32_t FlagOf(const ViewerState& state, Command command) {
+// Every command has its handler: a command missing here stops the build (-Werror=switch).
+void RunHandler(ViewerState& state, Command command) {
     switch (command) {
+        case Command::New:
+            return New(state);
+        case Command::Copy:
+            return Copy(state);
+        case Command::Clear:
+            return Clear(state);
+        case Command::Fit:
+            return Fit(state);
         case Command::Lock:
-            return state.LockImage;
+            return Lock(state);
         case Command::Rain:
-            return state.RainOn;
+            return Rain(state);
         case Command::Map:
-            return state.MapShown;
+            return Map(state);
         case Command::Gray:
-            return state.GrayScale;
-        default:
-            return 0;
+            return Gray(state);
+        case Command::Next:
+            return Next(state);
+        case Command::Settings:
+            return TogglePanel(state);
+        case Command::Help:
+            return Help(state);
+        case Command::ApplyDefaults:
+            return ApplyDefaultSettings(state);
+        case Command::MapAsColor:
+            return MapAsColor(state);
     }
 }
 
@@ -124,10 +117,6 @@ std::string HelpAddress() {
     return FileAddress(ProgramDataPlaces().helpPage);
 }
 
-std::int32_t Toggled(std::int32_t flag) {
-    return flag == 0 ? 1 : 0;
-}
-
 void BuildAccel(ViewerState& state) {
     AttachAccelerators(state.MainDialog, CreateAcceleratorTable(state.build->commands.keys));
 }
@@ -135,19 +124,13 @@ void BuildAccel(ViewerState& state) {
 void RunCommand(ViewerState& state, int id) {
     const CommandRow* row = FindCommand(state.build->commands, id);
     if (row == nullptr) return;
-    for (const HandlerRow& handler : kHandlers) {
-        if (handler.command == row->command) handler.handler(state);
-    }
+    RunHandler(state, row->command);
+    // A click flipped the button's own mark, a key or a menu did not: either way the button
+    // shows its flag afterwards, so it never looks pressed while the flag is off.
+    if (row->button == ButtonKind::Check) CheckToolbarButtons(state);
 }
 
 void SetMenus(ViewerState& state) {
-    const CommandTable& table = state.build->commands;
-    for (const int id : table.toolbarMarks) {
-        const CommandRow* row = FindCommand(table, id);
-        if (row == nullptr) continue;
-        const LParam checked = FlagOf(state, row->command) != 0 ? TBSTATE_CHECKED : 0;
-        PostMessage(state.ToolbarWindow, TB_SETSTATE, static_cast<WParam>(id),
-                    TBSTATE_ENABLED | checked);
-    }
+    CheckToolbarButtons(state);
     if (state.build->hasDataMap) CheckMapMenu(state);
 }

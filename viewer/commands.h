@@ -14,5 +14,3 @@ void SetMenus(ViewerState& state);
 // What Help opens: the address fixed at build time, or, without one, the help page shipped
 // with the program, beside it or where it was installed.
 std::string HelpAddress();
-// A flag's next value: any value but 0 counts as on, so a hand-edited 2 switches off.
-std::int32_t Toggled(std::int32_t flag);

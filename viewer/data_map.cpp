@@ -9,9 +9,8 @@
 #include "platform/menu.h"
 #include "system/settings_number.h"
 #include "viewer/command_table.h"
-#include "viewer/commands.h"
 #include "viewer/height_map.h"
-#include "viewer/main_dialog.h"
+#include "viewer/main_toolbar.h"
 
 namespace {
 
@@ -75,6 +74,12 @@ int ScreenPlace(std::int64_t origin, std::int32_t offset) {
     return static_cast<int>(std::clamp(origin + offset, -kFarthestPlace, kFarthestPlace));
 }
 
+// The toolbar's check buttons and the map menu's marks, in line with the flags.
+void CheckMarks(const ViewerState& state) {
+    CheckToolbarButtons(state);
+    CheckMapMenu(state);
+}
+
 // The map window's outer corner is kept relative to the main window's client-area origin.
 Point MainClientOrigin(const ViewerState& state) {
     return ClientToScreen(state.MainDialog, Point{0, 0});
@@ -86,7 +91,7 @@ void InitMapDialog(ViewerState& state) {
     const CanvasSize grid = MapCanvasSize(state);
     SetCanvasSize(grid.width, grid.height);
     CreateMapMenu(state);
-    SetMenus(state);
+    CheckMarks(state);
     SetWindowText(state.MapWindow, MapCaption(state));
 }
 
@@ -113,7 +118,7 @@ void SaveMapGeometry(ViewerState& state, WindowHandle window) {
 
 void EndMapDialog(ViewerState& state, WindowHandle window) {
     state.MapShown = 0;
-    SetMenus(state);
+    CheckMarks(state);
     SaveMapGeometry(state, window);
     // The next opening builds a new menu; this one goes with its window.
     DestroyMenu(state.MapMenu);
@@ -123,7 +128,7 @@ void EndMapDialog(ViewerState& state, WindowHandle window) {
 
 void RunFlagCommand(ViewerState& state, const FlagCommand& command) {
     state.*command.flag = Toggled(state.*command.flag);
-    SetMenus(state);
+    CheckMarks(state);
 }
 
 void RunSizeCommand(ViewerState& state, const SizeCommand& command) {
@@ -135,7 +140,7 @@ void RunSizeCommand(ViewerState& state, const SizeCommand& command) {
     }
     ApplyMap(state);
     ResizeMap(state);
-    SetMenus(state);
+    CheckMarks(state);
     if (state.AutoFit != 0) FitMapDialog(state);
 }
 

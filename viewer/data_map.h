@@ -7,20 +7,6 @@
 
 #include "viewer/viewer_state.h"
 
-// Menu items of the map window (528 is also a main command; 530 is every separator).
-inline constexpr int kMapImageCommand = 528;
-inline constexpr int kMapSeparatorId = 530;
-inline constexpr int kMapFitCommand = 532;
-inline constexpr int kMapAutoFitCommand = 533;
-inline constexpr int kMapCell5Command = 534;
-inline constexpr int kMapCell10Command = 535;
-inline constexpr int kMapCell25Command = 536;
-inline constexpr int kMapCell50Command = 537;
-inline constexpr int kMapTextCommand = 538;
-inline constexpr int kMapSize25Command = 539;
-inline constexpr int kMapSize50Command = 540;
-inline constexpr int kMapSize100Command = 541;
-
 // Creates the map window at its stored place, relative to the main window's client area, and
 // shows it; returns at once. MapShown is already 1.
 void DisplayMap(ViewerState& state);

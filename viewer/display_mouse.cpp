@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "viewer/main_dialog.h"
-
 namespace {
 
 // A 16-bit half of a message parameter as the signed number it carries: a drag that leaves

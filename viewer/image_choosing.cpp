@@ -10,13 +10,12 @@
 #include "system/data_places.h"
 #include "system/files.h"
 #include "system/folder_listing.h"
+#include "system/picture_formats.h"
 #include "viewer/image_loading.h"
 
 namespace {
 
 constexpr int kDialogOffset = 100;
-constexpr const char* kImageFilterText = "Image Files (*.bmp, *.jpg, *.png, *.gif)";
-constexpr const char* kBitmapFilterText = "Image Files (*.bmp)";
 
 char Folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -28,21 +27,24 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
            });
 }
 
-bool EndsWithIgnoringCase(const std::string& name, const std::string& ending) {
-    return name.size() >= ending.size() &&
-           EqualIgnoringCase(name.substr(name.size() - ending.size()), ending);
+std::span<const PictureFormat> BuildFormats(const ViewerState& state) {
+    return PictureFormatsOf(state.build->decodesAllFormats);
 }
 
-// The builds that decode every format list every file; the compact one bitmap files only.
-std::vector<std::string> PicturePatterns(const ViewerState& state) {
-    if (state.build->decodesAllFormats) return {"*.bmp", "*.jpg", "*.png", "*.gif"};
-    return {"*.bmp"};
+// "Image Files (*.bmp, *.jpg, *.png, *.gif)", of the build's patterns.
+std::string FilterText(const std::vector<std::string>& patterns) {
+    std::string text = "Image Files (";
+    for (std::size_t i = 0; i < patterns.size(); ++i) text += (i > 0 ? ", " : "") + patterns[i];
+    return text + ")";
 }
 
+// The builds that decode every format walk every file; the compact one its bitmap files only.
 std::vector<std::string> FolderFiles(const ViewerState& state, const std::string& folder) {
     std::vector<std::string> names = ListFolderFiles(folder);
     if (!state.build->decodesAllFormats) {
-        std::erase_if(names, [](const std::string& n) { return !EndsWithIgnoringCase(n, ".bmp"); });
+        std::erase_if(names, [&state](const std::string& n) {
+            return !HasPictureEnding(n, BuildFormats(state));
+        });
     }
     return names;
 }
@@ -92,8 +94,8 @@ void SelectAndLoad(ViewerState& state) {
     OpenFileRequest request;
     request.owner = state.MainDialog;
     request.place = {main.left + kDialogOffset, main.top + kDialogOffset};
-    request.filterText = state.build->decodesAllFormats ? kImageFilterText : kBitmapFilterText;
-    request.patterns = PicturePatterns(state);
+    request.patterns = PicturePatterns(BuildFormats(state));
+    request.filterText = FilterText(request.patterns);
     request.folder = NamesExistingFile(state.FileName) ? NativePath(state.FileName)
                                                        : ProgramDataPlaces().dialogFolder + "/";
     request.fileName = NativePath(state.FileName);

@@ -73,11 +73,6 @@ void Destroy(ViewerState& state) {
 
 }  // namespace
 
-ViewerState& Viewer() {
-    static ViewerState state;
-    return state;
-}
-
 int MainEntry(const ViewerBuild& build) {
     ViewerState& state = Viewer();
     state.build = &build;

@@ -5,9 +5,6 @@
 
 #include "viewer/viewer_state.h"
 
-// The program's one state record; tests start from a fresh one.
-ViewerState& Viewer();
-
 // Builds the main dialog for the given build, runs it modally and returns 0 once it is gone.
 int MainEntry(const ViewerBuild& build);
 std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);

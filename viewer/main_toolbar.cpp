@@ -1,9 +1,10 @@
 // The toolbar: icons, buttons and drop-down items in the order of the command table; tooltip
-// texts answered from it.
+// texts answered from it; check buttons that follow the flags.
 #include "viewer/main_toolbar.h"
 
 #include <cstring>
 
+#include "platform/accelerators.h"
 #include "platform/coordinates.h"
 #include "platform/menu.h"
 #include "platform/toolbar.h"
@@ -56,6 +57,22 @@ void DropDownMenu(const ViewerState& state) {
                    state.MainDialog);
 }
 
+// The flag a check button shows.
+std::int32_t FlagOf(const ViewerState& state, Command command) {
+    switch (command) {
+        case Command::Lock:
+            return state.LockImage;
+        case Command::Rain:
+            return state.RainOn;
+        case Command::Map:
+            return state.MapShown;
+        case Command::Gray:
+            return state.GrayScale;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 void CreateToolbar(ViewerState& state) {
@@ -86,6 +103,9 @@ void CreateToolbar(ViewerState& state) {
         AutoSizeToolbar(state.ToolbarWindow);
     }
 
+    for (const Accel& key : table.keys)
+        SetToolbarButtonKey(state.ToolbarWindow, key.command, AcceleratorText(key));
+
     state.SettingsMenu = CreateMenuOf(table.dropDown);
 }
 
@@ -103,5 +123,16 @@ void ToolbarNotify(ViewerState& state, LParam notification) {
     if (from == kToolbarId && header->code == TBN_DROPDOWN &&
         reinterpret_cast<const NMTOOLBARW*>(notification)->iItem == DropDownId(table)) {
         DropDownMenu(state);
+    }
+}
+
+void CheckToolbarButtons(const ViewerState& state) {
+    const CommandTable& table = state.build->commands;
+    for (const int id : table.toolbarMarks) {
+        const CommandRow* row = FindCommand(table, id);
+        if (row == nullptr) continue;
+        const LParam checked = FlagOf(state, row->command) != 0 ? TBSTATE_CHECKED : 0;
+        PostMessage(state.ToolbarWindow, TB_SETSTATE, static_cast<WParam>(id),
+                    TBSTATE_ENABLED | checked);
     }
 }

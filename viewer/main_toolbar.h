@@ -9,3 +9,6 @@
 void CreateToolbar(ViewerState& state);
 // WM_NOTIFY: a button's tooltip text, or the Settings arrow's drop-down menu.
 void ToolbarNotify(ViewerState& state, LParam notification);
+// Brings the check buttons in line with their flags, posted, so they apply after the current
+// message.
+void CheckToolbarButtons(const ViewerState& state);

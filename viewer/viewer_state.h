@@ -50,7 +50,8 @@ struct ViewerState {
     std::int32_t OffsetY = 0;
     std::int32_t TBH = 0;
 
-    // Flags hold 0 or 1 (or whatever a hand-edited file gave); commands flip bit 0.
+    // Flags hold 0 or 1 (or whatever a hand-edited file gave); commands switch them with
+    // Toggled, so any value but 0 counts as on.
     std::int32_t LockImage = 0;
     std::int32_t RainOn = 0;
     std::int32_t GrayScale = 0;
@@ -84,3 +85,9 @@ struct ViewerState {
     PixelSnapshot BgSnapshot;
     PixelSnapshot OutSnapshot;
 };
+
+// The program's one state record; tests start from a fresh one.
+ViewerState& Viewer();
+
+// A flag's next value: any value but 0 counts as on, so a hand-edited 2 switches off.
+std::int32_t Toggled(std::int32_t flag);

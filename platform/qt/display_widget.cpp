@@ -356,13 +356,3 @@ bool DisplayWidget::SendMouse(QEvent* event) {
             return false;
     }
 }
-
-DisplayWidget* DisplayOf(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr || window->isDialog || window->kind != ControlKind::Display) {
-        return nullptr;
-    }
-    // Every display control's widget is a DisplayWidget; surfaces ask this at every drawing
-    // call, so no run-time type check.
-    return static_cast<DisplayWidget*>(window->widget.data());
-}

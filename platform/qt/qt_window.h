@@ -145,5 +145,24 @@ void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request);
 // An icon of every embedded image of that name; with a valid size, each image is scaled to
 // it. A null icon when no image of the name loads.
 QIcon ResourceIcon(const std::string& name, QSize size = QSize());
-Window* ToWindow(WindowHandle handle);          // nullptr for a destroyed or null handle
-DisplayWidget* DisplayOf(WindowHandle handle);  // nullptr unless a live display control
+Window* ToWindow(WindowHandle handle);  // nullptr for a destroyed or null handle
+
+// Where input injected at a client point lands: the shown top-level widget of the window and
+// the point in its coordinates; nothing for a handle without one.
+struct InjectionPlace {
+    QWidget* top;
+    QPoint local;
+};
+std::optional<InjectionPlace> InjectionPlaceOf(WindowHandle handle, int x, int y);
+
+// The widget of a live control of that kind behind the handle; nullptr for any other handle.
+// Every control of a kind is made of one widget class, so no run-time type check: surfaces
+// ask at every drawing call.
+template <ControlKind kind, typename Widget>
+Widget* ControlOf(WindowHandle handle) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr || window->isDialog || window->kind != kind) return nullptr;
+    return static_cast<Widget*>(window->widget.data());
+}
+
+inline constexpr auto DisplayOf = &ControlOf<ControlKind::Display, DisplayWidget>;

@@ -1,5 +1,6 @@
 // The window icon and the toolbar icons: simple glyphs in one style (dark outline, flat fills),
-// painted at four times the size and scaled down for smooth edges.
+// painted at four times the size and scaled down for smooth edges; the toolbar's with a light
+// rim, so that they read on dark windows too.
 #include "icons.h"
 
 #include <QLinearGradient>
@@ -8,7 +9,9 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -17,19 +20,74 @@ constexpr double kLine = 1.5;
 
 using Glyph = std::function<void(QPainter&)>;
 
+// A light rim around every toolbar glyph: the dark outline reads on a light window, the rim
+// on a dark one, whatever the desktop's colours.
+const QColor kHalo(250, 252, 255, 235);
+constexpr double kHaloWidth = 1.1;  // grid units beyond the glyph's edge
+
 // The glyph draws on a 24 x 24 grid whatever the icon's size.
-QImage Render(int size, const Glyph& glyph) {
-    const int big = size * 4;
+QImage Paint(int big, const Glyph& glyph) {
     QImage image(big, big, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(big / 24.0, big / 24.0);
-        glyph(p);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(big / 24.0, big / 24.0);
+    glyph(p);
+    return image;
+}
+
+// The halo colour wherever the glyph's coverage reaches within `radius` pixels, as strong as
+// the strongest coverage there; integer work only, so the output stays the same byte for byte.
+QImage Halo(const QImage& glyph, int radius) {
+    const int size = glyph.width();
+    std::vector<int> alpha(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+        for (int x = 0; x < size; ++x)
+            alpha[static_cast<std::size_t>(y) * size + x] = qAlpha(row[x]);
     }
+    QImage halo(size, size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(halo.scanLine(y));
+        for (int x = 0; x < size; ++x) {
+            int reach = 0;
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const int sy = y + dy;
+                if (sy < 0 || sy >= size) continue;
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int sx = x + dx;
+                    if (sx < 0 || sx >= size || dx * dx + dy * dy > radius * radius) continue;
+                    reach = std::max(reach, alpha[static_cast<std::size_t>(sy) * size + sx]);
+                }
+            }
+            const int a = reach * kHalo.alpha() / 255;
+            row[x] =
+                qRgba(kHalo.red() * a / 255, kHalo.green() * a / 255, kHalo.blue() * a / 255, a);
+        }
+    }
+    return halo;
+}
+
+QImage Shrunk(const QImage& image, int size) {
     return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32);
+}
+
+// Painted at four times the size and scaled down for smooth edges.
+QImage Render(int size, const Glyph& glyph) {
+    return Shrunk(Paint(size * 4, glyph), size);
+}
+
+// A toolbar icon: the glyph over its halo.
+QImage RenderWithHalo(int size, const Glyph& glyph) {
+    const int big = size * 4;
+    const QImage painted = Paint(big, glyph);
+    QImage image = Halo(painted, static_cast<int>(kHaloWidth * big / 24.0 + 0.5));
+    {
+        QPainter p(&image);
+        p.drawImage(0, 0, painted);
+    }
+    return Shrunk(image, size);
 }
 
 QPen Outline(double width = kLine) {
@@ -263,7 +321,8 @@ std::vector<NamedIcon> MakeIcons() {
     std::vector<NamedIcon> icons;
     for (int size : {48, 32, 24, 16})
         icons.push_back({"logo" + QString::number(size), Render(size, Logo)});
-    for (const auto& [name, glyph] : kToolbarGlyphs) icons.push_back({name, Render(24, glyph)});
-    icons.push_back({"xnext", Render(16, NextArrow)});
+    for (const auto& [name, glyph] : kToolbarGlyphs)
+        icons.push_back({name, RenderWithHalo(24, glyph)});
+    icons.push_back({"xnext", RenderWithHalo(16, NextArrow)});
     return icons;
 }

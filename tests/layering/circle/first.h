@@ -1,0 +1,4 @@
+// One half of a circle the layering check must find.
+#pragma once
+
+#include "circle/second.h"

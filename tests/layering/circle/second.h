@@ -1,0 +1,4 @@
+// The other half of a circle the layering check must find.
+#pragma once
+
+#include "circle/first.h"
