@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <chrono>
 #include <cstdint>
@@ -62,14 +63,18 @@ void BM_LoadPhoto48M(benchmark::State& state) {
         if (bitmap == nullptr) state.SkipWithError("the photo did not load");
         DeleteBitmap(bitmap);
     }
+    // The viewer's peak, and the decoder's own (the largest child the run waited for).
     const ChildRun run = RunInChild([&path]() -> std::int64_t {
         BitmapHandle bitmap = LoadPictureFile(path);
         DeleteBitmap(bitmap);
-        return bitmap != nullptr;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        return bitmap != nullptr ? std::int64_t{children.ru_maxrss} * 1024 : -1;
     });
     const double mb = 1024.0 * 1024.0;
     state.counters["file_MB"] = static_cast<double>(info.st_size) / mb;
     state.counters["peak_MB"] = static_cast<double>(run.peakGrowth) / mb;
+    state.counters["decoder_peak_MB"] = static_cast<double>(run.result) / mb;
     state.counters["bound_MB"] =
         (4.0 * kPhoto48M.w * kPhoto48M.h + static_cast<double>(info.st_size)) / mb + 64.0;
     std::remove(path.c_str());
