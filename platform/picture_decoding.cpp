@@ -149,6 +149,8 @@ bool PngChunksFit(const QByteArray& d) {
     const qint64 h = Big32(d, 20);
     const int depth = static_cast<std::uint8_t>(d[24]);
     const int colourType = static_cast<std::uint8_t>(d[25]);
+    // Beyond these the reader refuses the header itself; within them the sums below stay small.
+    if (w > kMaxPictureSide || h > kMaxPictureSide || depth > 16) return false;
     const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
     const qint64 rawBytes = h * (1 + (w * channels * depth + 7) / 8);
     qint64 imageData = 0;
