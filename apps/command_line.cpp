@@ -1,6 +1,8 @@
 // Reading the command line and answering the requests that need no window.
 #include "apps/command_line.h"
 
+#include "apps/record_command_line.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -87,7 +89,9 @@ std::string UsageText(const ProgramAbout& about, const std::string& settingsFile
     }
     text +=
         "  -h, --help     show this help and exit\n"
-        "      --version  show the version and exit\n"
+        "      --version  show the version and exit\n";
+    if (takesPicture) text += RecordUsageText();
+    text +=
         "\n"
         "Qt's own options work as in every Qt program, for example -platform NAME or\n"
         "-display DISPLAY.\n";

@@ -1,6 +1,7 @@
 // The real main dialog as a user runs it: Interval= 16, rain, a 1920 x 1080 display, for 5 s on
 // the message loop. Reports the frames a second and the 99th percentile of the time between
-// ticks, which a slow tick or a late timer shows as a stutter.
+// ticks, which a slow tick or a late timer shows as a stutter; again while Ctrl+Shift+R records
+// the display, with the frames the encoder had no room for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <regex>
 #include "platform/picture_files.h"
 #include "tests/support/temp_folder.h"
+
+#include "platform/controls.h"
 #include "viewer/display_geometry.h"
+#include "viewer/display_recording.h"
 #include "viewer/main_dialog.h"
 
 namespace {
@@ -58,8 +64,22 @@ std::intptr_t PacingProc(WindowHandle window, std::uint32_t message, WParam wPar
     return CallWindowProc(DialogProc(), window, message, wParam, lParam);
 }
 
+// Frames the recording's note says were skipped.
+int SkippedFrames(const std::string& note) {
+    std::smatch match;
+    return std::regex_search(note, match, std::regex("\\(([0-9]+) of [0-9]+ frames skipped"))
+               ? std::stoi(match[1])
+               : 0;
+}
+
+// Argument 1: recording the display all the while, as the default .webm; 2: as .mp4.
 void BM_MainDialogPacing(benchmark::State& bench) {
     const TempFolder folder;
+    static bool recording = false;
+    static std::string note;
+    recording = bench.range(0) != 0;
+    note.clear();
+    setenv("XDG_VIDEOS_DIR", folder.File("videos").c_str(), 1);
     const std::string picture = folder.File("wide.bmp");
     WritePicture(picture);
     const std::string ini = folder.File("plashwell.ini");
@@ -67,8 +87,8 @@ void BM_MainDialogPacing(benchmark::State& bench) {
     // display, the bands above it (55 without the trackbars) and the status bar.
     WriteWholeFile(
         ini, "[All]\nInterval= 16\nRain= 1\nLeft= 0\nTop= 0\nWidth= " + std::to_string(kWidth) +
-                 "\nHeight= " + std::to_string(55 + kHeight + kStatusAllowance) +
-                 "\nFileName=" + picture + "\n");
+                 "\nHeight= " + std::to_string(55 + kHeight + kStatusAllowance) + "\nFileName=" +
+                 picture + "\nRecordFormat=" + (bench.range(0) == 2 ? "mp4" : "webm") + "\n");
 
     double fps = 0, p99 = 0, median = 0;
     int displayW = 0, displayH = 0;
@@ -84,8 +104,13 @@ void BM_MainDialogPacing(benchmark::State& bench) {
             // A second's settling (the first resize, the pool's threads) before measuring.
             RunLater(1000, [] {
                 ThePacing().measuring = true;
+                if (recording) ToggleRecording(Viewer());
                 RunLater(static_cast<int>(std::chrono::milliseconds(kRun).count()), [] {
                     ThePacing().measuring = false;
+                    if (recording) {
+                        StopRecording(Viewer());
+                        note = GetStatusText(Viewer().StatusBar, 3);
+                    }
                     DestroyWindow(Viewer().MainDialog);
                 });
             });
@@ -111,8 +136,10 @@ void BM_MainDialogPacing(benchmark::State& bench) {
     bench.counters["median_gap_ms"] = median;
     bench.counters["display_w"] = displayW;
     bench.counters["display_h"] = displayH;
+    if (recording) bench.counters["skipped"] = SkippedFrames(note);
+    unsetenv("XDG_VIDEOS_DIR");
 }
 
 }  // namespace
 
-BENCHMARK(BM_MainDialogPacing)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainDialogPacing)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);

@@ -351,6 +351,8 @@ TEST_P(CommandKeyNames, EveryKeyIsNamedOnItsButton) {
         [](ViewerState& s) {
             const CommandTable& table = s.build->commands;
             for (const Accel& key : table.keys) {
+                // Recording is a key of our own, with no button to name it.
+                if (FindCommand(table, key.command)->button == ButtonKind::None) continue;
                 QToolButton* button = ButtonOf(s, key.command);
                 ASSERT_NE(button, nullptr) << key.command;
                 QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);

@@ -24,6 +24,7 @@ constexpr CommandRow kFaces[] = {
     {0, Help, "Help", "xhelp", ButtonKind::Plain, "Open Online Help Page"},
     {0, ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr},
     {0, MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr},
+    {0, Record, "Record", nullptr, ButtonKind::None, "Record the Display as a Clip, or Stop"},
 };
 // clang-format on
 
@@ -61,7 +62,7 @@ constexpr Accel KeyOf(std::uint8_t flags, std::uint16_t key, int id) {
 }
 
 // The drop-down's Display Image on Map is the data map menu's own item, with its id.
-constexpr std::array<CommandRow, 13> kMainRows{Row(New, 516),
+constexpr std::array<CommandRow, 14> kMainRows{Row(New, 516),
                                                Row(Copy, 517),
                                                Row(Clear, 518),
                                                Row(Fit, 519),
@@ -73,7 +74,8 @@ constexpr std::array<CommandRow, 13> kMainRows{Row(New, 516),
                                                Row(Settings, 525),
                                                Row(Help, 526),
                                                Row(ApplyDefaults, 527),
-                                               Row(MapAsColor, kMapImageCommand)};
+                                               Row(MapAsColor, kMapImageCommand),
+                                               Row(Record, 560)};
 
 constexpr int Main(Command command) {
     return IdIn(kMainRows, command);
@@ -88,7 +90,7 @@ constexpr std::array<int, 13> kMainButtons{
     Main(Map), Main(Lock), Main(Rain), Main(Gray),  Main(Settings), Main(Help)};
 
 // clang-format off
-constexpr std::array<Accel, 9> kMainKeys{
+constexpr std::array<Accel, 10> kMainKeys{
     KeyOf(FVIRTKEY, VK_F1, Main(Help)),
     KeyOf(FVIRTKEY | FCONTROL, 'F', Main(Fit)),
     KeyOf(FVIRTKEY | FCONTROL, 'G', Main(Gray)),
@@ -98,6 +100,7 @@ constexpr std::array<Accel, 9> kMainKeys{
     KeyOf(FVIRTKEY | FCONTROL, 'R', Main(Rain)),
     KeyOf(FVIRTKEY | FCONTROL, 'S', Main(Settings)),
     KeyOf(FVIRTKEY | FCONTROL, 'C', Main(Copy)),
+    KeyOf(FVIRTKEY | FCONTROL | FSHIFT, 'R', Main(Record)),
 };
 // clang-format on
 

@@ -24,6 +24,7 @@ enum class Command : std::uint8_t {
     Help,
     ApplyDefaults,
     MapAsColor,
+    Record,  // our own: the display's recording, a key with no button
 };
 
 // Menu items of the data map window; the main build's drop-down shares its image item and
@@ -49,7 +50,8 @@ enum class ButtonKind : std::uint8_t { None, Plain, Check, DropDown };
 struct CommandRow {
     int id;
     Command command;
-    const char* text;  // toolbar text; nullptr for a command with no button
+    const char* text;  // toolbar text, or what a key's command without a button is called;
+                       // nullptr for a command with neither
     const char* icon;  // icon resource of its button
     ButtonKind button;
     const char* tooltip;  // nullptr: the id answers no tooltip

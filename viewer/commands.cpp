@@ -6,6 +6,7 @@
 #include "system/data_places.h"
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
+#include "viewer/display_recording.h"
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -107,6 +108,8 @@ void RunHandler(ViewerState& state, Command command) {
             return ApplyDefaultSettings(state);
         case Command::MapAsColor:
             return MapAsColor(state);
+        case Command::Record:
+            return ToggleRecording(state);
     }
 }
 

@@ -49,25 +49,25 @@ std::string NamePart(const std::string& fileName) {
     return cut == std::string::npos ? fileName : fileName.substr(cut + 1);
 }
 
+bool DecodeBgImage(ViewerState& state) {
+    if (!NamesExistingFile(state.FileName)) return false;
+    const std::string path = NativePath(state.FileName);
+    BitmapHandle bitmap =
+        state.build->decodesAllFormats ? LoadPictureFile(path) : LoadBitmapFile(path);
+    if (bitmap == nullptr) return false;
+    ReplaceImageBitmap(state, bitmap);
+    AttachSurface(state.ImageBitmap);
+    const CanvasSize size = GetCanvasSize();
+    state.ImageW = size.width;
+    state.ImageH = size.height;
+    if (state.GrayScale != 0) CreateGrayScale(state);
+    return true;
+}
+
 void LoadBgImage(ViewerState& state) {
-    const bool decodesAll = state.build->decodesAllFormats;
-    BitmapHandle bitmap = nullptr;
-    if (NamesExistingFile(state.FileName)) {
-        const std::string path = NativePath(state.FileName);
-        bitmap = decodesAll ? LoadPictureFile(path) : LoadBitmapFile(path);
-    }
-    if (bitmap != nullptr) {
-        ReplaceImageBitmap(state, bitmap);
-        AttachSurface(state.ImageBitmap);
-        const CanvasSize size = GetCanvasSize();
-        state.ImageW = size.width;
-        state.ImageH = size.height;
-        if (state.GrayScale != 0) CreateGrayScale(state);
-    } else if (decodesAll) {
-        // A file that is missing or cannot be decoded gives the placeholder, never gray. The
-        // compact build keeps the picture it had instead.
-        DrawPlaceholder(state);
-    }
+    // A file that is missing or cannot be decoded gives the placeholder, never gray. The
+    // compact build keeps the picture it had instead.
+    if (!DecodeBgImage(state) && state.build->decodesAllFormats) DrawPlaceholder(state);
 }
 
 void CreateGrayScale(ViewerState& state) {

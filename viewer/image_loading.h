@@ -12,6 +12,10 @@ bool NamesExistingFile(const std::string& fileName);
 // The text after the last "\" or "/" of the name (empty for an empty or overlong name).
 std::string NamePart(const std::string& fileName);
 
+// Decodes FileName into the image bitmap as the build reads pictures, gray when asked; false,
+// with nothing changed, when the file is missing or cannot be decoded.
+bool DecodeBgImage(ViewerState& state);
+// The picture of FileName, or for a file that cannot be shown the build's stand-in.
 void LoadBgImage(ViewerState& state);
 // Turns the image bitmap gray in place and leaves the display control current.
 void CreateGrayScale(ViewerState& state);

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdio>
-#include <random>
 #include <utility>
 
 #include "platform/drops.h"
@@ -14,6 +13,7 @@
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
+#include "viewer/display_recording.h"
 #include "viewer/height_map.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -26,16 +26,6 @@ namespace {
 
 constexpr std::array<int, 4> kStatusWidths{125, 125, 90, 99999};
 constexpr std::int32_t kDisplayRed = 0x000000FF;
-
-// The rain is never seeded, so every run sees the same drops.
-std::mt19937& RainGenerator() {
-    static std::mt19937 generator;
-    return generator;
-}
-
-int RandomBetween(int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(RainGenerator());
-}
 
 // The program's own settings file, or the one the state names.
 void SettingsAt(ViewerState& state, const std::string& action) {
@@ -66,6 +56,7 @@ void InitDialog(ViewerState& state) {
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
+    StopRecording(state);
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
@@ -114,7 +105,12 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             ResizeWindow(state);
             break;
         case WM_TIMER:
-            AnimationTick(state);
+            // Our own timer ends the recording's note; the frame timer's id is not looked at.
+            if (wParam == static_cast<WParam>(kRecordingNoteTimer)) {
+                EndRecordingNote(state);
+            } else {
+                AnimationTick(state);
+            }
             break;
         case WM_COMMAND:
             RunCommand(state, static_cast<int>(LoWord(wParam)));
@@ -144,28 +140,17 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
 void AnimationTick(ViewerState& state) {
     if (state.LockImage != 0) return;
     state.TickStart = QueryPerformanceCounter();
-    ++state.RainCounter;
-    if (state.RainOn != 0 && state.RainCounter % 3 == 0) RainDrop(state);
-    NewFrame(state);
+    AdvanceWater(state);
+    ShowFrame(state);
+    RecordShownFrame(state);
     if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
 }
 
-void RainDrop(ViewerState& state) {
-    const int amount = RandomBetween(50, 500);
-    const int radius = RandomBetween(1, 3);
-    // Field coordinates, rows shifted up by 20. The display's place in the window is no part
-    // of them: counted in, a display centred in a wider window got no drops at all.
-    const int y = RandomBetween(0, state.DisplayH) - 20;
-    const int x = RandomBetween(0, state.DisplayW);
-    Splash(state.Field, x, y, radius, amount);
-}
-
-void NewFrame(ViewerState& state) {
+void ShowFrame(ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
-    StepField(state.Field, state.Params, state.build->step);
     SetBits(state.OutSnapshot);
     Redraw();
     if (state.MapShown != 0) {

@@ -4,16 +4,15 @@
 #include <cstdint>
 
 #include "viewer/viewer_state.h"
+#include "viewer/water_tick.h"
 
 // Builds the main dialog for the given build, runs it modally and returns 0 once it is gone.
 int MainEntry(const ViewerBuild& build);
 std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
 
-// One animation tick, as the timer runs it.
+// One animation tick, as the timer runs it: the water's tick, then the frame shown.
 void AnimationTick(ViewerState& state);
-// One random drop somewhere over the display.
-void RainDrop(ViewerState& state);
-// One step of the water with its render, written to the display and shown.
-void NewFrame(ViewerState& state);
+// The rendered frame written to the display and shown, with the data map's outline.
+void ShowFrame(ViewerState& state);
 // " Cycle: 0.012s" for a tick of the given counts at the given frequency.
 std::string CycleText(std::int64_t counts, std::int64_t frequency);

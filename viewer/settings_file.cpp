@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* kSection = "All";
 constexpr int kDefaultWidth = 500;
+constexpr const char* kWidthKey = "Width";
+constexpr const char* kHeightKey = "Height";
+// Our own key, read only: a file keeps whatever the user wrote there.
+constexpr const char* kRecordFormatKey = "RecordFormat";
 
 struct NumberKey {
     const char* key;
@@ -74,8 +78,9 @@ void Get(ViewerState& state, const std::string& iniPath) {
     file.Load(iniPath);  // a missing or unreadable file reads as empty: every default
 
     // Every key in one pass over the file, however long it is.
-    std::vector<std::string_view> keys = {"Left", "Top", "Width", "Height", "FileName"};
+    std::vector<std::string_view> keys = {"Left", "Top", kWidthKey, kHeightKey, "FileName"};
     for (const NumberKey& key : kNumberKeys) keys.push_back(key.key);
+    keys.push_back(kRecordFormatKey);
     const std::vector<std::optional<std::string>> values = file.GetAll(kSection, keys);
 
     std::int32_t left = ReadNumber(values[0], build.defaultLeft);
@@ -94,6 +99,7 @@ void Get(ViewerState& state, const std::string& iniPath) {
         if (key.dataMap && !build.hasDataMap) continue;
         key.field(state) = ReadNumber(values[5 + i], key.defaultValue);
     }
+    state.RecordFormat = values.back().value_or("");
 }
 
 void Save(ViewerState& state, const std::string& iniPath) {
@@ -106,8 +112,8 @@ void Save(ViewerState& state, const std::string& iniPath) {
         Rect rect = GetWindowRect(window);
         file.Set(kSection, "Left", FormatNumber(rect.left));
         file.Set(kSection, "Top", FormatNumber(rect.top));
-        file.Set(kSection, "Width", FormatNumber(rect.Width()));
-        file.Set(kSection, "Height", FormatNumber(rect.Height()));
+        file.Set(kSection, kWidthKey, FormatNumber(rect.Width()));
+        file.Set(kSection, kHeightKey, FormatNumber(rect.Height()));
     }
     // A name that cannot stand on one line keeps the one stored before.
     file.Set(kSection, "FileName", QuoteIfNeeded(state.FileName));
@@ -125,6 +131,14 @@ void Save(ViewerState& state, const std::string& iniPath) {
 
 std::string SettingsPath() {
     return ProgramDataPlaces().settingsFile;
+}
+
+StoredWindowSize ReadStoredWindowSize(const ViewerBuild& build, const std::string& iniPath) {
+    ProfileDocument file;
+    file.Load(iniPath);
+    const std::vector<std::string_view> keys = {kWidthKey, kHeightKey};
+    const std::vector<std::optional<std::string>> values = file.GetAll(kSection, keys);
+    return {ReadNumber(values[0], kDefaultWidth), ReadNumber(values[1], build.defaultHeight)};
 }
 
 void Settings(ViewerState& state, const std::string& action) {

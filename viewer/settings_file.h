@@ -14,3 +14,11 @@ void Settings(ViewerState& state, const std::string& action, const std::string& 
 // The program's own settings file, named after it with ".ini": beside the program, or in the
 // user's configuration folder when installed.
 std::string SettingsPath();
+
+struct StoredWindowSize {
+    int width = 0;
+    int height = 0;
+};
+// The main window's outer size the file holds, or the build's default where it holds none;
+// what the window would be given without a window to give it to.
+StoredWindowSize ReadStoredWindowSize(const ViewerBuild& build, const std::string& iniPath);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/pixel_snapshot.h"
@@ -20,6 +21,8 @@ inline constexpr int kStatusBarId = 502;
 // The data map window's one control: its drawing surface.
 inline constexpr int kMapDisplayId = 515;
 
+struct DisplayRecording;
+
 struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
     // The settings file; empty means the program's own.
@@ -29,6 +32,11 @@ struct ViewerState {
     std::string ImagesFolder;
     // A picture named on the command line, taken at start in place of the stored one.
     std::string StartPicture;
+    // The kind of clip Ctrl+Shift+R writes ("webm", "mp4", ...), as the settings file names it;
+    // read, never written back. Empty: the default.
+    std::string RecordFormat;
+    // The recording running, if any.
+    std::shared_ptr<DisplayRecording> Recording;
 
     WindowHandle MainDialog = nullptr;
     WindowHandle DisplayControl = nullptr;

@@ -1,0 +1,135 @@
+// The queue of frame slots and the thread that encodes them in order.
+#include "media/encoding_thread.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t kQueueBytes = 40 << 20;
+constexpr std::int64_t kMostQueued = 3;
+
+}  // namespace
+
+int QueueDepthFor(int width, int height) {
+    const std::int64_t frameBytes = std::max<std::int64_t>(std::int64_t{4} * width * height, 1);
+    return static_cast<int>(std::clamp<std::int64_t>(kQueueBytes / frameBytes, 1, kMostQueued));
+}
+
+EncodingThread::EncodingThread(std::unique_ptr<ClipWriter> writer, int width, int height, int depth)
+    : writer_(std::move(writer)),
+      width_(width),
+      height_(height),
+      slots_(static_cast<std::size_t>(std::max(depth, 1))) {
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (auto& slot : slots_) slot.resize(pixels);
+    thread_ = std::thread([this] { Run(); });
+}
+
+EncodingThread::~EncodingThread() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        failed_ = true;  // abandoned: what is queued is not encoded
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void EncodingThread::Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+    // The slot past the queued ones is ours until it is counted in: the thread reads only
+    // queued slots, and only this side adds to them.
+    std::size_t slot = 0;
+    {
+        std::lock_guard lock(mutex_);
+        slot = (first_ + queued_) % slots_.size();
+    }
+    std::uint32_t* to = slots_[slot].data();
+    const auto w = static_cast<std::size_t>(width_);
+    if (stride == width_) {
+        std::memcpy(to, pixels, w * static_cast<std::size_t>(height_) * 4);
+    } else {
+        for (int y = 0; y < height_; ++y) std::memcpy(to + y * width_, pixels + y * stride, w * 4);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++queued_;
+    }
+    changed_.notify_all();
+}
+
+bool EncodingThread::Push(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return failed_ || queued_ < slots_.size(); });
+        if (failed_) return false;
+    }
+    Enqueue(pixels, stride);
+    return true;
+}
+
+bool EncodingThread::TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+    {
+        std::lock_guard lock(mutex_);
+        if (failed_) return false;
+        if (queued_ == slots_.size()) {
+            ++skipped_;
+            return false;
+        }
+    }
+    Enqueue(pixels, stride);
+    return true;
+}
+
+void EncodingThread::Run() {
+    for (;;) {
+        std::size_t slot = 0;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return failed_ || closing_ || queued_ > 0; });
+            if (failed_ || queued_ == 0) return;
+            slot = first_;
+        }
+        const bool added = writer_->AddFrame(slots_[slot].data(), width_);
+        {
+            std::lock_guard lock(mutex_);
+            first_ = (first_ + 1) % slots_.size();
+            --queued_;
+            if (added) {
+                ++encoded_;
+            } else {
+                failed_ = true;
+            }
+        }
+        changed_.notify_all();
+    }
+}
+
+bool EncodingThread::Finish(std::string& problem) {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    bool failed = false;
+    {
+        std::lock_guard lock(mutex_);
+        failed = failed_;
+    }
+    if (failed) {
+        problem = "the encoder failed";
+        return false;
+    }
+    return writer_->Finish(problem);
+}
+
+int EncodingThread::Skipped() const {
+    std::lock_guard lock(mutex_);
+    return skipped_;
+}
+
+int EncodingThread::Encoded() const {
+    std::lock_guard lock(mutex_);
+    return encoded_;
+}

@@ -1,0 +1,59 @@
+// Encoding beside rendering: frames go through a small queue of fixed slots to a thread that
+// feeds the clip writer, so memory stays within a few frames whatever the clip's length.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/clip_writer.h"
+
+// Frames the queue holds for a frame size: as many as fit in 40 MB, one to three, so a 4K clip
+// queues one frame and a small one can ride out the encoder's slower moments.
+int QueueDepthFor(int width, int height);
+
+class EncodingThread {
+  public:
+    // Frames of width x height, at most depth of them waiting.
+    EncodingThread(std::unique_ptr<ClipWriter> writer, int width, int height, int depth);
+    // Without Finish the clip is abandoned and removed.
+    ~EncodingThread();
+    EncodingThread(const EncodingThread&) = delete;
+    EncodingThread& operator=(const EncodingThread&) = delete;
+
+    // Waits for a free slot and copies the frame in (rows stride pixels apart). False once the
+    // encoder has failed.
+    bool Push(const std::uint32_t* pixels, std::ptrdiff_t stride);
+    // Copies the frame in when a slot is free; otherwise it is skipped and counted. False
+    // when skipped or the encoder has failed.
+    bool TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride);
+    // Encodes what is queued and finishes the clip; false with the problem when that fails.
+    bool Finish(std::string& problem);
+
+    int Skipped() const;
+    int Encoded() const;
+
+  private:
+    void Run();
+    // Copies the frame into the free slot and counts it in; a slot must be free.
+    void Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride);
+
+    std::unique_ptr<ClipWriter> writer_;
+    const int width_;
+    const int height_;
+    std::vector<std::vector<std::uint32_t>> slots_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t first_ = 0;   // oldest queued slot
+    std::size_t queued_ = 0;  // slots holding frames, the one being encoded included
+    bool closing_ = false;
+    bool failed_ = false;
+    int skipped_ = 0;
+    int encoded_ = 0;
+    std::thread thread_;
+};

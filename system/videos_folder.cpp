@@ -1,0 +1,67 @@
+// Reading user-dirs.dirs: shell-style lines KEY="value", "$HOME" expanded at the start only.
+#include "system/videos_folder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kKey = "XDG_VIDEOS_DIR";
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string Expanded(std::string value, const std::string& home) {
+    if (value.starts_with("$HOME")) value = home + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    return value;
+}
+
+bool Usable(const std::string& folder, const std::string& home) {
+    return !folder.empty() && folder.front() == '/' && folder != home;
+}
+
+// The quoted value of the key's last line; empty when none.
+std::string FromUserDirs(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    std::string found;
+    const std::string start = std::string(kKey) + "=\"";
+    while (std::getline(lines, line)) {
+        if (!line.starts_with(start)) continue;
+        const std::size_t end = line.find('"', start.size());
+        if (end != std::string::npos) found = line.substr(start.size(), end - start.size());
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string VideosFolderFrom(const std::string& home, const std::string& environmentValue,
+                             const std::string& userDirsText) {
+    for (const std::string& candidate : {environmentValue, FromUserDirs(userDirsText)}) {
+        const std::string folder = Expanded(candidate, home);
+        if (Usable(folder, home)) return folder;
+    }
+    return home + "/Videos";
+}
+
+std::string VideosFolder() {
+    std::string home = Environment("HOME");
+    if (home.empty()) {
+        if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir)
+            home = account->pw_dir;
+    }
+    std::string config = Environment("XDG_CONFIG_HOME");
+    if (config.empty() || config.front() != '/') config = home + "/.config";
+    std::ifstream file(config + "/user-dirs.dirs");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return VideosFolderFrom(home, Environment(kKey), text.str());
+}
