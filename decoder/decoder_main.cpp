@@ -107,12 +107,16 @@ int main(int argc, char** argv) {
             return static_cast<std::uint32_t*>(at);
         };
         std::uint32_t* filled = nullptr;
-        const PictureSize size = DecodePicture(bytes.View(), kinds, [&](int w, int h) {
+        const DecodedPicture size = DecodePicture(bytes.View(), kinds, [&](int w, int h) {
             filled = block(w, h);
             return filled;
         });
         if (outOfMemory) return kDecoderOutOfMemory;
-        if (size.width == 0) return kDecoderNoPicture;
+        if (size.width == 0) {
+            Report(std::string(kDecoderProblemLine) + " " +
+                   std::to_string(static_cast<int>(size.problem)));
+            return kDecoderNoPicture;
+        }
         // The viewer can seal the block only once no writable mapping of it is left.
         ::munmap(filled, static_cast<std::size_t>(4) * size.width * size.height);
         steps += " " + std::to_string(Now());

@@ -59,11 +59,6 @@ int AboveDecoderFds(int fd) {
     return moved;
 }
 
-void Complain(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "plashwell: the picture %s was not shown: its decoder %s\n", path.c_str(),
-                 why.c_str());
-}
-
 std::string SignalText(int signal) {
     switch (signal) {
         case SIGSYS:
@@ -120,6 +115,7 @@ struct Report {
     int width = 0;
     int height = 0;
     bool done = false;
+    int problem = -1;
     std::int64_t steps[kDecoderSteps] = {};
 
     void Take(const char* bytes, std::size_t n) {
@@ -129,6 +125,8 @@ struct Report {
         while (lines >> word) {
             if (word == kDecoderSizeLine) {
                 lines >> width >> height;
+            } else if (word == kDecoderProblemLine) {
+                lines >> problem;
             } else if (word == kDecoderDoneLine) {
                 done = true;
                 for (std::int64_t& step : steps) lines >> step;
@@ -198,16 +196,20 @@ int DecoderMilliseconds(std::int64_t pixels) {
     return static_cast<int>(3000 + pixels / 16000);
 }
 
-DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
+DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem) {
+    const auto fail = [&problem](const std::string& why) {
+        problem = why;
+        return DecodedBlock{};
+    };
     Fd picture(AboveDecoderFds(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+    if (picture.Get() < 0) return fail(errno == ENOENT ? "no such file" : ::strerror(errno));
     struct stat info {};
-    if (picture.Get() < 0 || ::fstat(picture.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size <= 0 || info.st_size > kMaxPictureFileBytes) {
-        return {};
-    }
+    if (::fstat(picture.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("no such file");
+    if (info.st_size > kMaxPictureFileBytes) return fail("the file is too large");
+    if (info.st_size <= 0) return fail(PictureProblemText(PictureProblem::NotAPicture));
     Fd canvas(AboveDecoderFds(::memfd_create("plash-canvas", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
     int pipeFds[2];
-    if (canvas.Get() < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+    if (canvas.Get() < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(::strerror(errno));
     Fd reading(AboveDecoderFds(pipeFds[0]));
     Fd writing(AboveDecoderFds(pipeFds[1]));
     const std::string program = DecoderProgram();
@@ -216,8 +218,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
     picture.Reset();
     writing.Reset();
     if (pid < 0) {
-        Complain(path, "could not be started from " + program);
-        return {};
+        return fail("its decoder could not be started from " + program);
     }
     Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 
@@ -282,24 +283,19 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds) {
                                   std::chrono::steady_clock::now() - start)
                                   .count();
     if (timedOut) {
-        Complain(path, "took longer than " + std::to_string(milliseconds) + " ms and was stopped");
-        return {};
+        return fail("its decoder took longer than " + std::to_string(milliseconds) +
+                    " ms and was stopped");
     }
-    if (WIFSIGNALED(status)) {
-        Complain(path, SignalText(WTERMSIG(status)));
-        return {};
-    }
+    if (WIFSIGNALED(status)) return fail("its decoder " + SignalText(WTERMSIG(status)));
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == kDecoderOutOfMemory) {
-        Complain(path, "ran out of its memory bound");
-        return {};
+    if (code == kDecoderOutOfMemory) return fail("its decoder ran out of its memory bound");
+    if (code == kDecoderNoSandbox) return fail("its decoder could not put its sandbox in place");
+    if (code != kDecoderDecoded || mapped.pixels == nullptr) {
+        const bool known =
+            report.problem > 0 && report.problem <= static_cast<int>(PictureProblem::Damaged);
+        return fail(PictureProblemText(known ? static_cast<PictureProblem>(report.problem)
+                                             : PictureProblem::Damaged));
     }
-    if (code == kDecoderNoSandbox) {
-        Complain(path, "could not put its sandbox in place");
-        return {};
-    }
-    if (code != kDecoderDecoded || mapped.pixels == nullptr)
-        return {};  // no picture: nothing to say
 
     // steady_clock is the monotonic clock the decoder reads.
     const std::int64_t* t = report.steps;

@@ -17,9 +17,9 @@ struct DecodedBlock {
 };
 
 // Decodes the file at the path (bytes, as the file system names it) in a decoder. A file that
-// is no picture gives an empty block; a decoder that crashes, is stopped by its sandbox, runs
-// out of its limits or of time gives one too, and one line on standard error saying why.
-DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds);
+// is no picture gives an empty block, and so does a decoder that crashes, is stopped by its
+// sandbox, or runs out of its limits or of time; `problem` says why in a few words.
+DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem);
 // Where the time of the last decode that gave a picture went, in nanoseconds (benchmarks).
 struct DecoderSteps {
     std::int64_t spawn = 0;    // posix_spawn itself

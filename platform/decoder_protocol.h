@@ -14,10 +14,13 @@ inline constexpr char kDecoderAllPictures[] = "all";
 inline constexpr char kDecoderBitmapsOnly[] = "bitmaps";
 
 // Report lines: "size W H" once the header was checked, "done" and the moments of its steps
-// once the block is filled and no longer mapped there: the monotonic clock in nanoseconds when main began, when the readers
-// were loaded, when the sandbox was in place, when the file was read and when it was decoded.
+// once the block is filled and no longer mapped there: the monotonic clock in nanoseconds when main
+// began, when the readers were loaded, when the sandbox was in place, when the file was read and
+// when it was decoded.
 inline constexpr char kDecoderSizeLine[] = "size";
 inline constexpr char kDecoderDoneLine[] = "done";
+// "problem N" before it ends without a picture: N is the PictureProblem.
+inline constexpr char kDecoderProblemLine[] = "problem";
 inline constexpr int kDecoderSteps = 5;
 
 enum DecoderExit {

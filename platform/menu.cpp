@@ -120,13 +120,18 @@ void DestroyMenu(MenuHandle handle) {
 bool TrackPopupMenu(MenuHandle handle, std::uint32_t /*flags*/, int x, int y, WindowHandle owner) {
     QMenu* menu = MenuOf(handle);
     if (menu == nullptr || ToWindow(owner) == nullptr) return false;
-    // Wayland places a popup only relative to the window it belongs to.
+    // The owner's child while it shows: assistive technology finds it among the owner's
+    // children. Wayland places a popup only relative to the window it belongs to.
+    QWidget* top = owner->widget->window();
+    menu->setParent(top, menu->windowFlags());
     menu->winId();
-    if (QWidget* top = owner->widget->window(); top->windowHandle() != nullptr)
+    if (top->windowHandle() != nullptr)
         menu->windowHandle()->setTransientParent(top->windowHandle());
     const QPointer<QMenu> guard(menu);
     const QAction* chosen = menu->exec(QPoint(x, y));
     if (guard.isNull()) return false;
+    // A menu outlives the window it last opened over.
+    menu->setParent(nullptr, menu->windowFlags());
     for (QAction* action : menu->actions()) ShowState(action);
     if (chosen == nullptr || chosen->isSeparator()) return false;
     PostMessage(owner, WM_COMMAND, static_cast<WParam>(IdOf(chosen) & 0xFFFF), 0);

@@ -40,13 +40,18 @@ constexpr Signature kSignatures[] = {
     {"GIF87a", "gif"}, {"GIF89a", "gif"},
 };
 
-QByteArray FormatOf(std::span<const char> file, PictureKinds kinds) {
+// The reader's format of a file the build reads, or empty and why not.
+QByteArray FormatOf(std::span<const char> file, PictureKinds kinds, PictureProblem& problem) {
     const std::string_view head(file.data(), std::min<std::size_t>(file.size(), 8));
     for (const Signature& s : kSignatures) {
         if (!head.starts_with(s.bytes)) continue;
-        if (kinds == PictureKinds::BitmapsOnly && std::string_view(s.format) != "bmp") return {};
+        if (kinds == PictureKinds::BitmapsOnly && std::string_view(s.format) != "bmp") {
+            problem = PictureProblem::NotABitmap;
+            return {};
+        }
         return s.format;
     }
+    problem = PictureProblem::NotAPicture;
     return {};
 }
 
@@ -149,8 +154,8 @@ bool PngChunksFit(const QByteArray& d) {
     const qint64 h = Big32(d, 20);
     const int depth = static_cast<std::uint8_t>(d[24]);
     const int colourType = static_cast<std::uint8_t>(d[25]);
-    // Beyond these the reader refuses the header itself; within them the sums below stay small.
-    if (w > kMaxPictureSide || h > kMaxPictureSide || depth > 16) return false;
+    // The sizes are checked against the bounds first; within them the sums below stay small.
+    if (w > kMaxPictureSide || h > kMaxPictureSide || depth > 16) return true;
     const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
     const qint64 rawBytes = h * (1 + (w * channels * depth + 7) / 8);
     qint64 imageData = 0;
@@ -165,6 +170,15 @@ bool PngChunksFit(const QByteArray& d) {
         at = end;
     }
     return rawBytes <= (imageData + 64) * kMaxInflatePerByte;
+}
+
+// A PNG header's size within the bounds, or no size at all (then the file is cut off).
+bool PngSizeFits(const QByteArray& d) {
+    if (d.size() < 24) return true;
+    const qint64 w = Big32(d, 16);
+    const qint64 h = Big32(d, 20);
+    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+           w * h <= kMaxPicturePixels;
 }
 
 bool Complete(const QByteArray& format, const QByteArray& data) {
@@ -295,7 +309,7 @@ struct PngPalette {
 };
 
 bool ReadPngRows(png_structp png, png_infop info, const CanvasBlockSource& block,
-                 std::uint32_t*& filled, PictureSize& size, bool& alpha, PngPalette& palette) {
+                 std::uint32_t*& filled, DecodedPicture& size, bool& alpha, PngPalette& palette) {
     std::uint32_t* volatile pixels = nullptr;
     volatile int w = 0;
     volatile int h = 0;
@@ -349,13 +363,13 @@ bool ReadPngRows(png_structp png, png_infop info, const CanvasBlockSource& block
     return true;
 }
 
-PictureSize DecodePng(std::span<const char> file, const CanvasBlockSource& block) {
+DecodedPicture DecodePng(std::span<const char> file, const CanvasBlockSource& block) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
-    if (png == nullptr) return {};
+    if (png == nullptr) return {0, 0, PictureProblem::Damaged};
     png_infop info = png_create_info_struct(png);
     PngInput input{file.data(), file.size(), 0};
     std::uint32_t* pixels = nullptr;
-    PictureSize size;
+    DecodedPicture size;
     bool alpha = false;
     bool read = false;
     PngPalette palette;
@@ -364,7 +378,7 @@ PictureSize DecodePng(std::span<const char> file, const CanvasBlockSource& block
         read = ReadPngRows(png, info, block, pixels, size, alpha, palette);
     }
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    if (!read) return {};
+    if (!read) return {0, 0, PictureProblem::Damaged};
     if (palette.used) {
         // An index past the palette takes its first colour, as Qt's reader gives it.
         QVector<QRgb> colours(palette.colours, palette.colours + palette.size);
@@ -406,13 +420,19 @@ std::int64_t DecodeWorkBytes(int width, int height) {
     return std::int64_t{8} * width * height + (std::int64_t{16} << 20);
 }
 
-PictureSize DecodePicture(std::span<const char> file, PictureKinds kinds,
-                          const CanvasBlockSource& block) {
-    const QByteArray format = FormatOf(file, kinds);
-    if (format.isEmpty() || file.size() > static_cast<std::size_t>(kMaxPictureFileBytes)) return {};
+DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
+                             const CanvasBlockSource& block) {
+    const auto fail = [](PictureProblem problem) { return DecodedPicture{0, 0, problem}; };
+    PictureProblem problem = PictureProblem::None;
+    const QByteArray format = FormatOf(file, kinds, problem);
+    if (format.isEmpty()) return fail(problem);
+    if (file.size() > static_cast<std::size_t>(kMaxPictureFileBytes)) {
+        return fail(PictureProblem::EmptyOrTooLarge);
+    }
     const QByteArray data =
         QByteArray::fromRawData(file.data(), static_cast<qsizetype>(file.size()));
-    if (!Complete(format, data)) return {};
+    if (format == "png" && !PngSizeFits(data)) return fail(PictureProblem::EmptyOrTooLarge);
+    if (!Complete(format, data)) return fail(PictureProblem::CutOff);
     if (format == "png") return DecodePng(file, block);
     QBuffer buffer;
     buffer.setData(data);
@@ -420,7 +440,8 @@ PictureSize DecodePicture(std::span<const char> file, PictureKinds kinds,
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);  // that reader or none
     reader.setAutoTransform(false);          // pixels as stored, whatever a JPEG's orientation says
-    if (!reader.canRead() || reader.format() != format || !FitsTheBounds(reader)) return {};
+    if (!reader.canRead() || reader.format() != format) return fail(PictureProblem::NotAPicture);
+    if (!FitsTheBounds(reader)) return fail(PictureProblem::EmptyOrTooLarge);
     // The readers' own bound (128 MB by default) would refuse the photos of today's cameras.
     QImageReader::setAllocationLimit(static_cast<int>(kMaxPictureBytes >> 20));
     const QSize size = PictureSizeOf(reader);
@@ -428,11 +449,13 @@ PictureSize DecodePicture(std::span<const char> file, PictureKinds kinds,
     const int h = size.height();
     const QImage::Format decoded = reader.imageFormat();
     std::uint32_t* pixels = block(w, h);
-    if (pixels == nullptr) return {};
+    if (pixels == nullptr) return fail(PictureProblem::EmptyOrTooLarge);
     const qsizetype rowBytes = qsizetype{4} * w;
     if (DecodesIntoTheBlock(decoded)) {
         QImage into(reinterpret_cast<uchar*>(pixels), w, h, rowBytes, decoded);
-        if (!reader.read(&into) || into.size() != QSize(w, h)) return {};
+        if (!reader.read(&into) || into.size() != QSize(w, h)) {
+            return fail(PictureProblem::Damaged);
+        }
         if (into.constBits() == reinterpret_cast<const uchar*>(pixels) &&
             into.format() == decoded) {
             const bool narrow =
@@ -448,7 +471,25 @@ PictureSize DecodePicture(std::span<const char> file, PictureKinds kinds,
         return {w, h};
     }
     const QImage picture = reader.read();
-    if (picture.isNull() || picture.size() != QSize(w, h)) return {};
+    if (picture.isNull() || picture.size() != QSize(w, h)) return fail(PictureProblem::Damaged);
     ConvertIntoBlock(picture, pixels);
     return {w, h};
+}
+
+const char* PictureProblemText(PictureProblem problem) {
+    switch (problem) {
+        case PictureProblem::None:
+            return "";
+        case PictureProblem::NotAPicture:
+            return "not a picture";
+        case PictureProblem::NotABitmap:
+            return "not a BMP picture";
+        case PictureProblem::CutOff:
+            return "the picture is cut off";
+        case PictureProblem::EmptyOrTooLarge:
+            return "the picture is empty or too large";
+        case PictureProblem::Damaged:
+            return "the picture is damaged";
+    }
+    return "";
 }

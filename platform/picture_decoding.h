@@ -34,9 +34,15 @@ bool ReadPictureBytes(int fd, PictureBytes& bytes);
 // without gaps, or nullptr when there is none. Asked once, after the header was checked.
 using CanvasBlockSource = std::function<std::uint32_t*(int width, int height)>;
 
-struct PictureSize {
-    int width = 0;  // 0: no picture
+// Why a file gave no picture.
+enum class PictureProblem { None, NotAPicture, NotABitmap, CutOff, EmptyOrTooLarge, Damaged };
+// In words for the user: "not a picture", "the picture is cut off" ...
+const char* PictureProblemText(PictureProblem problem);
+
+struct DecodedPicture {
+    int width = 0;  // 0: no picture, for the problem's reason
     int height = 0;
+    PictureProblem problem = PictureProblem::None;
 };
 
 // Bytes a decode may use beyond the file and the canvas block, for a picture of that size.
@@ -46,6 +52,7 @@ std::int64_t DecodeWorkBytes(int width, int height);
 // parts over black. The format is told by the content; only BMP, JPEG, PNG and GIF (bitmaps
 // only, for BitmapsOnly) are read, by their own readers. The size is checked against the bounds
 // and against what the file can hold before the block is asked for. Runs on the calling thread
-// alone. Gives {0, 0} for a file that is no such picture, is cut off, or does not fit.
-PictureSize DecodePicture(std::span<const char> file, PictureKinds kinds,
-                          const CanvasBlockSource& block);
+// alone. Gives no picture, and why, for a file that is no such picture, is cut off, or does
+// not fit.
+DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
+                             const CanvasBlockSource& block);

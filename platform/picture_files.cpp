@@ -23,9 +23,13 @@ void UnmapBlock(void* block) {
     delete decoded;
 }
 
-BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds) {
-    const DecodedBlock block = DecodeInChild(path, kinds);
-    if (block.pixels == nullptr) return nullptr;
+BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds, std::string* problem) {
+    std::string why;
+    const DecodedBlock block = DecodeInChild(path, kinds, why);
+    if (block.pixels == nullptr) {
+        if (problem != nullptr) *problem = why;
+        return nullptr;
+    }
     auto* owned = new DecodedBlock(block);
     // Over read-only pixels: a change to the picture makes Qt copy it first.
     return BitmapFromImage(QImage(reinterpret_cast<const uchar*>(block.pixels), block.width,
@@ -35,12 +39,12 @@ BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds) {
 
 }  // namespace
 
-BitmapHandle LoadPictureFile(const std::string& path) {
-    return LoadInChild(path, PictureKinds::All);
+BitmapHandle LoadPictureFile(const std::string& path, std::string* problem) {
+    return LoadInChild(path, PictureKinds::All, problem);
 }
 
-BitmapHandle LoadBitmapFile(const std::string& fileName) {
-    return LoadInChild(fileName, PictureKinds::BitmapsOnly);
+BitmapHandle LoadBitmapFile(const std::string& fileName, std::string* problem) {
+    return LoadInChild(fileName, PictureKinds::BitmapsOnly, problem);
 }
 
 BitmapHandle LoadPictureFileHere(const std::string& path, PictureKinds kinds) {
@@ -50,7 +54,7 @@ BitmapHandle LoadPictureFileHere(const std::string& path, PictureKinds kinds) {
     if (fd >= 0) ::close(fd);
     if (!read) return nullptr;
     std::uint32_t* block = nullptr;
-    const PictureSize size = DecodePicture(bytes.View(), kinds, [&block](int w, int h) {
+    const DecodedPicture size = DecodePicture(bytes.View(), kinds, [&block](int w, int h) {
         block = static_cast<std::uint32_t*>(std::malloc(std::size_t{4} * w * h));
         return block;
     });

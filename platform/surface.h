@@ -28,9 +28,9 @@ void AttachSurface(WindowHandle owner, int controlId, bool buffered);
 void AttachSurface(BitmapHandle bitmap);
 
 BitmapHandle NewBitmap(int width, int height);
-// A .bmp file as a new bitmap of its own size; nullptr when it cannot be read. Relative names
-// resolve against the current directory.
-BitmapHandle LoadBitmapFile(const std::string& fileName);
+// A .bmp file as a new bitmap of its own size; nullptr when it cannot be read, and why in
+// `problem` when given. Relative names resolve against the current directory.
+BitmapHandle LoadBitmapFile(const std::string& fileName, std::string* problem = nullptr);
 void DeleteBitmap(BitmapHandle bitmap);
 
 CanvasSize GetCanvasSize();

@@ -38,7 +38,10 @@ std::deque<ImageList>& AllImageLists() {
 // A flat toolbar's separator: an etched line in the middle of its width.
 class SeparatorWidget : public QWidget {
   public:
-    SeparatorWidget(int width, QWidget* parent) : QWidget(parent) { setFixedWidth(width); }
+    SeparatorWidget(int width, QWidget* parent) : QWidget(parent) {
+        setFixedWidth(width);
+        SetAccessibleRole(this, QAccessible::Separator);
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -123,6 +126,7 @@ struct Item {
 class ToolbarWidget : public KeepsMouse<QWidget> {
   public:
     ToolbarWidget(Window* window, QWidget* parent) : KeepsMouse<QWidget>(parent), window_(window) {
+        SetAccessibleRole(this, QAccessible::ToolBar);
         row_ = new QHBoxLayout(this);
         row_->setContentsMargins(0, 2, 0, 2);
         row_->setSpacing(0);
@@ -213,7 +217,8 @@ class ToolbarWidget : public KeepsMouse<QWidget> {
         arrow->setArrowType(Qt::DownArrow);
         arrow->setFixedWidth(kArrowWidth);
         arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        arrow->setAccessibleName(face->text());
+        // Named for what it does: "More settings" beside "Settings".
+        arrow->setAccessibleName(QStringLiteral("More ") + face->text().toLower());
         arrow->setAccessibleDescription(QStringLiteral("Opens the menu of ") + face->text());
         if ((window_->style & TBSTYLE_TOOLTIPS) != 0) AttachToolTip(arrow, window_, command);
         connect(arrow, &QToolButton::pressed, this,

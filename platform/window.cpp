@@ -100,10 +100,23 @@ constexpr int kSettledSteps = 3;
 // say) is asked this often, then left to its choice.
 constexpr int kMostRequests = 3;
 
+void KeepReachable(Window* window);
+void ShowWhereInReach(QWidget* control);
+
+constexpr Qt::WindowFlags kOwnedFlags = Qt::Dialog | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                        Qt::WindowCloseButtonHint;
+
 class DialogWidget : public QWidget {
   public:
-    // An owner's widget as parent keeps the dialog above it, as the window manager is told.
-    DialogWidget(Window* window, QWidget* owner) : QWidget(owner, Qt::Window), window_(window) {
+    // An owner's widget as parent makes the dialog transient for it (Wayland's parent of a
+    // toplevel). X11 marks only dialogs transient, and only a transient window is stacked above
+    // its owner and minimised and restored with it; it keeps the buttons of a main window.
+    DialogWidget(Window* window, QWidget* owner)
+        : QWidget(owner, owner != nullptr ? kOwnedFlags : Qt::Window), window_(window) {
+        // A main window is a frame to assistive technology, an owned one a dialog; both are
+        // named by their captions.
+        SetAccessibleRole(this, owner != nullptr ? QAccessible::Dialog : QAccessible::Window);
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
         settle_.setInterval(kSettleStepMs);
@@ -148,9 +161,8 @@ class DialogWidget : public QWidget {
         Mouse(event, WM_LBUTTONUP, WM_RBUTTONUP);
         RequestMenuOnRelease(window_, *event, rect());
     }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        RequestMenuFromKeyboard(window_, *event);
-    }
+    // The menu keys ask (MenuKeyFilter); a right click asks on its release.
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
         SendMessage(window_, WM_MOUSEMOVE, ButtonsOf(event->buttons()), MakeLParam(p.x(), p.y()));
@@ -170,7 +182,11 @@ class DialogWidget : public QWidget {
         if (!exposed_.isValid()) exposed_.start();
         const QSize frame = FrameExtent(this);
         if (!window_->frameKnown && frame.isEmpty() && exposed_.elapsed() < kFrameWaitMs) return;
-        window_->frameKnown = true;
+        if (!window_->frameKnown) {
+            window_->frameKnown = true;
+            // Reachable as framed: the frame is known now.
+            KeepReachable(window_);
+        }
         const bool sized = !window_->pendingOuter.isValid() ||
                            size() == BoundedClient(this, window_->pendingOuter - frame);
         const bool placed = !window_->pendingPlace || !CanPlaceWindows() ||
@@ -222,6 +238,77 @@ class DialogWidget : public QWidget {
     int requests_ = 0;
 };
 
+// The frame around a dialog's client area: its own once framed, else that of a dialog the
+// window manager has framed already, the best guess before the window is shown.
+QMargins FrameOf(const QWidget* widget) {
+    if (const QWindow* native = widget->windowHandle()) {
+        if (!native->frameMargins().isNull()) return native->frameMargins();
+    }
+    for (const Window& other : AllWindows()) {
+        if (!other.isDialog || !other.frameKnown || other.destroyed || other.widget.isNull())
+            continue;
+        if (const QWindow* native = other.widget->windowHandle()) {
+            if (!native->frameMargins().isNull()) return native->frameMargins();
+        }
+    }
+    return {};
+}
+
+// A window that opens or grows partly off every screen, or larger than the room for windows, is
+// moved (and, only when it must, shrunk) so that a person can reach all of it; a reachable
+// place stays as it is, and what the window is asked to hold is what it reports and saves. Where
+// the platform places windows itself (Wayland), only the size is held to the screen.
+void KeepReachable(Window* window) {
+    QWidget* widget = window->widget;
+    // A window the user maximised, minimised or made full screen keeps what the user chose.
+    if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QMargins frame = FrameOf(widget);
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize size = window->pendingOuter.isValid()
+                           ? BoundedClient(widget, window->pendingOuter - frameSize) + frameSize
+                           : widget->size() + frameSize;
+    QPoint place = window->askedPlace;
+    if (window->pendingPlace) {
+        place = *window->pendingPlace;
+    } else if (CanPlaceWindows()) {
+        place = widget->frameGeometry().topLeft();
+    }
+    const QRect outer(place, size);
+    QRect reach;
+    if (CanPlaceWindows()) {
+        QList<QRect> areas;
+        for (const QScreen* screen : QGuiApplication::screens())
+            areas << screen->availableGeometry();
+        reach = ReachableOuter(outer, areas);
+    } else {
+        const QScreen* screen = widget->screen();
+        reach = QRect(place, screen != nullptr ? size.boundedTo(screen->availableSize()) : size);
+    }
+    if (reach == outer) return;
+    window->heldOuter = QRect();
+    if (reach.topLeft() != outer.topLeft()) {
+        window->askedPlace = reach.topLeft();
+        window->pendingPlace = reach.topLeft();
+        widget->move(reach.topLeft());
+    }
+    if (reach.size() != outer.size()) {
+        ResizeClient(widget, reach.size() - frameSize);
+        window->pendingOuter = reach.size();
+    }
+    static_cast<DialogWidget*>(widget)->StartSettling();
+}
+
+// A control moved wholly left of or above its dialog's client area (the trackbar panel hides
+// so) can be seen at no size of the window: it is not showing, for the keyboard and for
+// assistive technology alike, until it comes back.
+void ShowWhereInReach(QWidget* control) {
+    const QRect place = control->geometry();
+    const bool beyondLeft = place.x() < 0 && place.x() + place.width() <= 0;
+    const bool beyondTop = place.y() < 0 && place.y() + place.height() <= 0;
+    control->setVisible(!beyondLeft && !beyondTop);
+}
+
 void DefaultDialogProcessing(Window* window, std::uint32_t message) {
     if (message == WM_CLOSE) DestroyWindow(window);
 }
@@ -265,9 +352,11 @@ void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRec
     SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(p.x(), p.y()));
 }
 
-void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request) {
-    if (request.reason() != QContextMenuEvent::Keyboard) return;
-    SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(-1, -1));
+Window* DialogOf(const QWidget* top) {
+    for (Window& window : AllWindows()) {
+        if (window.isDialog && ToWindow(&window) != nullptr && window.widget == top) return &window;
+    }
+    return nullptr;
 }
 
 QIcon ResourceIcon(const std::string& name, QSize size) {
@@ -284,6 +373,7 @@ QIcon ResourceIcon(const std::string& name, QSize size) {
 
 WindowHandle CreateDialogWindow(const std::string& caption, std::uint32_t /*style*/, int x, int y,
                                 int clientW, int clientH, WindowHandle owner) {
+    InstallDialogKeys();
     Window& window = AllWindows().emplace_back();
     window.isDialog = true;
     Window* ownerWindow = ToWindow(owner);
@@ -324,6 +414,7 @@ WindowHandle AddControl(WindowHandle dialog, ControlKind kind, int id, const std
         widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
     }
     widget->show();
+    ShowWhereInReach(widget);
     return &window;
 }
 
@@ -360,6 +451,7 @@ bool StartDialog(Window* window, WindowProc proc) {
     window->procConnected = true;
     ReportClientSize(window);
     if (ToWindow(window) == nullptr) return false;
+    KeepReachable(window);
     window->widget->show();
     return true;
 }
@@ -451,6 +543,19 @@ void SetWindowText(WindowHandle handle, const std::string& text) {
     }
 }
 
+void SetControlName(WindowHandle handle, const std::string& text) {
+    if (Window* window = ToWindow(handle))
+        window->widget->setAccessibleName(QString::fromStdString(text));
+}
+
+void SetControlNote(WindowHandle handle, const std::string& text) {
+    Window* window = ToWindow(handle);
+    if (window == nullptr) return;
+    const QString note = QString::fromStdString(text);
+    window->widget->setToolTip(note);
+    window->widget->setAccessibleDescription(note);
+}
+
 std::string GetWindowText(WindowHandle handle) {
     Window* window = ToWindow(handle);
     if (window == nullptr) return {};
@@ -497,6 +602,7 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
     if (!window->isDialog) {
         if ((flags & SWP_NOMOVE) == 0) widget->move(place);
         if ((flags & SWP_NOSIZE) == 0) widget->resize(std::max(w, 0), std::max(h, 0));
+        ShowWhereInReach(widget);
         return;
     }
     // Until the window manager has framed the window, the frame is unknown: what is asked
@@ -512,6 +618,7 @@ void SetWindowPos(WindowHandle handle, int x, int y, int w, int h, std::uint32_t
         ResizeClient(widget, QSize(w, h) - FrameExtent(widget));
         window->pendingOuter = QSize(w, h);
     }
+    if (widget->isVisible()) KeepReachable(window);
     static_cast<DialogWidget*>(widget)->StartSettling();
 }
 
@@ -521,6 +628,7 @@ void SetClientAreaSize(WindowHandle handle, int w, int h) {
     window->pendingOuter = QSize();  // the newer size holds
     window->heldOuter = QRect();
     ResizeClient(window->widget, QSize(w, h));
+    if (window->widget->isVisible()) KeepReachable(window);
 }
 
 bool IsZoomed(WindowHandle handle) {

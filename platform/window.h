@@ -68,6 +68,11 @@ std::intptr_t CallWindowProc(WindowProc proc, WindowHandle window, std::uint32_t
 void SetWindowIcons(WindowHandle window, const std::string& iconName);
 
 void SetWindowText(WindowHandle window, const std::string& text);
+// The name assistive technology reads for a control ("Picture: foot.jpg").
+void SetControlName(WindowHandle control, const std::string& text);
+// A note for the user on a control, shown as its tooltip and read by assistive technology as
+// its description; an empty text takes it away.
+void SetControlNote(WindowHandle control, const std::string& text);
 std::string GetWindowText(WindowHandle window);
 
 // Outer rectangle on the screen, frame and caption included. A dialog reports the rectangle
@@ -84,6 +89,14 @@ void SetWindowPos(WindowHandle window, int x, int y, int w, int h, std::uint32_t
 void SetClientAreaSize(WindowHandle window, int w, int h);
 bool IsZoomed(WindowHandle window);
 bool IsIconic(WindowHandle window);
+// F11 and the desktop's own full-screen key then show the dialog full screen and back, and
+// Escape leaves full screen too; either change arrives as WM_SIZE. Leaving puts the window back
+// exactly where and as large as it was.
+void AllowFullScreen(WindowHandle dialog);
+bool IsFullScreen(WindowHandle window);
+// The outer rectangle as GetWindowRect gives it; while full screen, the one the window goes
+// back to.
+Rect GetRestoredWindowRect(WindowHandle window);
 enum class ShowCommand : std::uint8_t { Normal, Minimize, Maximize, Restore };
 void ShowWindow(WindowHandle window, ShowCommand command);
 // Repaints the window and its children at once; asked inside a paint, right after that paint,

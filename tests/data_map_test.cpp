@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 
 #include "engine/colour_transforms.h"
 #include "platform/accelerators.h"
@@ -278,26 +280,44 @@ TEST_F(DataMapTest, ARightClickOpensTheMenuAtThePointAndItsChoiceArrives) {
     });
 }
 
-TEST_F(DataMapTest, TheKeyboardsMenuOpensAtTheScreensTopLeftCorner) {
-    viewer_.Run(kNoTicks, [](ViewerState& s) {
+struct MenuKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class KeyboardsMapMenu : public DataMapTest, public ::testing::WithParamInterface<MenuKey> {};
+
+// Typed in the map window through the window system, the key opens the menu over the map's
+// client area, and again after an item was chosen from it: every time, not once.
+TEST_P(KeyboardsMapMenu, OpensAtTheMapsClientAreaEveryTime) {
+    viewer_.Run(kMapIni, [](ViewerState& s) {
         OpenMap(s);
-        QPoint opened(-100, -100);
-        RunLater(50, [&opened] {
-            QWidget* popup = QApplication::activePopupWidget();
-            ASSERT_NE(popup, nullptr);
-            opened = popup->pos();
-            popup->close();
-        });
-        QWidget* map = MapWidget();
-        ASSERT_NE(map, nullptr);
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                  map->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(map, &request);
-        // Qt keeps a menu the style's desktop frame inside the screen.
-        const QPoint corner = map->screen()->geometry().topLeft();
-        EXPECT_LE((opened - corner).manhattanLength(), 4) << opened.x() << "," << opened.y();
+        Activate(s.MapWindow);
+        for (const int cell : {25, 10, 5}) {
+            // Where the map is now: a larger cell size grows the window.
+            const Point corner = ClientToScreen(MapDisplay(s), Point{0, 0});
+            QPoint opened(-100, -100);
+            RunLater(50, [&opened, cell] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (popup == nullptr) return;
+                opened = popup->pos();
+                ChooseInMenu(QString("Cell Size %1").arg(cell));
+            });
+            QTest::keyClick(MapWidget()->windowHandle(), GetParam().key, GetParam().modifiers);
+            ProcessMessagesFor(150);
+            EXPECT_EQ(opened, QPoint(corner.x, corner.y)) << "cell size " << cell;
+            EXPECT_EQ(s.MapCell, cell);
+        }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(DataMap, KeyboardsMapMenu,
+                         ::testing::Values(MenuKey{"MenuKey", Qt::Key_Menu, Qt::NoModifier},
+                                           MenuKey{"ShiftF10", Qt::Key_F10, Qt::ShiftModifier}),
+                         [](const ::testing::TestParamInfo<MenuKey>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(DataMapTest, EachOpeningBuildsANewMenuAndTheClosingDestroysIt) {
     viewer_.Run(kNoTicks, [](ViewerState& s) {
@@ -345,6 +365,54 @@ TEST_F(DataMapTest, GeometryIsSavedWhenClosedRestoredAndReopensBesideTheMovedMai
         EXPECT_EQ(s.MapDialogX, 123);
         EXPECT_EQ(s.MapDialogY, 45);
     });
+}
+
+// A grid larger than the screen fits the window to the screen's room instead, moved only as far
+// as it must, with scroll bars over the grid; the map keeps the geometry it really had.
+TEST_F(DataMapTest, AFitLargerThanTheScreenStaysOnItWithScrollBars) {
+    viewer_.Run(std::string(kNoTicks) + "MapDialogX= 10\nMapDialogY= 20\n", [](ViewerState& s) {
+        OpenMap(s);
+        const QRect room = MapWidget()->screen()->availableGeometry();
+        RunMapCommand(s, 536);  // cell size 25: a grid of 1250 x 1250
+        ProcessPendingMessages();
+        const Rect outer = GetWindowRect(s.MapWindow);
+        EXPECT_LE(outer.Height(), room.height());
+        EXPECT_GE(outer.top, room.top());
+        EXPECT_LE(outer.bottom, room.bottom() + 1);
+        EXPECT_EQ(outer.left, MainOrigin(s).x + 10);
+        EXPECT_EQ(GetClientRect(s.MapWindow).Width(), 1250);  // the width fits as asked
+        EXPECT_LT(GetClientRect(s.MapWindow).Height(), 1250);
+        EXPECT_TRUE(HasScrollBars(s));
+        const int height = GetClientRect(s.MapWindow).Height();
+        CloseMap(s);
+        EXPECT_EQ(s.MapDialogY, outer.top - MainOrigin(s).y);
+        EXPECT_EQ(s.MapDialogH, height);
+    });
+}
+
+// Closed above the main window, which then moves up: the map would open with its title bar
+// above the screen, and comes down onto it instead; where it opened is what is saved.
+TEST_F(DataMapTest, AMapThatWouldOpenAboveTheScreenOpensOnIt) {
+    viewer_.Run(std::string(kNoTicks) +
+                    "MapDialogX= 40\nMapDialogY=-250\nMapDialogW= 300\n"
+                    "MapDialogH= 200\nTop= 300\n",
+                [](ViewerState& s) {
+                    OpenMap(s);
+                    EXPECT_EQ(GetWindowRect(s.MapWindow).top, MainOrigin(s).y - 250);
+                    CloseMap(s);
+                    const Rect main = GetWindowRect(s.MainDialog);
+                    SetWindowPos(s.MainDialog, main.left, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    ProcessPendingMessages();
+                    OpenMap(s);
+                    const QRect room = MapWidget()->screen()->availableGeometry();
+                    const Rect outer = GetWindowRect(s.MapWindow);
+                    EXPECT_EQ(outer.top, room.top());
+                    EXPECT_EQ(outer.left, MainOrigin(s).x + 40);
+                    EXPECT_EQ(GetClientRect(s.MapWindow).Width(), 300);
+                    CloseMap(s);
+                    EXPECT_EQ(s.MapDialogX, 40);
+                    EXPECT_EQ(s.MapDialogY, room.top() - MainOrigin(s).y);
+                });
 }
 
 class ClosedNotRestored : public DataMapTest, public ::testing::WithParamInterface<ShowCommand> {};

@@ -1,6 +1,6 @@
 // The decoder program as the viewer sees it: a decoder that crashes, makes a forbidden call,
-// hangs or bursts its memory gives what an unreadable file gives, one line on standard error,
-// and leaves no process and no descriptor behind; the viewer keeps its state.
+// hangs or bursts its memory gives what an unreadable file gives and says why, and leaves no
+// process and no descriptor behind; the viewer keeps its state and says why in one line.
 #include "platform/decoder_child.h"
 
 #include <dirent.h>
@@ -52,16 +52,13 @@ class Misbehaving : public ::testing::TestWithParam<MisbehaviourCase> {
     TempFolder folder;
 };
 
-TEST_P(Misbehaving, DecoderGivesNoPictureAndOneLineWhy) {
+TEST_P(Misbehaving, DecoderGivesNoPictureAndSaysWhy) {
     WriteFiles();
     const int descriptors = OpenDescriptors();
     for (const auto load : {LoadPictureFile, LoadBitmapFile}) {
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(load(folder.File("marked.bmp")), nullptr);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
-        EXPECT_NE(said.find("marked.bmp"), std::string::npos) << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        std::string problem;
+        EXPECT_EQ(load(folder.File("marked.bmp"), &problem), nullptr);
+        EXPECT_NE(problem.find(GetParam().reason), std::string::npos) << problem;
         EXPECT_TRUE(NoChildLeft());
         EXPECT_EQ(OpenDescriptors(), descriptors);
     }
@@ -71,7 +68,7 @@ TEST_P(Misbehaving, DecoderGivesNoPictureAndOneLineWhy) {
     DeleteBitmap(good);
 }
 
-TEST_P(Misbehaving, ViewerShowsThePlaceholderOrKeepsItsPicture) {
+TEST_P(Misbehaving, ViewerShowsThePlaceholderOrKeepsItsPictureAndSaysWhyOnce) {
     WriteFiles();
     for (const ViewerBuild* build : {&kMainBuild, &kLiteBuild}) {
         ViewerState state;
@@ -82,7 +79,10 @@ TEST_P(Misbehaving, ViewerShowsThePlaceholderOrKeepsItsPicture) {
         testing::internal::CaptureStderr();
         state.FileName = folder.File("marked.bmp");
         LoadBgImage(state);
-        testing::internal::GetCapturedStderr();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
+        EXPECT_NE(said.find("marked.bmp"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         // The main viewer's placeholder; the compact build keeps what it showed.
         EXPECT_EQ(state.ImageW, build == &kMainBuild ? 500 : 40);
         EXPECT_EQ(state.ImageH, build == &kMainBuild ? 220 : 30);
@@ -101,22 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecoderChild, TheShippedDecoderKnowsNoMarker) {
     TempFolder folder;
     WriteWholeFile(folder.File("marked.bmp"), "PLASH-TEST-FAULT BM");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadPictureFile(folder.File("marked.bmp")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string problem;
+    EXPECT_EQ(LoadPictureFile(folder.File("marked.bmp"), &problem), nullptr);
+    EXPECT_EQ(problem, "not a picture");
 }
 
-TEST(DecoderChild, AMissingDecoderIsSaidOnce) {
+TEST(DecoderChild, AMissingDecoderIsSaid) {
     TempFolder folder;
     BitmapHandle bitmap = NewBitmap(4, 4);
     ASSERT_TRUE(SavePictureFile(bitmap, folder.File("good.png")));
     DeleteBitmap(bitmap);
     UseDecoderProgram(folder.File("no-such-decoder"));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadPictureFile(folder.File("good.png")), nullptr);
-    const std::string said = testing::internal::GetCapturedStderr();
+    std::string problem;
+    EXPECT_EQ(LoadPictureFile(folder.File("good.png"), &problem), nullptr);
     UseDecoderProgram("");
-    EXPECT_NE(said.find("could not be started"), std::string::npos) << said;
+    EXPECT_NE(problem.find("could not be started"), std::string::npos) << problem;
     EXPECT_TRUE(NoChildLeft());
 }
 

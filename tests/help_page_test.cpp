@@ -1,14 +1,24 @@
-// The help page the build puts beside the programs: there, and every picture it shows with it.
+// The help page the build puts beside the programs: there, and every picture it shows with it,
+// and what Help does when nothing can show it.
+#include "viewer/commands.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/accelerators.h"
 #include "system/data_places.h"
 #include "system/files.h"
 #include "tests/support/temp_folder.h"
-#include "viewer/commands.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/help_address.h"
 #include "viewer/viewer_build.h"
 
@@ -33,6 +43,58 @@ TEST(HelpPage, LiesBesideTheProgramsWithTheIconsItShows) {
 TEST(HelpPage, HelpOpensTheShippedPage) {
     if (*kHelpAddress != '\0') GTEST_SKIP() << "built with its own help address";
     EXPECT_EQ(HelpAddress(), "file://" + ProgramFolder() + "/help/index.html");
+}
+
+// A desktop with no opener and no browser at all: the search path holds none, and no
+// variable names one.
+class NoOpener {
+  public:
+    explicit NoOpener(const TempFolder& folder) {
+        for (const char* name : {"PATH", "BROWSER", "DEFAULT_BROWSER"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(
+                name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("PATH", folder.Path().c_str(), 1);
+    }
+    ~NoOpener() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+    NoOpener(const NoOpener&) = delete;
+    NoOpener& operator=(const NoOpener&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class HelpWithoutOpener : public ViewerTest {};
+
+// Where nothing can open the page, Help says so and where the page is, so the user can open
+// it by hand.
+TEST_F(HelpWithoutOpener, ShowsAMessageBoxWithThePagesPath) {
+    if (*kHelpAddress != '\0') GTEST_SKIP() << "built with its own help address";
+    TempFolder empty;
+    const NoOpener none(empty);
+    QString shown;
+    Run(kNoTicks, [&shown](ViewerState& s) {
+        RunLater(100, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            shown = box->text();
+            box->accept();
+        });
+        RunCommand(s, 526);
+        ProcessPendingMessages();
+    });
+    EXPECT_TRUE(shown.contains(QString::fromStdString(ProgramFolder() + "/help/index.html")))
+        << shown.toStdString();
 }
 
 // The man page's KEYS section and the help page's table name every key of the build, with the

@@ -2,16 +2,26 @@
 // is not a decodable file, gray mode, and this platform's path forms.
 #include "viewer/image_loading.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QAccessible>
+#include <QWidget>
 #include <filesystem>
 
 #include "platform/picture_files.h"
+#include "platform/qt/qt_window.h"
 #include "system/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 
 namespace {
+
+std::string ProgramName() {
+    return NamePart(ProgramPath());
+}
 
 constexpr std::uint32_t kOrange = 0x00FFA500;  // as a snapshot pixel reads: 0x00RRGGBB
 constexpr std::uint32_t kBlack = 0x00000000;
@@ -168,6 +178,103 @@ TEST_F(ImageLoadingTest, CompactBuildReadsBitmapsOnlyAndKeepsThePictureOtherwise
         EXPECT_EQ(state_.ImageW, 31) << other;
         EXPECT_EQ(state_.ImageH, 17) << other;
     }
+}
+
+// What the process writes to its standard error while the object lives.
+class ErrorOutput {
+  public:
+    explicit ErrorOutput(const std::string& file) : file_(file) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~ErrorOutput() { Restore(); }
+    ErrorOutput(const ErrorOutput&) = delete;
+    ErrorOutput& operator=(const ErrorOutput&) = delete;
+    std::string Text() {
+        Restore();
+        return ReadWholeFile(file_);
+    }
+
+  private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::string file_;
+    int saved_ = -1;
+};
+
+struct Unreadable {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const ViewerBuild* build;
+    const char* problem;
+};
+
+class UnreadablePicture : public ViewerTest, public ::testing::WithParamInterface<Unreadable> {};
+
+// A file that is there but is no picture the build reads says so: one line on the terminal
+// naming the file and why, and the same on the display, as its tooltip and as the description
+// assistive technology reads. The next picture that loads takes the note away.
+TEST_P(UnreadablePicture, SaysWhyOnTheTerminalAndOnTheDisplay) {
+    const Unreadable& c = GetParam();
+    WriteWholeFile(Folder().File(c.file), c.bytes);
+    ASSERT_TRUE(WritePicture(Folder().File("good.bmp"), 40, 30));
+    ErrorOutput errors(Folder().File("stderr.txt"));
+    QString tip;
+    QString description;
+    QString tipAfter = "unset";
+    Run(
+        std::string(kNoTicks) + "FileName=" + c.file + "\n",
+        [&](ViewerState& s) {
+            QWidget* display = s.DisplayControl->widget;
+            tip = display->toolTip();
+            description =
+                QAccessible::queryAccessibleInterface(display)->text(QAccessible::Description);
+            s.FileName = "good.bmp";
+            LoadBgImage(s);
+            tipAfter = display->toolTip();
+        },
+        *c.build);
+    const std::string note = std::string("Could not read ") + c.file + ": " + c.problem;
+    EXPECT_EQ(tip.toStdString(), note);
+    EXPECT_EQ(description.toStdString(), note);
+    EXPECT_EQ(tipAfter, "");
+    EXPECT_EQ(errors.Text(),
+              ProgramName() + ": could not read " + c.file + ": " + c.problem + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageLoading, UnreadablePicture,
+    ::testing::Values(
+        Unreadable{"Text", "notes.jpg", "this is not a picture at all", &kMainBuild,
+                   "not a picture"},
+        Unreadable{"CutOffPng", "cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+                   &kMainBuild, "the picture is cut off"},
+        Unreadable{
+            "PngInTheCompactBuild", "photo.png",
+            std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 29),
+            &kLiteBuild, "not a BMP picture"}),
+    [](const ::testing::TestParamInfo<Unreadable>& param) {
+        return std::string(param.param.name);
+    });
+
+// A missing file gives the placeholder and says nothing: the status bar names it.
+TEST(UnreadablePictureNote, AMissingFileSaysNothing) {
+    ViewerRun viewer;
+    ErrorOutput errors(viewer.Folder().File("stderr.txt"));
+    QString tip = "unset";
+    viewer.Run(std::string(kNoTicks) + "FileName=missing.jpg\n",
+               [&tip](ViewerState& s) { tip = s.DisplayControl->widget->toolTip(); });
+    EXPECT_EQ(tip, "");
+    EXPECT_EQ(errors.Text(), "");
 }
 
 TEST(NamePart, TakesTheTextAfterTheLastSeparator) {

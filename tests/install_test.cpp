@@ -203,25 +203,45 @@ TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
     }
 }
 
-// The Debian package as a packager builds it (cpack -G DEB): lintian finds nothing wrong.
-TEST(DebianPackage, LintianReportsNoErrorAndNoWarning) {
-    if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
-    const TempFolder out;
+// The Debian package as a packager builds it (cpack -G DEB) into the folder; empty when it
+// could not be built, and why in the failure.
+std::string BuildPackage(const TempFolder& out) {
     ChildOptions slow;
     slow.timeoutMilliseconds = 300000;
     const ChildResult built = RunChild(
         PLASH_CPACK,
         {"-G", "DEB", "--config", PLASH_BUILD_DIR "/CPackConfig.cmake", "-B", out.Path()}, slow);
-    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
-    std::string package;
+    EXPECT_EQ(built.exitCode, 0) << built.out << built.err;
     for (const auto& entry : fs::directory_iterator(out.Path())) {
-        if (entry.path().extension() == ".deb") package = entry.path();
+        if (entry.path().extension() == ".deb") return entry.path();
     }
-    ASSERT_FALSE(package.empty()) << built.out;
+    ADD_FAILURE() << "no package built\n" << built.out;
+    return {};
+}
+
+// The package as a packager builds it: lintian finds nothing wrong.
+TEST(DebianPackage, LintianReportsNoErrorAndNoWarning) {
+    if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
+    const TempFolder out;
+    const std::string package = BuildPackage(out);
+    ASSERT_FALSE(package.empty());
+    ChildOptions slow;
+    slow.timeoutMilliseconds = 300000;
     const ChildResult lint =
         RunChild("/usr/bin/lintian", {"--fail-on", "error,warning", package}, slow);
     EXPECT_EQ(lint.exitCode, 0) << lint.out << lint.err;
     EXPECT_EQ(lint.out, "");
+}
+
+// Installed from the package, Help finds the desktop's opener and the labels their font.
+TEST(DebianPackage, RecommendsTheOpenerAndTheLabelsFont) {
+    if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+    const TempFolder out;
+    const std::string package = BuildPackage(out);
+    ASSERT_FALSE(package.empty());
+    const ChildResult fields = RunChild("/usr/bin/dpkg-deb", {"-f", package, "Recommends"});
+    EXPECT_NE(fields.out.find("xdg-utils"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("fonts-wine"), std::string::npos) << fields.out;
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
 #include <algorithm>
 #include <regex>
 
+#include "platform/accelerators.h"
 #include "platform/picture_files.h"
+#include "system/settings_number.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/display_geometry.h"
@@ -143,19 +148,140 @@ TEST_F(MainDialogTest, HandEditedExtremesKeepItRunning) {
         });
 }
 
-TEST_F(MainDialogTest, HandEditedPlaceAtTheEndsOfTheRangeKeepsTheEdgesInRange) {
+// A place off every screen, as far as a hand-edited file goes, opens as near as the screen
+// allows, at the stored size; the settings keep where the window really was.
+TEST_F(MainDialogTest, HandEditedPlaceAtTheEndsOfTheRangeOpensOnTheScreen) {
+    Rect outer;
+    QRect screen;
     Run("[All]\nLeft= 2147483647\nTop= -2147483648\nWidth= 640\nHeight= 480\n",
-        [](ViewerState& s) {
+        [&](ViewerState& s) {
             ProcessMessagesFor(100);
-            const Rect outer = GetWindowRect(s.MainDialog);
-            EXPECT_EQ(outer.Width(), 640);
-            EXPECT_EQ(outer.Height(), 480);
+            outer = GetWindowRect(s.MainDialog);
+            screen = QGuiApplication::primaryScreen()->availableGeometry();
         });
-    // Saved back where the window was held.
+    EXPECT_EQ(outer.Width(), 640);
+    EXPECT_EQ(outer.Height(), 480);
+    EXPECT_EQ(outer.right, screen.right() + 1);
+    EXPECT_EQ(outer.top, screen.top());
     const std::string saved = ReadWholeFile(IniPath());
-    EXPECT_NE(saved.find("\nLeft= 16777216\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\nTop=-16777216\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nLeft=" + FormatNumber(outer.left) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nTop=" + FormatNumber(outer.top) + "\n"), std::string::npos) << saved;
 }
+
+// Stored places that leave part of the window off the screen (a bottom below it, a height
+// larger than it): the window opens wholly on the screen, moved no further than it must be and
+// shrunk only where larger, its picture laid out in what it got; the settings keep where it
+// really was.
+struct OffScreen {
+    const char* name;
+    int left;
+    int fromBottom;   // the stored top, above the bottom of the screen's room by this much
+    int height;       // 0: the screen's height and 200 more
+    int expectedTop;  // above the bottom by this much; -1: at the top
+};
+
+class StoredPlaceOffTheScreen : public MainDialogTest,
+                                public ::testing::WithParamInterface<OffScreen> {};
+
+TEST_P(StoredPlaceOffTheScreen, OpensWhollyOnItAndIsSavedWhereItWas) {
+    const OffScreen& c = GetParam();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int height = c.height > 0 ? c.height : screen.height() + 200;
+    const int top = screen.bottom() + 1 - c.fromBottom;
+    Rect outer;
+    Run("[All]\nShowTrackBars= 0\nLeft=" + FormatNumber(c.left) + "\nTop=" + FormatNumber(top) +
+            "\nWidth= 500\nHeight=" + FormatNumber(height) + "\n",
+        [&](ViewerState& s) {
+            ProcessMessagesFor(100);
+            outer = GetWindowRect(s.MainDialog);
+            const Rect client = GetClientRect(s.MainDialog);
+            const DisplayLayout layout =
+                ComputeLayout(client.Width(), client.Height(), s.TBH, s.ImageW, s.ImageH);
+            EXPECT_EQ(s.DisplayW, layout.DisplayW);
+            EXPECT_EQ(s.DisplayH, layout.DisplayH);
+        });
+    EXPECT_EQ(outer.left, c.left);  // no further than it must
+    EXPECT_EQ(outer.Width(), 500);
+    EXPECT_EQ(outer.Height(), std::min(height, screen.height()));
+    EXPECT_EQ(outer.top, c.expectedTop < 0 ? screen.top() : screen.bottom() + 1 - c.expectedTop);
+    const std::string saved = ReadWholeFile(IniPath());
+    for (const std::string& line :
+         {"Left=" + FormatNumber(outer.left), "Top=" + FormatNumber(outer.top),
+          "Height=" + FormatNumber(outer.Height())}) {
+        EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << saved;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainDialog, StoredPlaceOffTheScreen,
+                         ::testing::Values(OffScreen{"BottomBelowTheScreen", 40, 100, 330, 330},
+                                           OffScreen{"TallerThanTheScreen", 60, 300, 0, -1}),
+                         [](const ::testing::TestParamInfo<OffScreen>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// F11 shows the window full screen, the picture laid out in the whole screen as in any other
+// size; F11 again or Escape gives the window back exactly where and as large as it was. Closed
+// while full screen, the settings keep that place. Escape outside full screen does nothing.
+struct LeavingKey {
+    const char* name;
+    std::uint16_t key;
+};
+
+class FullScreen : public MainDialogTest, public ::testing::WithParamInterface<LeavingKey> {};
+
+TEST_P(FullScreen, FitsThePictureToTheScreenAndGivesTheWindowBackExactly) {
+    Run("[All]\nLeft= 120\nTop= 80\nWidth= 640\nHeight= 480\n", [](ViewerState& s) {
+        Activate(s.MainDialog);
+        ProcessMessagesFor(50);
+        const Rect before = GetWindowRect(s.MainDialog);
+        InjectKey(s.MainDialog, VK_ESCAPE, 0);
+        ProcessPendingMessages();
+        EXPECT_FALSE(IsFullScreen(s.MainDialog));
+
+        InjectKey(s.MainDialog, VK_F1 + 10, 0);
+        ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
+        ProcessPendingMessages();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const Rect client = GetClientRect(s.MainDialog);
+        EXPECT_EQ(client.Width(), screen.width());
+        EXPECT_EQ(client.Height(), screen.height());
+        const DisplayLayout layout =
+            ComputeLayout(client.Width(), client.Height(), s.TBH, s.ImageW, s.ImageH);
+        EXPECT_EQ(s.DisplayW, layout.DisplayW);
+        EXPECT_EQ(s.DisplayH, layout.DisplayH);
+        EXPECT_EQ(s.OffsetX, layout.OffsetX);
+
+        InjectKey(s.MainDialog, GetParam().key, 0);
+        const auto back = [&s, &before] {
+            const Rect now = GetWindowRect(s.MainDialog);
+            return !IsFullScreen(s.MainDialog) && now.left == before.left &&
+                   now.top == before.top && now.Width() == before.Width() &&
+                   now.Height() == before.Height();
+        };
+        EXPECT_TRUE(WaitUntil(back, 3000));
+        ProcessMessagesFor(100);
+        EXPECT_TRUE(back());
+        EXPECT_EQ(s.DisplayW,
+                  ComputeLayout(GetClientRect(s.MainDialog).Width(),
+                                GetClientRect(s.MainDialog).Height(), s.TBH, s.ImageW, s.ImageH)
+                      .DisplayW);
+
+        InjectKey(s.MainDialog, VK_F1 + 10, 0);
+        ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
+    });  // closed while full screen
+    const std::string saved = ReadWholeFile(IniPath());
+    for (const char* line : {"Left= 120", "Top= 80", "Width= 640", "Height= 480"}) {
+        EXPECT_NE(saved.find(std::string("\n") + line + "\n"), std::string::npos) << line << " in\n"
+                                                                                  << saved;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainDialog, FullScreen,
+                         ::testing::Values(LeavingKey{"F11", VK_F1 + 10},
+                                           LeavingKey{"Escape", VK_ESCAPE}),
+                         [](const ::testing::TestParamInfo<LeavingKey>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(CycleText, FormatsThreeDecimals) {
     EXPECT_EQ(CycleText(12'300'000, 1'000'000'000), " Cycle: 0.012s");

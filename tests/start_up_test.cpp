@@ -2,31 +2,27 @@
 // and under Wayland the stored place is saved back as it was read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QEvent>
 #include <QWidget>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/demo_dialog.h"
 #include "platform/qt/qt_window.h"
 #include "platform/surface.h"
 #include "system/files.h"
+#include "tests/support/display_servers.h"
 #include "tests/support/program_run.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_lines.h"
 #include "viewer/main_dialog.h"
-
-extern char** environ;
 
 namespace {
 
@@ -152,90 +148,12 @@ TEST(PaintingRule, RedrawInsideAPaintIsAnUpdateDeliveredRightAfter) {
 class WaylandStart : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HasProgram("weston")) GTEST_SKIP() << "weston is not installed";
-        runtime_ = folder_.File("runtime");
-        fs::create_directory(runtime_);
-        fs::permissions(runtime_, fs::perms::owner_all);
-        weston_ = Spawn({"weston", "--backend=headless-backend.so", "--socket=" + kSocket,
-                         "--width=1280", "--height=800", "--idle-time=0"},
-                        {"XDG_RUNTIME_DIR=" + runtime_}, folder_.File("weston.log"));
-        ASSERT_GT(weston_, 0);
-        ASSERT_TRUE(WaitFor([this] { return fs::exists(runtime_ + "/" + kSocket); }))
-            << ReadWholeFile(folder_.File("weston.log"));
-    }
-    void TearDown() override {
-        if (weston_ > 0) {
-            kill(weston_, SIGTERM);
-            waitpid(weston_, nullptr, 0);
-        }
+        weston_ = std::make_unique<WestonSession>(folder_);
+        if (!weston_->Skip().empty()) GTEST_SKIP() << weston_->Skip();
     }
 
-    static bool HasProgram(const std::string& name) {
-        const char* path = std::getenv("PATH");
-        std::string all = path != nullptr ? path : "";
-        for (std::size_t start = 0; start <= all.size();) {
-            std::size_t end = all.find(':', start);
-            if (end == std::string::npos) end = all.size();
-            if (access((all.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) {
-                return true;
-            }
-            start = end + 1;
-        }
-        return false;
-    }
-    static bool WaitFor(const std::function<bool()>& condition, int tries = 200) {
-        for (int i = 0; i < tries; ++i) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    // Starts a program with these variables added, its output into the log; 0 on failure.
-    pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                const std::string& log, const std::string& folder = {}) {
-        std::vector<std::string> env = extraEnv;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string key = entry.substr(0, entry.find('='));
-            bool replaced = false;
-            for (const std::string& extra : extraEnv) {
-                replaced = replaced || extra.substr(0, extra.find('=')) == key;
-            }
-            if (!replaced) env.push_back(entry);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        pid_t pid = 0;
-        const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return failed == 0 ? pid : 0;
-    }
-
-    const std::string kSocket = "wl-plash-test-" + std::to_string(getpid());
     TempFolder folder_;
-    std::string runtime_;
-    pid_t weston_ = 0;
-};
-
-// A started program that a failed assertion leaves running is killed and reaped on the way out.
-struct ChildGuard {
-    pid_t pid = 0;
-    bool reaped = false;
-    ~ChildGuard() {
-        if (pid <= 0 || reaped) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    std::unique_ptr<WestonSession> weston_;
 };
 
 std::string WindowProbe() {
@@ -253,42 +171,16 @@ TEST_F(WaylandStart, KeepsTheStoredPlaceAndSize) {
     // The probe reports once the window has shown and leaves it open for the signal to close.
     // The program's own leaks are not what this test looks at, nor where the sanitizer's
     // runtime lies among the preloads.
-    ChildGuard child;
-    child.pid = Spawn({program},
-                      {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + kSocket,
-                       "QT_QPA_PLATFORM=wayland", "LD_PRELOAD=" + WindowProbe(),
-                       "PLASH_PROBE_OUT=" + probed, "PLASH_PROBE_WAIT=", "PLASH_PROBE_KEEP_OPEN=1",
-                       "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"},
-                      log, folder_.Path());
-    const pid_t pid = child.pid;
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    // Looks without reaping, so that the check below still sees an early end.
-    const auto ended = [pid] {
-        siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == pid;
-    };
-    const auto reported = [&probed] {
-        const std::string text = ReadWholeFile(probed);
-        return !text.empty() && text.back() == '\n';
-    };
-    // A loaded machine may take long to show the window: the deadline is only against a hang.
-    ASSERT_TRUE(WaitFor([&] { return reported() || ended(); }, 1200))
-        << "no report from the probe\n"
-        << ReadWholeFile(log);
-    const pid_t early = waitpid(pid, &status, WNOHANG);
-    child.reaped = early == pid;
-    ASSERT_EQ(early, 0) << "ended early\n" << ReadWholeFile(log);
-    ASSERT_NE(ReadWholeFile(probed).find("\ntitle="), std::string::npos)
-        << "no window shown\n"
-        << ReadWholeFile(probed) << ReadWholeFile(log);
+    std::vector<std::string> env = weston_->ClientEnv();
+    env.insert(env.end(), {"LD_PRELOAD=" + WindowProbe(), "PLASH_PROBE_OUT=" + probed,
+                           "PLASH_PROBE_WAIT=", "PLASH_PROBE_KEEP_OPEN=1",
+                           "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"});
+    BackgroundProgram child({program}, env, log, folder_.Path());
+    const std::string problem = AwaitProbeReport(child, probed, log);
+    ASSERT_EQ(problem, "");
     // The end of the session closes the window as the user would; the close saves.
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(WaitFor([&] {
-        child.reaped = waitpid(pid, &status, WNOHANG) == pid;
-        return child.reaped;
-    }));
+    int status = 0;
+    ASSERT_TRUE(child.EndWith(SIGTERM, &status));
     ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(log);
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadWholeFile(log);
     const std::string saved = ReadWholeFile(ini);

@@ -1,5 +1,6 @@
 // Opening an address: the desktop's opener gets it as one argument without waiting for it,
-// its output kept off the program's terminal; a test's own opener takes its place when set.
+// its output kept off the program's terminal; without one the caller learns it; a test's own
+// opener takes its place when set.
 #include "platform/url_opener.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,16 @@ TEST(UrlOpener, TheDesktopOpenerGetsTheAddressAsOneArgument) {
     ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(opener.Record()).empty(); }));
     // A desktop without a browser makes the opener complain; that stays off the terminal.
     EXPECT_EQ(ReadWholeFile(opener.Record()), "1|" + address + "|/dev/null|/dev/null");
+}
+
+TEST(UrlOpener, SaysWhenThereIsNoOpenerAtAll) {
+    TempFolder folder;
+    const char* path = std::getenv("PATH");
+    const std::string old = path != nullptr ? path : "";
+    setenv("PATH", folder.Path().c_str(), 1);
+    const bool opened = OpenUrl("file:///help/index.html");
+    setenv("PATH", old.c_str(), 1);
+    EXPECT_FALSE(opened);
 }
 
 TEST(UrlOpener, ATestsOwnOpenerTakesItsPlace) {

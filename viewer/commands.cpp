@@ -2,6 +2,7 @@
 #include "viewer/commands.h"
 
 #include "platform/accelerators.h"
+#include "platform/message_box.h"
 #include "platform/url_opener.h"
 #include "system/data_places.h"
 #include "viewer/data_map.h"
@@ -69,9 +70,12 @@ void TogglePanel(ViewerState& state) {
     ResizeWindow(state);
 }
 
-void Help(ViewerState&) {
+void Help(ViewerState& state) {
     // Fixed when the program was built; nothing the user edits can change what is opened.
-    OpenUrl(HelpAddress());
+    if (OpenUrl(HelpAddress())) return;
+    const std::string page = *kHelpAddress != '\0' ? kHelpAddress : ProgramDataPlaces().helpPage;
+    ShowMessageBox(state.MainDialog, GetWindowText(state.MainDialog),
+                   "No program to show the help page was found. The page is:\n" + page);
 }
 
 // The drop-down's item is the data map menu's own, so the map's handler runs it.

@@ -86,6 +86,7 @@ Point MainClientOrigin(const ViewerState& state) {
 }
 
 void InitMapDialog(ViewerState& state) {
+    SetControlName(GetDlgItem(state.MapWindow, kMapDisplayId), "Data map");
     AttachSurface(state.MapWindow, kMapDisplayId, false);
     ClearSurface(kColorDefault, 0);
     const CanvasSize grid = MapCanvasSize(state);
@@ -96,11 +97,14 @@ void InitMapDialog(ViewerState& state) {
 }
 
 void ShowMapMenu(ViewerState& state, LParam point) {
-    // Signed halves: a screen left of or above the primary one has negative coordinates, and
-    // the keyboard's request carries -1, -1.
+    // Signed halves: a screen left of or above the primary one has negative coordinates.
     const auto x = static_cast<std::int16_t>(LoWord(static_cast<std::uintptr_t>(point)));
     const auto y = static_cast<std::int16_t>(HiWord(static_cast<std::uintptr_t>(point)));
-    TrackPopupMenu(state.MapMenu, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, state.MapWindow);
+    Point at{x, y};
+    // The keyboard's request carries no point (-1, -1): the menu opens over the map, at its
+    // top-left corner, not at the corner of the screen far from it.
+    if (x == -1 && y == -1) at = ClientToScreen(GetDlgItem(state.MapWindow, kMapDisplayId), {0, 0});
+    TrackPopupMenu(state.MapMenu, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, state.MapWindow);
 }
 
 // Geometry is saved only from a restored window, so a minimised or maximised one at its end

@@ -2,6 +2,7 @@
 // a file that is missing or cannot be decoded, and the gray conversion.
 #include "viewer/image_loading.h"
 
+#include <cstdio>
 #include <span>
 
 #include "engine/colour_transforms.h"
@@ -32,6 +33,20 @@ void DrawPlaceholder(ViewerState& state) {
     for (int i = 120; i <= 600; i += 60) DrawLine(0, i, i - 60, 80, kColorDefault);
 }
 
+// A file that is there but cannot be read says why, on the terminal and on the display (its
+// tooltip, and its description for assistive technology). A missing file says nothing: the
+// status bar names it.
+void ReportUnreadable(const ViewerState& state, const std::string& problem) {
+    if (problem.empty()) {
+        SetControlNote(state.DisplayControl, "");
+        return;
+    }
+    std::fprintf(stderr, "%s: could not read %s: %s\n", NamePart(ProgramPath()).c_str(),
+                 state.FileName.c_str(), problem.c_str());
+    SetControlNote(state.DisplayControl,
+                   "Could not read " + NamePart(state.FileName) + ": " + problem);
+}
+
 }  // namespace
 
 bool NamesExistingFile(const std::string& fileName) {
@@ -49,11 +64,11 @@ std::string NamePart(const std::string& fileName) {
     return cut == std::string::npos ? fileName : fileName.substr(cut + 1);
 }
 
-bool DecodeBgImage(ViewerState& state) {
+bool DecodeBgImage(ViewerState& state, std::string* problem) {
     if (!NamesExistingFile(state.FileName)) return false;
     const std::string path = NativePath(state.FileName);
-    BitmapHandle bitmap =
-        state.build->decodesAllFormats ? LoadPictureFile(path) : LoadBitmapFile(path);
+    BitmapHandle bitmap = state.build->decodesAllFormats ? LoadPictureFile(path, problem)
+                                                         : LoadBitmapFile(path, problem);
     if (bitmap == nullptr) return false;
     ReplaceImageBitmap(state, bitmap);
     AttachSurface(state.ImageBitmap);
@@ -65,9 +80,16 @@ bool DecodeBgImage(ViewerState& state) {
 }
 
 void LoadBgImage(ViewerState& state) {
+    const bool decodesAll = state.build->decodesAllFormats;
+    std::string problem;
+    const bool decoded = DecodeBgImage(state, &problem);
+    ReportUnreadable(state, decoded ? std::string() : problem);
+    // Assistive technology reads the display as the picture it shows.
+    if (decoded || decodesAll)
+        SetControlName(state.DisplayControl, "Picture: " + NamePart(state.FileName));
     // A file that is missing or cannot be decoded gives the placeholder, never gray. The
     // compact build keeps the picture it had instead.
-    if (!DecodeBgImage(state) && state.build->decodesAllFormats) DrawPlaceholder(state);
+    if (!decoded && decodesAll) DrawPlaceholder(state);
 }
 
 void CreateGrayScale(ViewerState& state) {

@@ -13,8 +13,9 @@ bool NamesExistingFile(const std::string& fileName);
 std::string NamePart(const std::string& fileName);
 
 // Decodes FileName into the image bitmap as the build reads pictures, gray when asked; false,
-// with nothing changed, when the file is missing or cannot be decoded.
-bool DecodeBgImage(ViewerState& state);
+// with nothing changed, when the file is missing or cannot be decoded (then, for a file that is
+// there, the reason in problem).
+bool DecodeBgImage(ViewerState& state, std::string* problem = nullptr);
 // The picture of FileName, or for a file that cannot be shown the build's stand-in.
 void LoadBgImage(ViewerState& state);
 // Turns the image bitmap gray in place and leaves the display control current.

@@ -51,6 +51,9 @@ void InitDialog(ViewerState& state) {
     SetMenus(state);
     InstallDisplayMouse(state);
     DragAcceptFiles(state.MainDialog, true);
+    // F11 shows the picture full screen, laid out like any other size; the settings keep the
+    // place the window goes back to.
+    AllowFullScreen(state.MainDialog);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
 }
 

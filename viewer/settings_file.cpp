@@ -109,7 +109,7 @@ void Save(ViewerState& state, const std::string& iniPath) {
 
     WindowHandle window = state.MainDialog;
     if (IsWindow(window) && !IsZoomed(window) && !IsIconic(window)) {
-        Rect rect = GetWindowRect(window);
+        Rect rect = GetRestoredWindowRect(window);
         file.Set(kSection, "Left", FormatNumber(rect.left));
         file.Set(kSection, "Top", FormatNumber(rect.top));
         file.Set(kSection, kWidthKey, FormatNumber(rect.Width()));

@@ -8,7 +8,6 @@
 #include "platform/qt/qt_window.h"
 
 #include <QBackingStore>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -94,6 +93,8 @@ QImage NewCanvasImage(int width, int height, std::int32_t color) {
 
 DisplayWidget::DisplayWidget(Window* owner, QWidget* parent)
     : QAbstractScrollArea(parent), window(owner) {
+    // A picture to assistive technology, named by what it shows.
+    SetAccessibleRole(this, QAccessible::Graphic);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -350,7 +351,7 @@ bool DisplayWidget::SendMouse(QEvent* event) {
             return true;
         }
         case QEvent::ContextMenu:
-            RequestMenuFromKeyboard(window, *static_cast<QContextMenuEvent*>(event));
+            // The menu keys ask for the dialog's menu themselves; a right click asks on release.
             return true;
         default:
             return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -18,7 +19,6 @@
 #include "engine/step_threads.h"
 #include "platform/window.h"
 
-class QContextMenuEvent;
 class QEventLoop;
 class QMouseEvent;
 class QTimer;
@@ -47,6 +47,10 @@ struct Window {
     // The outer rectangle the window was seen to hold once placed. Scaled by a fraction, the
     // rectangle in device pixels rounds back to logical ones a pixel off; that is still it.
     QRect heldOuter;
+    // Whether the full-screen keys act on the dialog, and the outer rectangle it had before it
+    // went full screen, which leaving gives back.
+    bool fullScreenKeys = false;
+    std::optional<QRect> beforeFullScreen;
     // The outer top-left last asked for: all a platform that never tells a client its place
     // can report.
     QPoint askedPlace;
@@ -134,14 +138,25 @@ class DisplayWidget : public QAbstractScrollArea {
     bool fitting_ = false;  // scrolls that fitting causes are not the user's
 };
 
+// The outer rectangle of a window that opens or grows: kept exactly when it lies on one of the
+// areas (a frame's border of up to 8 pixels may lie past a side or the bottom); otherwise moved
+// onto the area it lies on most (the nearest, when on none) and, only when it is larger than
+// that area, shrunk to it.
+QRect ReachableOuter(const QRect& outer, const QList<QRect>& areas);
+// Gives the widget, before assistive technology first asks for it, the role it presents
+// (Qt takes any plain widget for a client area); a window's open popup menu, one parented to
+// it, is then among its children while it shows.
+void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
+// The live dialog whose top-level widget it is; nullptr for any other widget.
+Window* DialogOf(const QWidget* top);
+// Answers the menu keys and the full-screen keys in every dialog; once is enough.
+void InstallDialogKeys();
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
 // Asks the window for its context menu as the platform's default processing does. The right
 // button's release, already sent as WM_RBUTTONUP, asks at its screen point, but only inside
 // the client rectangle: a drag that ends outside the window asks for nothing.
 void RequestMenuOnRelease(Window* window, const QMouseEvent& release, const QRect& client);
-// The keyboard's request carries no point (-1, -1); the mouse's came with the release.
-void RequestMenuFromKeyboard(Window* window, const QContextMenuEvent& request);
 // An icon of every embedded image of that name; with a valid size, each image is scaled to
 // it. A null icon when no image of the name loads.
 QIcon ResourceIcon(const std::string& name, QSize size = QSize());

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <set>
 
@@ -31,6 +32,8 @@ QList<QWidget*> ShownWindows() {
 }
 
 int DistinctColours(QWidget* window) {
+    // A window the compositor has not shown yet has nothing to paint into.
+    if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return 0;
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
