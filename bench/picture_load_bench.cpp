@@ -1,37 +1,51 @@
-// Loading a 48 M-pixel photo (8000 x 6000 JPEG) into the picture bitmap: time, and peak memory
-// measured in a child process beside the bound of picture plus file plus 64 MB.
+// Loading pictures into the picture bitmap: a 48 M-pixel photo (8000 x 6000 JPEG) with its peak
+// memory measured in a child process beside the bound of picture plus file plus 64 MB; and a
+// 24 M-pixel photo and a 4000 x 3000 PNG each loaded in the decoder program and in this process
+// side by side, with the share of each of the decoder's steps.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "platform/decoder_child.h"
 #include "platform/picture_files.h"
 #include "tests/support/peak_memory.h"
 
 namespace {
 
-constexpr int kPhotoW = 8000;
-constexpr int kPhotoH = 6000;
+struct BenchPicture {
+    const char* ending;
+    int w;
+    int h;
+};
+// The 48 M-pixel photo, a 24 M-pixel photo, and a 4000 x 3000 PNG.
+constexpr BenchPicture kPhoto48M{".jpg", 8000, 6000};
+constexpr BenchPicture kSideBySide[] = {{".jpg", 6000, 4000}, {".png", 4000, 3000}};
 
 // A photo-like picture: smooth light with fine detail over it, so the file has a photo's size.
-std::string MakePhoto() {
-    const std::string path = "/tmp/plash_bench_photo_" + std::to_string(getpid()) + ".jpg";
-    BitmapHandle bitmap = NewBitmap(kPhotoW, kPhotoH);
+std::string MakePhoto(const BenchPicture& picture) {
+    const std::string path = "/tmp/plash_bench_photo_" + std::to_string(getpid()) + "_" +
+                             std::to_string(picture.w) + picture.ending;
+    const int w = picture.w;
+    const int h = picture.h;
+    BitmapHandle bitmap = NewBitmap(w, h);
     AttachSurface(bitmap);
-    PixelSnapshot pixels = PixelSnapshot::Make(kPhotoW, kPhotoH);
+    PixelSnapshot pixels = PixelSnapshot::Make(w, h);
     std::uint32_t noise = 12345;
-    for (int y = 0; y < kPhotoH; ++y) {
-        for (int x = 0; x < kPhotoW; ++x) {
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             noise = noise * 1103515245u + 12345u;
             const std::uint32_t grain = (noise >> 16) & 0x1F;
-            const std::uint32_t r = (x * 200 / kPhotoW + grain) & 0xFF;
-            const std::uint32_t g = (y * 200 / kPhotoH + grain) & 0xFF;
+            const std::uint32_t r = (x * 200 / w + grain) & 0xFF;
+            const std::uint32_t g = (y * 200 / h + grain) & 0xFF;
             const std::uint32_t b = ((x + y) % 256 / 2 + grain) & 0xFF;
-            pixels.Pixels()[static_cast<std::size_t>(y) * kPhotoW + x] = r << 16 | g << 8 | b;
+            pixels.Pixels()[static_cast<std::size_t>(y) * w + x] = r << 16 | g << 8 | b;
         }
     }
     SetBits(pixels);
@@ -41,7 +55,7 @@ std::string MakePhoto() {
 }
 
 void BM_LoadPhoto48M(benchmark::State& state) {
-    const std::string path = MakePhoto();
+    const std::string path = MakePhoto(kPhoto48M);
     struct stat info {};
     stat(path.c_str(), &info);
     for (auto _ : state) {
@@ -49,18 +63,79 @@ void BM_LoadPhoto48M(benchmark::State& state) {
         if (bitmap == nullptr) state.SkipWithError("the photo did not load");
         DeleteBitmap(bitmap);
     }
+    // The viewer's peak, and the decoder's own (the largest child the run waited for).
     const ChildRun run = RunInChild([&path]() -> std::int64_t {
         BitmapHandle bitmap = LoadPictureFile(path);
         DeleteBitmap(bitmap);
-        return bitmap != nullptr;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        return bitmap != nullptr ? std::int64_t{children.ru_maxrss} * 1024 : -1;
     });
     const double mb = 1024.0 * 1024.0;
     state.counters["file_MB"] = static_cast<double>(info.st_size) / mb;
     state.counters["peak_MB"] = static_cast<double>(run.peakGrowth) / mb;
+    state.counters["decoder_peak_MB"] = static_cast<double>(run.result) / mb;
     state.counters["bound_MB"] =
-        (4.0 * kPhotoW * kPhotoH + static_cast<double>(info.st_size)) / mb + 64.0;
+        (4.0 * kPhoto48M.w * kPhoto48M.h + static_cast<double>(info.st_size)) / mb + 64.0;
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadPhoto48M)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One load as the viewer does it, and the viewer reading the picture once (as its layout does
+// when it scales it), so pages the decoder filled are counted where they are first touched.
+// picture: the index in kSideBySide; child: 1 in the decoder program, 0 in this process.
+void BM_LoadSideBySide(benchmark::State& state) {
+    const BenchPicture& picture = kSideBySide[state.range(0)];
+    const bool inChild = state.range(1) != 0;
+    const std::string path = MakePhoto(picture);
+    DecoderSteps total;
+    std::chrono::nanoseconds loading{0};
+    std::chrono::nanoseconds reading{0};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        BitmapHandle bitmap =
+            inChild ? LoadPictureFile(path) : LoadPictureFileHere(path, PictureKinds::All);
+        if (bitmap == nullptr) {
+            state.SkipWithError("the picture did not load");
+            break;
+        }
+        const auto loaded = std::chrono::steady_clock::now();
+        AttachSurface(bitmap);
+        benchmark::DoNotOptimize(GetBits().Pixels()[0]);
+        DeleteBitmap(bitmap);
+        loading += loaded - start;
+        reading += std::chrono::steady_clock::now() - loaded;
+        const DecoderSteps& s = LastDecoderSteps();
+        total.spawn += s.spawn;
+        total.start += s.start;
+        total.readers += s.readers;
+        total.sandbox += s.sandbox;
+        total.read += s.read;
+        total.decode += s.decode;
+        total.exit += s.exit;
+        total.map += s.map;
+    }
+    std::remove(path.c_str());
+    // The load itself, and the viewer's one reading of the picture (and its release).
+    const double perLoad = 1e6 * static_cast<double>(state.iterations());
+    state.counters["load_ms"] = static_cast<double>(loading.count()) / perLoad;
+    state.counters["read_picture_ms"] = static_cast<double>(reading.count()) / perLoad;
+    if (!inChild) return;
+    // Each step of the decoder's load in milliseconds a load.
+    state.counters["spawn_ms"] = static_cast<double>(total.spawn) / perLoad;
+    state.counters["start_ms"] = static_cast<double>(total.start) / perLoad;
+    state.counters["readers_ms"] = static_cast<double>(total.readers) / perLoad;
+    state.counters["sandbox_ms"] = static_cast<double>(total.sandbox) / perLoad;
+    state.counters["read_ms"] = static_cast<double>(total.read) / perLoad;
+    state.counters["decode_ms"] = static_cast<double>(total.decode) / perLoad;
+    state.counters["exit_ms"] = static_cast<double>(total.exit) / perLoad;
+    state.counters["map_ms"] = static_cast<double>(total.map) / perLoad;
+}
+BENCHMARK(BM_LoadSideBySide)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"picture", "child"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 }  // namespace

@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
-    BitmapHandle picture = LoadPictureFile(path);
+    BitmapHandle picture = LoadPictureFileHere(path, PictureKinds::All);
     if (picture != nullptr) {
         AttachSurface(picture);
         const CanvasSize canvas = GetCanvasSize();
         if (canvas.width <= 0 || canvas.height <= 0) std::abort();
         DeleteBitmap(picture);
     }
-    BitmapHandle bitmap = LoadBitmapFile(path);
+    BitmapHandle bitmap = LoadPictureFileHere(path, PictureKinds::BitmapsOnly);
     DeleteBitmap(bitmap);
     std::remove(path.c_str());
     return 0;

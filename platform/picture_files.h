@@ -1,16 +1,21 @@
-// Picture files: decoding BMP, JPEG, PNG, GIF (first frame) and whatever else the installed
-// readers take into memory bitmaps, and writing a bitmap to a picture file.
+// Picture files: decoding BMP, JPEG, PNG and GIF (first frame) into memory bitmaps in the
+// sandboxed decoder program, and writing a bitmap to a picture file.
 #pragma once
 
 #include <string>
 
+#include "platform/picture_decoding.h"
 #include "platform/surface.h"
 
 // A new bitmap of the picture's own size holding the picture, transparent parts over black;
-// nullptr when the file cannot be decoded, is empty, or is too large to hold in memory.
-// The path is UTF-8. Why it gave none goes into `problem`, when given: a few words for the
-// user ("not a picture", "Permission denied").
+// nullptr when the file cannot be decoded, is empty, or is too large to hold in memory. The
+// path is bytes, as the file system names the file. Decoded in the decoder program: one that
+// crashes, breaks its sandbox or runs too long gives nullptr too. Why it gave none goes into
+// `problem`, when given: a few words for the user ("not a picture", "Permission denied", "its
+// decoder crashed (Segmentation fault)").
 BitmapHandle LoadPictureFile(const std::string& path, std::string* problem = nullptr);
+// The same decoding in this process, for the fuzz targets and the benchmarks.
+BitmapHandle LoadPictureFileHere(const std::string& path, PictureKinds kinds);
 // Writes the bitmap's pixels as a picture file whose format follows the file name's
 // extension (bmp, png, jpg, ...). False when nothing could be written.
 bool SavePictureFile(BitmapHandle bitmap, const std::string& path);

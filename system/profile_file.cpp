@@ -567,6 +567,14 @@ bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) c
 
 bool ProfileDocument::Save(const std::string& path) const {
     if (unreadable_ || path.empty()) return false;
+    // A file past the read bound would be ignored at the next start and then never saved
+    // again; keeping the old file loses this run's changes only.
+    std::size_t size = 0;
+    Write([&size](std::string_view piece) {
+        size += piece.size();
+        return size <= kMaxFileBytes;
+    });
+    if (size > kMaxFileBytes) return false;
     const std::string target = SaveTarget(path);
     const std::string folder = FolderOf(target);
     const std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";

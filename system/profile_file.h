@@ -52,7 +52,8 @@ class ProfileDocument {
     // it only just before the rename, so a killed save hardly ever leaves it behind; temporaries
     // that saves of ended processes left beside the file are removed at the next save. A
     // symbolic link stays, and its target is written, also when it does not exist yet. On any
-    // failure the old file stays as it was.
+    // failure the old file stays as it was. A text larger than kMaxFileBytes is not written
+    // (the old file stays), so every file a save writes is read back by Load.
     bool Save(const std::string& path) const;
 
   private:

@@ -158,6 +158,15 @@ TEST_F(ImageLoadingTest, BackslashesAndAnyCharactersNameFolders) {
     EXPECT_EQ(state_.ImageH, 20);
 }
 
+TEST_F(ImageLoadingTest, NamesThatAreNotUtf8ShowTheirPicture) {
+    WritePicture("plain.png", 50, 20);
+    // A Latin-1 name, as older cameras and archives write them.
+    std::filesystem::rename(folder_.File("plain.png"), folder_.File("See-\xE4.png"));
+    Load("See-\xE4.png");
+    EXPECT_EQ(state_.ImageW, 50);
+    EXPECT_EQ(state_.ImageH, 20);
+}
+
 TEST_F(ImageLoadingTest, CompactBuildReadsBitmapsOnlyAndKeepsThePictureOtherwise) {
     state_.build = &kLiteBuild;
     WritePicture("old.bmp", 31, 17);

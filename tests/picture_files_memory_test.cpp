@@ -179,6 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
             "GrayBomb16384x8192",
             [] { return Ihdr(16384, 8192) + ZeroBombIdat(16384, 8192) + PngChunk("IEND", ""); },
             ".png", 16384, 8192},
+        // A frame that claims 260 M pixels and holds no data.
+        HostileCase{"GifFrameWithoutData",
+                    [] {
+                        return "GIF89a\x00\x3F\xF3\x3E\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+                               ",\x00\x00\x00\x00\x00\x3F\xF3\x3E\x00\x08\x00;"s;
+                    },
+                    ".gif", 0, 0},
         HostileCase{"Photo8000x6000", [] { return BlackPicture(8000, 6000, ".jpg"); }, ".jpg", 8000,
                     6000}),
     [](const ::testing::TestParamInfo<HostileCase>& param) { return param.param.name; });

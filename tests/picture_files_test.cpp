@@ -3,15 +3,19 @@
 #include "platform/picture_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "system/picture_formats.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -148,6 +152,24 @@ std::string BmpHeader(std::int32_t w, std::int32_t h) {
     return out;
 }
 
+// A GIF whose one frame claims the size and holds no image data at all.
+std::string GifWithoutData(int w, int h) {
+    std::string out = "GIF89a";
+    PutLittle(out, static_cast<std::uint32_t>(w), 2);
+    PutLittle(out, static_cast<std::uint32_t>(h), 2);
+    out += std::string("\x80\x00\x00", 3);  // global palette of 2 entries
+    out += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+    out += ',';
+    PutLittle(out, 0, 4);
+    PutLittle(out, static_cast<std::uint32_t>(w), 2);
+    PutLittle(out, static_cast<std::uint32_t>(h), 2);
+    out += '\0';
+    out += '\x08';  // minimum code size, then at once the end of the data
+    out += '\0';
+    out += ';';
+    return out;
+}
+
 class PictureFiles : public ::testing::Test {
   protected:
     TempFolder folder;
@@ -270,6 +292,8 @@ TEST_F(PictureFiles, BrokenFilesGiveNoBitmap) {
         {"huge.bmp", BmpHeader(100000, 100000)},
         {"huge-upside-down.bmp", BmpHeader(100000, -100000)},
         {"huge.gif", TwoFrameGif(65535, 65535, {}, {0}, 0)},
+        {"frame-without-data.gif", GifWithoutData(16128, 16115)},
+        {"small-frame-without-data.gif", GifWithoutData(4, 4)},
     };
     for (const Case& c : cases) {
         WriteWholeFile(folder.File(c.name), c.bytes);
@@ -281,6 +305,165 @@ TEST_F(PictureFiles, BrokenFilesGiveNoBitmap) {
         EXPECT_EQ(LoadPictureFile(folder.File(name)), nullptr) << name;
     }
     EXPECT_EQ(LoadPictureFile(""), nullptr);
+}
+
+// A PNG of 16-bit channels, RGB or with alpha, in stored deflate blocks; each 8-bit value given
+// is written as v * 257, which every rounding to 8 bits gives back.
+std::string Png16(std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& argb,
+                  bool alpha) {
+    std::string header;
+    PutBig32(header, w);
+    PutBig32(header, h);
+    header +=
+        alpha ? std::string("\x10\x06\x00\x00\x00", 5) : std::string("\x10\x02\x00\x00\x00", 5);
+    std::string raw;
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        if (i % w == 0) raw += '\0';
+        for (const int shift : {16, 8, 0, 24}) {
+            if (shift == 24 && !alpha) continue;
+            raw.append(2, static_cast<char>((argb[i] >> shift) & 0xFF));
+        }
+    }
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", StoredZlib(raw)) +
+           PngChunk("IEND", "");
+}
+
+TEST_F(PictureFiles, SixteenBitPngsGiveEightBitsAChannel) {
+    const std::vector<std::uint32_t> pixels = {0xFF123456, 0xFFFFFFFF, 0xFF000000,
+                                               0x80FF0000, 0x00FFFFFF, 0xFF40C080};
+    WriteWholeFile(folder.File("rgb16.png"), Png16(3, 2, pixels, false));
+    WriteWholeFile(folder.File("rgba16.png"), Png16(3, 2, pixels, true));
+    BitmapHandle rgb = LoadPictureFile(folder.File("rgb16.png"));
+    BitmapHandle rgba = LoadPictureFile(folder.File("rgba16.png"));
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_NE(rgba, nullptr);
+    const PixelSnapshot opaque = PixelsOf(rgb);
+    const PixelSnapshot overBlack = PixelsOf(rgba);
+    ASSERT_EQ(opaque.PixelCount(), pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        EXPECT_EQ(opaque.Pixels()[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF) << i;
+    }
+    EXPECT_EQ(overBlack.Pixels()[0] & 0xFFFFFF, 0x123456u);
+    EXPECT_NEAR(static_cast<int>((overBlack.Pixels()[3] >> 16) & 0xFF), 0x80, 1);
+    EXPECT_EQ(overBlack.Pixels()[4] & 0xFFFFFF, 0u);
+    DeleteBitmap(rgb);
+    DeleteBitmap(rgba);
+}
+
+TEST_F(PictureFiles, TopDownBitmapsLoadUpright) {
+    // 64 x 32, stored from the top row down: the first row red, the others blue.
+    std::string bmp = BmpHeader(64, -32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x)
+            bmp += std::string(y == 0 ? "\x00\x00\xFF" : "\xFF\x00\x00", 3);
+    }
+    WriteWholeFile(folder.File("top-down.bmp"), bmp);
+    for (BitmapHandle loaded : {LoadPictureFile(folder.File("top-down.bmp")),
+                                LoadBitmapFile(folder.File("top-down.bmp"))}) {
+        ASSERT_NE(loaded, nullptr);
+        const PixelSnapshot got = PixelsOf(loaded);
+        ASSERT_EQ(got.Width(), 64);
+        ASSERT_EQ(got.Height(), 32);
+        EXPECT_EQ(got.Pixels()[0] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(got.Pixels()[31 * 64 + 5] & 0xFFFFFF, 0x0000FFu);
+        DeleteBitmap(loaded);
+    }
+}
+
+TEST_F(PictureFiles, NamesThatAreNotUtf8OpenAsTheirBytes) {
+    BitmapHandle source = TestPicture(12, 9);
+    ASSERT_TRUE(SavePictureFile(source, folder.File("plain.png")));
+    ASSERT_TRUE(SavePictureFile(source, folder.File("plain.bmp")));
+    DeleteBitmap(source);
+    // Latin-1 "Bild-\xE4" and stray bytes: names only bytes can spell.
+    const std::string png = folder.File("Bild-\xE4-\xFF\xFE.png");
+    const std::string bmp = folder.File("\xC3(\x80.bmp");
+    std::filesystem::rename(folder.File("plain.png"), png);
+    std::filesystem::rename(folder.File("plain.bmp"), bmp);
+    BitmapHandle picture = LoadPictureFile(png);
+    BitmapHandle bitmap = LoadBitmapFile(bmp);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(PixelsOf(picture).Width(), 12);
+    EXPECT_EQ(PixelsOf(bitmap).Height(), 9);
+    DeleteBitmap(picture);
+    DeleteBitmap(bitmap);
+}
+
+// Files in formats the programs do not read, whatever their names say.
+struct ForeignCase {
+    const char* name;
+    const char* writtenAs;  // the format Qt writes them in
+};
+
+class ForeignFormat : public ::testing::TestWithParam<ForeignCase> {
+  protected:
+    TempFolder folder;
+};
+
+TEST_P(ForeignFormat, GivesNoBitmapUnderAPictureName) {
+    const ForeignCase& c = GetParam();
+    BitmapHandle source = TestPicture(16, 16);
+    const std::string written = folder.File(std::string("picture.") + c.writtenAs);
+    ASSERT_TRUE(SavePictureFile(source, written));
+    DeleteBitmap(source);
+    for (const char* ending : {".png", ".jpg", ".bmp", ".gif"}) {
+        const std::string renamed = folder.File(std::string("picture") + ending);
+        std::filesystem::copy_file(written, renamed);
+        EXPECT_EQ(LoadPictureFile(renamed), nullptr) << ending;
+        EXPECT_EQ(LoadBitmapFile(renamed), nullptr) << ending;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureFiles, ForeignFormat,
+                         ::testing::Values(ForeignCase{"Xpm", "xpm"}, ForeignCase{"Ico", "ico"},
+                                           ForeignCase{"Xbm", "xbm"}, ForeignCase{"Ppm", "ppm"},
+                                           ForeignCase{"Pgm", "pgm"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PictureFiles, TheCompactBuildReadsOnlyBitmapsWhateverTheName) {
+    BitmapHandle source = TestPicture(16, 16);
+    for (const char* name : {"photo.jpg", "picture.png"}) {
+        ASSERT_TRUE(SavePictureFile(source, folder.File(name)));
+        std::filesystem::rename(folder.File(name), folder.File(std::string(name) + ".bmp"));
+        EXPECT_EQ(LoadBitmapFile(folder.File(std::string(name) + ".bmp")), nullptr) << name;
+    }
+    DeleteBitmap(source);
+}
+
+// A picture that decodes through a conversion, where no thread can start: Qt's own whole-picture
+// conversion would wait for its worker threads for ever.
+TEST_F(PictureFiles, DecodesWhereNoThreadCanStart) {
+    const int w = 2048;
+    const int h = 2048;
+    std::string gif = TwoFrameGif(w, h, {0xFF0000, 0xFF, 0xFF00, 0},
+                                  std::vector<int>(static_cast<std::size_t>(w) * h, 2), 1);
+    // After the header and its palette: colour 3 is transparent, so the picture has an alpha
+    // channel to be turned into the canvas's opaque pixels.
+    gif.insert(13 + 4 * 3, std::string("\x21\xF9\x04\x01\x00\x00\x03\x00", 8));
+    WriteWholeFile(folder.File("large.gif"), gif);
+    const std::string path = folder.File("large.gif");
+    const ChildRun run = RunInChild(
+        [&path, &gif]() -> std::int64_t {
+            // Room for the file and the picture three times over, but for no thread's stack.
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "re")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const auto room = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) +
+                              static_cast<rlim_t>(gif.size()) + rlim_t{12} * w * h +
+                              (rlim_t{2} << 20);
+            const rlimit limit{room, room};
+            setrlimit(RLIMIT_AS, &limit);
+            BitmapHandle bitmap = LoadPictureFileHere(path, PictureKinds::All);
+            if (bitmap == nullptr) return 0;
+            AttachSurface(bitmap);
+            return GetCanvasSize().width;
+        },
+        30000);
+    ASSERT_TRUE(run.finished) << run.problem;
+    EXPECT_EQ(run.result, w);
 }
 
 // Each format of the table decodes, and its completeness check refuses a file cut short: a

@@ -333,6 +333,25 @@ TEST_F(ProfileFileTest, SixteenMegabytesAreRead) {
     EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "3");
 }
 
+TEST_F(ProfileFileTest, SaveThatWouldPassTheReadBoundKeepsTheOldFile) {
+    // Just under the bound; the new key pushes it past.
+    const std::string old =
+        "[All]\nDecay=3\n" + std::string(ProfileDocument::kMaxFileBytes - 24, ';') + "\n";
+    WriteWholeFile(ini, old);
+    ProfileDocument document;
+    ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
+    ASSERT_TRUE(document.Set("All", "FileName", "images/a-long-picture-name.jpg"));
+    EXPECT_FALSE(document.Save(ini));
+    EXPECT_EQ(ReadWholeFile(ini), old);
+    EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "3");
+    // A save that stays within the bound is written and read back.
+    ProfileDocument same;
+    ASSERT_EQ(same.Load(ini), ProfileDocument::LoadResult::Read);
+    ASSERT_TRUE(same.Set("All", "Decay", "4"));
+    EXPECT_TRUE(same.Save(ini));
+    EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "4");
+}
+
 TEST_F(ProfileFileTest, DanglingLinkGetsItsTargetAndStays) {
     fs::create_directory(temp.File("real"));
     fs::create_symlink("real/plash.ini", ini);

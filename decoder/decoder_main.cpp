@@ -1,0 +1,128 @@
+// The picture decoder: a short-lived program the viewer starts for every picture. It is given
+// the opened picture file and an empty canvas block, puts its sandbox in place, and only then
+// reads the file, sizes the block and decodes into it. A fault in a decoding library ends this
+// program, never the viewer.
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "decoder/decoder_sandbox.h"
+#include "platform/decoder_protocol.h"
+#include "platform/picture_decoding.h"
+
+#ifdef PLASH_DECODER_TEST_FAULTS
+#include "decoder/decoder_test_faults.h"
+#endif
+
+namespace {
+
+// Processor time for the largest picture, above the viewer's own deadline for it.
+constexpr int kCpuSeconds = 30;
+// Beyond the file, the canvas and the decode's own needs: the C library's and Qt's tables.
+constexpr std::int64_t kMemoryMargin = std::int64_t{64} << 20;
+
+std::int64_t Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+bool Report(const std::string& line) {
+    const std::string text = line + "\n";
+    return ::write(kDecoderReportFd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// The list of image readers is made, and the readers that live in plug-ins loaded, while
+// files can still be opened.
+void LoadReaders() {
+    (void)QImageReader::supportedImageFormats();
+    for (const char* format : {"bmp", "jpeg", "png", "gif"}) {
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        QImageReader reader(&empty, format);
+        reader.setAutoDetectImageFormat(false);
+        (void)reader.canRead();
+    }
+}
+
+// Decoding libraries warn about odd files; the viewer says all there is to say.
+void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return kDecoderBadArguments;
+    const std::string which = argv[1];
+    if (which != kDecoderAllPictures && which != kDecoderBitmapsOnly) return kDecoderBadArguments;
+    const PictureKinds kinds =
+        which == kDecoderAllPictures ? PictureKinds::All : PictureKinds::BitmapsOnly;
+    // Whatever the starting program left open goes; the decoder keeps its three descriptors
+    // and standard input and error.
+    ::close_range(kDecoderFirstStrayFd, ~0u, 0);
+    std::string steps = std::to_string(Now());
+    qInstallMessageHandler(QuietMessages);
+    LoadReaders();
+    steps += " " + std::to_string(Now());
+
+    const std::int64_t fileBound = kMaxPictureFileBytes;
+    const std::int64_t largest =
+        4 * kMaxPicturePixels + DecodeWorkBytes(int{kMaxPictureSide}, int{kMaxPictureSide});
+    if (!EnterDecoderSandbox(fileBound + largest + kMemoryMargin, kCpuSeconds)) {
+        return kDecoderNoSandbox;
+    }
+    steps += " " + std::to_string(Now());
+    try {
+        PictureBytes bytes;
+        if (!ReadPictureBytes(kDecoderPictureFd, bytes)) return kDecoderNoPicture;
+        steps += " " + std::to_string(Now());
+#ifdef PLASH_DECODER_TEST_FAULTS
+        MisbehaveOnMarker(bytes.View());
+#endif
+        bool outOfMemory = false;
+        const auto block = [&](int w, int h) -> std::uint32_t* {
+            const auto blockBytes = static_cast<std::size_t>(4) * w * h;
+            if (!Report(std::string(kDecoderSizeLine) + " " + std::to_string(w) + " " +
+                        std::to_string(h)) ||
+                !LowerDecoderMemory(static_cast<std::int64_t>(bytes.size) +
+                                    static_cast<std::int64_t>(blockBytes) + DecodeWorkBytes(w, h) +
+                                    kMemoryMargin) ||
+                ::ftruncate(kDecoderCanvasFd, static_cast<off_t>(blockBytes)) != 0) {
+                return nullptr;
+            }
+            void* at = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_SHARED,
+                              kDecoderCanvasFd, 0);
+            if (at == MAP_FAILED) {
+                outOfMemory = true;
+                return nullptr;
+            }
+            return static_cast<std::uint32_t*>(at);
+        };
+        std::uint32_t* filled = nullptr;
+        const DecodedPicture size = DecodePicture(bytes.View(), kinds, [&](int w, int h) {
+            filled = block(w, h);
+            return filled;
+        });
+        if (outOfMemory) return kDecoderOutOfMemory;
+        if (size.width == 0) {
+            Report(std::string(kDecoderProblemLine) + " " +
+                   std::to_string(static_cast<int>(size.problem)));
+            return kDecoderNoPicture;
+        }
+        // The viewer can seal the block only once no writable mapping of it is left.
+        ::munmap(filled, static_cast<std::size_t>(4) * size.width * size.height);
+        steps += " " + std::to_string(Now());
+        return Report(std::string(kDecoderDoneLine) + " " + steps) ? kDecoderDecoded
+                                                                   : kDecoderNoPicture;
+    } catch (const std::bad_alloc&) {
+        return kDecoderOutOfMemory;
+    }
+}

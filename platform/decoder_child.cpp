@@ -1,0 +1,312 @@
+// The viewer's side of the decoder: posix_spawn (never fork of a program with threads), the
+// descriptors handed over by number, a report pipe read against a deadline, the process
+// watched through a pidfd, and the filled block sealed before it is mapped.
+#include "platform/decoder_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "platform/decoder_protocol.h"
+#include "system/files.h"
+
+namespace {
+
+constexpr char kDecoderName[] = "plash-decoder";
+
+std::string& ChosenProgram() {
+    static std::string program;
+    return program;
+}
+
+// A descriptor that closes itself.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// Descriptors the decoder gets by number are moved above those numbers first: a dup2 onto
+// the same number would keep its close-on-exec flag.
+int AboveDecoderFds(int fd) {
+    if (fd < 0 || fd >= kDecoderFirstStrayFd) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kDecoderFirstStrayFd);
+    ::close(fd);
+    return moved;
+}
+
+std::string SignalText(int signal) {
+    switch (signal) {
+        case SIGSYS:
+            return "made a system call its sandbox forbids";
+        case SIGXCPU:
+            return "ran out of processor time";
+        case SIGKILL:
+            return "was killed";
+        default:
+            return std::string("crashed (") + ::strsignal(signal) + ")";
+    }
+}
+
+std::int64_t MillisecondsLeft(std::chrono::steady_clock::time_point end) {
+    return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         end - std::chrono::steady_clock::now())
+                                         .count());
+}
+
+pid_t Spawn(const std::string& program, PictureKinds kinds, int picture, int canvas, int report) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Decoding libraries complain about odd files; the viewer says what there is to say.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report, kDecoderReportFd);
+    posix_spawn_file_actions_adddup2(&actions, picture, kDecoderPictureFd);
+    posix_spawn_file_actions_adddup2(&actions, canvas, kDecoderCanvasFd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The decoder starts with every signal at its default and none blocked, whatever the
+    // viewer set for itself.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string which = kinds == PictureKinds::All ? kDecoderAllPictures : kDecoderBitmapsOnly;
+    std::string name = program;
+    char* const argv[] = {name.data(), which.data(), nullptr};
+    char* const envp[] = {nullptr};  // nothing of the viewer's environment steers it
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// What the decoder reported, line by line.
+struct Report {
+    std::string text;
+    int width = 0;
+    int height = 0;
+    bool done = false;
+    int problem = -1;
+    std::int64_t steps[kDecoderSteps] = {};
+
+    void Take(const char* bytes, std::size_t n) {
+        text.append(bytes, n);
+        std::istringstream lines(text);
+        std::string word;
+        while (lines >> word) {
+            if (word == kDecoderSizeLine) {
+                lines >> width >> height;
+            } else if (word == kDecoderProblemLine) {
+                lines >> problem;
+            } else if (word == kDecoderDoneLine) {
+                done = true;
+                for (std::int64_t& step : steps) lines >> step;
+            }
+        }
+    }
+};
+
+DecoderSteps& LastSteps() {
+    static DecoderSteps steps;
+    return steps;
+}
+
+std::int64_t Nanoseconds(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+struct MappedBlock {
+    void* pixels = nullptr;
+    std::size_t bytes = 0;
+    std::chrono::steady_clock::time_point at{};  // when it was mapped
+};
+
+// The block must hold exactly the reported picture; sealed, nothing changes it any more.
+MappedBlock MapBlock(int canvas, std::int64_t w, std::int64_t h) {
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+        w * h > kMaxPicturePixels) {
+        return {};
+    }
+    const auto bytes = static_cast<std::size_t>(4 * w * h);
+    struct stat block {};
+    if (::fcntl(canvas, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+            0 ||
+        ::fstat(canvas, &block) != 0 || static_cast<std::size_t>(block.st_size) != bytes) {
+        return {};
+    }
+    // Read only and mapped at once, in one call rather than a page fault for every page when
+    // the picture is first drawn; whoever changes the picture (gray) changes a copy.
+    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, canvas, 0);
+    if (at == MAP_FAILED) return {};
+    return {at, bytes, std::chrono::steady_clock::now()};
+}
+
+}  // namespace
+
+const DecoderSteps& LastDecoderSteps() {
+    return LastSteps();
+}
+
+void UseDecoderProgram(const std::string& program) {
+    ChosenProgram() = program;
+}
+
+std::string DecoderProgram() {
+    if (!ChosenProgram().empty()) return ChosenProgram();
+    const std::string folder = ProgramFolder();
+    const std::string beside = folder + "/" + kDecoderName;
+    if (FindEntry(beside) == EntryKind::File) return beside;
+    const std::size_t cut = folder.find_last_of('/');
+    const std::string prefix = cut == std::string::npos ? "." : folder.substr(0, cut);
+    return prefix + "/libexec/plashwell/" + kDecoderName;
+}
+
+int DecoderMilliseconds(std::int64_t pixels) {
+    // A few seconds for the header and a small picture, and time for the largest in a build
+    // with sanitizers, which decodes several times slower.
+    return static_cast<int>(3000 + pixels / 16000);
+}
+
+DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem) {
+    const auto fail = [&problem](const std::string& why) {
+        problem = why;
+        return DecodedBlock{};
+    };
+    Fd picture(AboveDecoderFds(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+    if (picture.Get() < 0) return fail(errno == ENOENT ? "no such file" : ::strerror(errno));
+    struct stat info {};
+    if (::fstat(picture.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("no such file");
+    if (info.st_size > kMaxPictureFileBytes) return fail("the file is too large");
+    if (info.st_size <= 0) return fail(PictureProblemText(PictureProblem::NotAPicture));
+    Fd canvas(AboveDecoderFds(::memfd_create("plash-canvas", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
+    int pipeFds[2];
+    if (canvas.Get() < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(::strerror(errno));
+    Fd reading(AboveDecoderFds(pipeFds[0]));
+    Fd writing(AboveDecoderFds(pipeFds[1]));
+    const std::string program = DecoderProgram();
+    const auto spawning = std::chrono::steady_clock::now();
+    const pid_t pid = Spawn(program, kinds, picture.Get(), canvas.Get(), writing.Get());
+    picture.Reset();
+    writing.Reset();
+    if (pid < 0) {
+        return fail("its decoder could not be started from " + program);
+    }
+    Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+
+    // Read the report until the decoder ends; its deadline grows with the size it reports.
+    const auto start = std::chrono::steady_clock::now();
+    auto end = start + std::chrono::milliseconds(DecoderMilliseconds(0));
+    Report report;
+    bool ended = false;
+    bool timedOut = false;
+    int status = 0;
+    MappedBlock mapped;
+    std::chrono::steady_clock::time_point doneAt{};
+    while (!ended) {
+        pollfd watched[2] = {{reading.Get(), POLLIN, 0}, {process.Get(), POLLIN, 0}};
+        // Without a pidfd (older kernels), the end is looked for every few milliseconds.
+        const std::int64_t wait = process.Get() >= 0
+                                      ? MillisecondsLeft(end)
+                                      : std::min<std::int64_t>(MillisecondsLeft(end), 5);
+        // Closed descriptors are -1, which poll skips.
+        const int ready = ::poll(watched, 2, static_cast<int>(wait));
+        if (ready < 0 && errno != EINTR) break;
+        if (reading.Get() >= 0 && (watched[0].revents & (POLLIN | POLLHUP)) != 0) {
+            char bytes[256];
+            const ssize_t n = ::read(reading.Get(), bytes, sizeof bytes);
+            if (n > 0 && report.text.size() < 4096) {
+                const int before = report.width;
+                report.Take(bytes, static_cast<std::size_t>(n));
+                if (report.width != before) {
+                    end = start + std::chrono::milliseconds(DecoderMilliseconds(
+                                      std::int64_t{report.width} * std::max(report.height, 0)));
+                }
+                // The decoder has let go of the block: it is mapped here while the decoder
+                // ends, and kept only if it ends well.
+                if (report.done && mapped.pixels == nullptr) {
+                    doneAt = std::chrono::steady_clock::now();
+                    mapped = MapBlock(canvas.Get(), report.width, report.height);
+                }
+            } else if (n == 0) {
+                reading.Reset();  // the decoder closed it; only its end is left to see
+            }
+        }
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) {
+            ended = true;
+        } else if (MillisecondsLeft(end) == 0) {
+            timedOut = true;
+            break;
+        }
+    }
+    const auto reaped = std::chrono::steady_clock::now();
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    const bool decoded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == kDecoderDecoded;
+    if (!decoded && mapped.pixels != nullptr) {
+        ::munmap(mapped.pixels, mapped.bytes);
+        mapped = {};
+    }
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+    if (timedOut) {
+        return fail("its decoder took longer than " + std::to_string(milliseconds) +
+                    " ms and was stopped");
+    }
+    if (WIFSIGNALED(status)) return fail("its decoder " + SignalText(WTERMSIG(status)));
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == kDecoderOutOfMemory) return fail("its decoder ran out of its memory bound");
+    if (code == kDecoderNoSandbox) return fail("its decoder could not put its sandbox in place");
+    if (code != kDecoderDecoded || mapped.pixels == nullptr) {
+        const bool known =
+            report.problem > 0 && report.problem <= static_cast<int>(PictureProblem::Damaged);
+        return fail(PictureProblemText(known ? static_cast<PictureProblem>(report.problem)
+                                             : PictureProblem::Damaged));
+    }
+
+    // steady_clock is the monotonic clock the decoder reads.
+    const std::int64_t* t = report.steps;
+    LastSteps() = {.spawn = Nanoseconds(start) - Nanoseconds(spawning),
+                   .start = t[0] - Nanoseconds(start),
+                   .readers = t[1] - t[0],
+                   .sandbox = t[2] - t[1],
+                   .read = t[3] - t[2],
+                   .decode = t[4] - t[3],
+                   .exit = Nanoseconds(reaped) - t[4],
+                   .map = Nanoseconds(mapped.at) - Nanoseconds(doneAt)};
+    return {static_cast<const std::uint32_t*>(mapped.pixels), mapped.bytes, report.width,
+            report.height};
+}

@@ -1,0 +1,41 @@
+// Decoding a picture in the decoder program: started for one picture with the opened file and
+// an empty canvas block, watched until it ends or its time is up, and always reaped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/picture_decoding.h"
+
+// The canvas block the decoder filled, sealed and mapped read only into this process.
+struct DecodedBlock {
+    const std::uint32_t* pixels = nullptr;  // nullptr: no picture
+    std::size_t bytes = 0;                  // the mapping's length, for munmap
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes the file at the path (bytes, as the file system names it) in a decoder. A file that
+// is no picture gives an empty block, and so does a decoder that crashes, is stopped by its
+// sandbox, or runs out of its limits or of time; `problem` says why in a few words.
+DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem);
+// Where the time of the last decode that gave a picture went, in nanoseconds (benchmarks).
+struct DecoderSteps {
+    std::int64_t spawn = 0;    // posix_spawn itself
+    std::int64_t start = 0;    // from there to the decoder's main: loading its libraries
+    std::int64_t readers = 0;  // loading Qt's image readers
+    std::int64_t sandbox = 0;  // limits and the system call filter
+    std::int64_t read = 0;     // reading the file
+    std::int64_t decode = 0;   // decoding into the block, sizing and mapping it
+    std::int64_t exit = 0;     // from there until the decoder was reaped (mapping meanwhile)
+    std::int64_t map = 0;      // sealing and mapping the block here, once it was let go
+};
+const DecoderSteps& LastDecoderSteps();
+
+// The decoder program used from now on instead of the one beside the program (tests).
+void UseDecoderProgram(const std::string& program);
+// The decoder beside the program in the build, or in <prefix>/libexec/plashwell installed.
+std::string DecoderProgram();
+// The time a decoder gets for a picture of that many pixels.
+int DecoderMilliseconds(std::int64_t pixels);

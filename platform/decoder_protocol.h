@@ -1,0 +1,32 @@
+// What the viewer and its picture decoder program agree on: the descriptors the decoder is
+// given, the lines it reports, and its exit codes.
+#pragma once
+
+// The decoder's descriptors: the picture file (read only), the canvas block to size and fill,
+// and the report pipe on standard output.
+inline constexpr int kDecoderPictureFd = 3;
+inline constexpr int kDecoderCanvasFd = 4;
+inline constexpr int kDecoderReportFd = 1;
+inline constexpr int kDecoderFirstStrayFd = 5;
+
+// The single argument: which pictures the build reads.
+inline constexpr char kDecoderAllPictures[] = "all";
+inline constexpr char kDecoderBitmapsOnly[] = "bitmaps";
+
+// Report lines: "size W H" once the header was checked, "done" and the moments of its steps
+// once the block is filled and no longer mapped there: the monotonic clock in nanoseconds when main
+// began, when the readers were loaded, when the sandbox was in place, when the file was read and
+// when it was decoded.
+inline constexpr char kDecoderSizeLine[] = "size";
+inline constexpr char kDecoderDoneLine[] = "done";
+// "problem N" before it ends without a picture: N is the PictureProblem.
+inline constexpr char kDecoderProblemLine[] = "problem";
+inline constexpr int kDecoderSteps = 5;
+
+enum DecoderExit {
+    kDecoderDecoded = 0,
+    kDecoderNoPicture = 1,    // not a picture it reads: what an unreadable file gives
+    kDecoderNoSandbox = 2,    // the limits or the filter could not be put in place
+    kDecoderOutOfMemory = 3,  // the picture did not fit the memory bound
+    kDecoderBadArguments = 4,
+};

@@ -1,0 +1,58 @@
+// Decoding the bytes of a picture file (BMP, JPEG, PNG, GIF's first frame) into a canvas block:
+// the one routine the decoder program, the fuzz targets and the benchmarks share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+// The largest picture shown: 16384 x 16384, and at most 256 M pixels (1 GiB at four bytes a
+// pixel). Photos of today's phones and cameras (48 to 64 M pixels) fit with room to spare;
+// anything larger would cost the whole memory of a common desktop before it could be seen.
+inline constexpr std::int64_t kMaxPictureSide = 16384;
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{256} * 1024 * 1024;
+// Files beyond this are no pictures this program shows; they are not read into memory.
+inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{1} << 30;
+
+// What a build reads: the main viewer the four formats, the compact build bitmaps only.
+enum class PictureKinds { All, BitmapsOnly };
+
+// A picture file's bytes, read whole.
+struct PictureBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::span<const char> View() const { return {data.get(), size}; }
+};
+
+// Reads the opened file, which must be a regular, non-empty file within kMaxPictureFileBytes;
+// false otherwise or when reading fails. Never waits on a pipe or a device.
+bool ReadPictureBytes(int fd, PictureBytes& bytes);
+
+// The canvas block for a picture of width x height: width * height pixels, rows top to bottom
+// without gaps, or nullptr when there is none. Asked once, after the header was checked.
+using CanvasBlockSource = std::function<std::uint32_t*(int width, int height)>;
+
+// Why a file gave no picture.
+enum class PictureProblem { None, NotAPicture, NotABitmap, CutOff, EmptyOrTooLarge, Damaged };
+// In words for the user: "not a picture", "the picture is cut off" ...
+const char* PictureProblemText(PictureProblem problem);
+
+struct DecodedPicture {
+    int width = 0;  // 0: no picture, for the problem's reason
+    int height = 0;
+    PictureProblem problem = PictureProblem::None;
+};
+
+// Bytes a decode may use beyond the file and the canvas block, for a picture of that size.
+std::int64_t DecodeWorkBytes(int width, int height);
+
+// Decodes the first picture of the file into the block: every pixel 0xFFRRGGBB, transparent
+// parts over black. The format is told by the content; only BMP, JPEG, PNG and GIF (bitmaps
+// only, for BitmapsOnly) are read, by their own readers. The size is checked against the bounds
+// and against what the file can hold before the block is asked for. Runs on the calling thread
+// alone. Gives no picture, and why, for a file that is no such picture, is cut off, or does
+// not fit.
+DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
+                             const CanvasBlockSource& block);
