@@ -103,8 +103,27 @@ class SkipsCalm {
     benchmark::State& bench_;
 };
 
+// The frame reaching the display as the tiles the step changed (tiles:1), or as the one
+// rectangle around them (tiles:0), as before tiles were kept, for the fifth argument.
+class ChangedTiles {
+  public:
+    explicit ChangedTiles(benchmark::State& bench) : bench_(bench) {
+        SetChangedByTiles(bench.range(4) != 0);
+    }
+    ~ChangedTiles() {
+        bench_.counters["tiles"] = static_cast<double>(bench_.range(4));
+        SetChangedByTiles(true);
+    }
+    ChangedTiles(const ChangedTiles&) = delete;
+    ChangedTiles& operator=(const ChangedTiles&) = delete;
+
+  private:
+    benchmark::State& bench_;
+};
+
 void BM_ViewerTick(benchmark::State& bench) {
     SkipsCalm skips(bench);
+    ChangedTiles tiles(bench);
     BusyViewer viewer(bench);
     const std::int64_t calls = AllocationCalls();
     for (auto _ : bench) AnimationTick(viewer.State());
@@ -112,14 +131,13 @@ void BM_ViewerTick(benchmark::State& bench) {
         static_cast<double>(AllocationCalls() - calls), benchmark::Counter::kAvgIterations);
 }
 
+// The tick's own rain and step, without showing the frame: the same water as BM_ViewerTick's.
 void BM_ViewerStepOnly(benchmark::State& bench) {
     SkipsCalm skips(bench);
+    ChangedTiles tiles(bench);
     BusyViewer viewer(bench);
     ViewerState& state = viewer.State();
-    for (auto _ : bench) {
-        RainDrop(state);
-        StepField(state.Field, state.Params, state.build->step);
-    }
+    for (auto _ : bench) AdvanceWater(state);
 }
 
 double CpuMs(clockid_t clock) {
@@ -133,6 +151,7 @@ double CpuMs(clockid_t clock) {
 // of threads other than the UI thread between ticks, and the allocator calls inside the tick.
 void PacedTicks(benchmark::State& bench, Weather weather) {
     SkipsCalm skips(bench);
+    ChangedTiles tiles(bench);
     BusyViewer viewer(bench, weather);
     ViewerState& state = viewer.State();
     constexpr auto kPeriod = std::chrono::milliseconds(40);
@@ -177,14 +196,18 @@ struct Baseline {
     int threads;
 };
 
-// Each frame size at each pool size skipping calm water (skips:1), and the baseline rows
-// computing, copying and showing every pixel of every tick (skips:0).
+// Each frame size at each pool size skipping calm water and showing the changed tiles
+// (skips:1 tiles:1); each size on one thread and the pool's own size showing the rectangle
+// around them (tiles:0); and the baseline rows computing, copying and showing every pixel of
+// every tick (skips:0).
 void SkippingAt(benchmark::internal::Benchmark* b, const std::vector<int>& threads,
                 const std::vector<Baseline>& baseline) {
     for (const int count : threads)
-        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1});
-    for (const Baseline& row : baseline) b->Args({row.size.w, row.size.h, row.threads, 0});
-    b->ArgNames({"w", "h", "threads", "skips"})->Unit(benchmark::kMillisecond);
+        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1, 1});
+    for (const int count : {1, 0})
+        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1, 0});
+    for (const Baseline& row : baseline) b->Args({row.size.w, row.size.h, row.threads, 0, 0});
+    b->ArgNames({"w", "h", "threads", "skips", "tiles"})->Unit(benchmark::kMillisecond);
 }
 
 // The CPU column is the whole process's, every thread of the pool included.

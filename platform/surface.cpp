@@ -175,6 +175,21 @@ void SetBits(const PixelSnapshot& snapshot, const Rect& area) {
     CanvasChanged();
 }
 
+void SetBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts) {
+    Canvas* canvas = CurrentCanvas();
+    const int w = snapshot.Width();
+    const int h = snapshot.Height();
+    if (canvas == nullptr || w <= 0 || h <= 0) return;
+    const auto rowsHeld = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(h), snapshot.PixelCount() / w));
+    QImage& image = canvas->image;
+    const QRect clip(0, 0, std::min(w, image.width()), std::min(rowsHeld, image.height()));
+    if (clip.isEmpty()) return;
+    CopyPixelParts(snapshot.Pixels(), w, reinterpret_cast<std::uint32_t*>(image.bits()),
+                   image.bytesPerLine() / 4, clip, parts, kSpareByte, AfterBands::Watch);
+    CanvasChanged();
+}
+
 void StretchFrom(BitmapHandle bitmap) {
     Canvas* canvas = CurrentCanvas();
     if (canvas == nullptr || bitmap == nullptr || bitmap->canvas.image.isNull()) return;
@@ -199,6 +214,11 @@ void Redraw(const Rect& area) {
     if (Current().bitmap != nullptr) return;
     if (DisplayWidget* display = CurrentDisplay())
         display->ShowCanvas(QRect(area.left, area.top, area.Width(), area.Height()));
+}
+
+void Redraw(std::span<const CellRect> parts) {
+    if (Current().bitmap != nullptr || parts.empty()) return;
+    if (DisplayWidget* display = CurrentDisplay()) display->ShowCanvas(parts);
 }
 
 CanvasPoint GetDrawingPosition() {

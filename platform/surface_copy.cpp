@@ -1,5 +1,6 @@
-// Whole-frame pixel copies of the surfaces (a snapshot into a canvas, a canvas into the window's
-// backing store), spread over the step's worker threads.
+// Pixel copies of the surfaces (a snapshot into a canvas, a canvas into the window's
+// backing store), whole frames or the parts a step changed, spread over the step's worker
+// threads.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -71,7 +72,59 @@ void CopyRows(void* context, std::int64_t first, std::int64_t end) {
 #endif
 }
 
+struct PartsJob {
+    const std::uint32_t* from;  // the pixel at (0, 0) of the parts' coordinates
+    std::ptrdiff_t fromStride;
+    std::uint32_t* to;  // the pixel of the target at clip's top-left
+    std::ptrdiff_t toStride;
+    QRect clip;  // where both images have pixels, in the parts' coordinates
+    std::span<const CellRect> parts;
+    std::uint32_t mask;
+};
+
+// Rows [first, end) of the parts laid one under the other, each cut to the clip.
+void CopyPartRows(void* context, std::int64_t first, std::int64_t end) {
+    static const CopyRow copyRow = PickCopyRow();
+    const auto& job = *static_cast<const PartsJob*>(context);
+    std::int64_t partTop = 0;  // the first row of the part in the pile
+    for (const CellRect& part : job.parts) {
+        const std::int64_t rows = std::max(part.bottom - part.top, 0);
+        const std::int64_t from = std::max(first, partTop);
+        const std::int64_t to = std::min(end, partTop + rows);
+        const int left = std::max(part.left, job.clip.left());
+        const int right = std::min(part.right, job.clip.left() + job.clip.width());
+        for (std::int64_t i = from; i < to && right > left; ++i) {
+            const std::int64_t y = part.top + (i - partTop);
+            if (y < job.clip.top() || y >= job.clip.top() + job.clip.height()) continue;
+            copyRow(job.from + y * job.fromStride + left,
+                    job.to + (y - job.clip.top()) * job.toStride + (left - job.clip.left()),
+                    right - left, job.mask);
+        }
+        partTop += rows;
+        if (partTop >= end) break;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_sfence();
+#endif
+}
+
 }  // namespace
+
+void CopyPixelParts(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,
+                    std::ptrdiff_t toStride, const QRect& clip, std::span<const CellRect> parts,
+                    std::uint32_t mask, AfterBands after) {
+    if (clip.isEmpty() || parts.empty()) return;
+    std::int64_t rows = 0;
+    std::int64_t cells = 0;
+    for (const CellRect& part : parts) {
+        const std::int64_t height = std::max(part.bottom - part.top, 0);
+        rows += height;
+        cells += height * std::max(part.right - part.left, 0);
+    }
+    if (rows == 0) return;
+    PartsJob job{from, fromStride, to, toStride, clip, parts, mask};
+    RunRowBands(rows, cells / rows, CopyPartRows, &job, after, kCopyBands);
+}
 
 void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,
                 std::ptrdiff_t toStride, int width, int rows, std::uint32_t mask,
