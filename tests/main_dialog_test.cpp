@@ -408,6 +408,66 @@ TEST_P(FrameShown, CalmSpellsDropsAndParameterChangesShowTheFullFrame) {
         *GetParam().build);
 }
 
+// Drops in opposite corners and, later, one between them: each tick reaches the window as the
+// tiles around the rings, not the rectangle spanning them, and the window shows exactly the
+// frame of the reference that computes every cell.
+TEST_P(FrameShown, ScatteredDropsFarApartShowTheFullFrame) {
+    ViewerRun program;
+    ASSERT_TRUE(WritePicture(program.Folder().File("lake.bmp"), 300, 200));
+    program.Run(
+        "[All]\nInterval= 600000\nWidth= 480\nHeight= 360\nShowTrackBars= 0\nFileName=lake.bmp\n",
+        [](ViewerState& s) {
+            if (ToWindow(s.MainDialog)->widget->devicePixelRatioF() != 1.0)
+                GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
+            ProcessPendingMessages();
+            ResizeWindow(s);
+            ASSERT_GE(s.Field.DisplayW, 400);
+            ASSERT_GE(s.Field.DisplayH, 250);
+            PixelSnapshot bg = s.BgSnapshot;
+            PixelSnapshot out = s.BgSnapshot;
+            RippleField full;
+            full.DisplayW = s.Field.DisplayW;
+            full.DisplayH = s.Field.DisplayH;
+            ResetField(full, bg, out);
+            std::int64_t partsArea = 0;
+            std::int64_t boundsArea = 0;
+            const auto ticks = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    AnimationTick(s);
+                    ReferenceStep(full, s.Params, s.build->step);
+                    const CellRect& c = s.Field.Changed;
+                    boundsArea += std::int64_t{c.right - c.left} * (c.bottom - c.top);
+                    for (int p = 0; p < s.Field.ChangedPartCount; ++p) {
+                        const CellRect& part = s.Field.ChangedParts[std::size_t(p)];
+                        partsArea +=
+                            std::int64_t{part.right - part.left} * (part.bottom - part.top);
+                    }
+                }
+                ProcessPendingMessages();
+            };
+            const auto drop = [&](int x, int y) {
+                Splash(s.Field, x, y, 4, 900);
+                ReferenceSplash(full, x, y, 4, 900);
+            };
+            ticks(3);
+            partsArea = boundsArea = 0;
+            drop(20, 20);
+            drop(s.DisplayW - 20, s.DisplayH - 20);
+            ticks(8);
+            EXPECT_EQ(WrongPixels(s, out), 0) << "two corners";
+            drop(s.DisplayW / 2, s.DisplayH / 2);
+            ticks(6);
+            EXPECT_EQ(WrongPixels(s, out), 0) << "and the middle";
+            drop(s.DisplayW - 1, 100);  // its ring wraps into the next row's first cells
+            ticks(6);
+            EXPECT_EQ(WrongPixels(s, out), 0) << "and the right edge";
+            EXPECT_EQ(s.OutSnapshot.words, out.words);
+            // Far less than the rectangles around the rings was copied.
+            EXPECT_LT(partsArea * 2, boundsArea);
+        },
+        *GetParam().build);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, FrameShown,
                          ::testing::Values(ShownBuild{"main", &kMainBuild},
                                            ShownBuild{"lite", &kLiteBuild}),
