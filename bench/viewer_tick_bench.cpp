@@ -18,6 +18,7 @@
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/main_dialog.h"
+#include "viewer/water_tick.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ class BusyViewer {
         : bench_(bench), threads_(UsePoolThreads(bench.range(2))) {
         state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
         state_->RainOn = weather == Weather::Rain ? 1 : 0;
+        // Every row starts its rain alike, so rows of the same size see the same water.
+        SeedRain(DefaultRainSeed());
         const int downpour = state_->DisplayW * state_->DisplayH / 10000;
         for (int i = 0; i < 200; ++i) {
             if (weather == Weather::Rain && i < 100)
@@ -210,10 +213,12 @@ void SkippingAt(benchmark::internal::Benchmark* b, const std::vector<int>& threa
     b->ArgNames({"w", "h", "threads", "skips", "tiles"})->Unit(benchmark::kMillisecond);
 }
 
-// The CPU column is the whole process's, every thread of the pool included.
+// The CPU column is the whole process's, every thread of the pool included. The rain's water
+// keeps changing, so every row runs the same ticks: the tick and the step alone see the same
+// water.
 void TickArgs(benchmark::internal::Benchmark* b) {
     SkippingAt(b, PoolThreadArgs(), {{kFrameSizes[0], 1}, {kFrameSizes[1], 0}});
-    b->UseRealTime()->MeasureProcessCPUTime();
+    b->UseRealTime()->MeasureProcessCPUTime()->Iterations(1000);
 }
 
 void PacedArgs(benchmark::internal::Benchmark* b) {

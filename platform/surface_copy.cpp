@@ -51,6 +51,19 @@ __attribute__((target("avx2"))) void CopyRowAvx2(const std::uint32_t* from, std:
     }
     for (; x < width; ++x) to[x] = from[x] | mask;
 }
+
+// The parts a step changed were just written and are read again by the next copy: plain stores
+// keep them in the cache, where streaming ones would send each line to memory.
+__attribute__((target("avx2"))) void CopyRowCachedAvx2(const std::uint32_t* from, std::uint32_t* to,
+                                                       int width, std::uint32_t mask) {
+    const __m256i m = _mm256_set1_epi32(static_cast<std::int32_t>(mask));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_or_si256(v, m));
+    }
+    for (; x < width; ++x) to[x] = from[x] | mask;
+}
 #endif
 
 using CopyRow = void (*)(const std::uint32_t*, std::uint32_t*, int, std::uint32_t);
@@ -58,6 +71,13 @@ using CopyRow = void (*)(const std::uint32_t*, std::uint32_t*, int, std::uint32_
 CopyRow PickCopyRow() {
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("avx2")) return CopyRowAvx2;
+#endif
+    return CopyRowPlain;
+}
+
+CopyRow PickCachedCopyRow() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2")) return CopyRowCachedAvx2;
 #endif
     return CopyRowPlain;
 }
@@ -84,7 +104,7 @@ struct PartsJob {
 
 // Rows [first, end) of the parts laid one under the other, each cut to the clip.
 void CopyPartRows(void* context, std::int64_t first, std::int64_t end) {
-    static const CopyRow copyRow = PickCopyRow();
+    static const CopyRow copyRow = PickCachedCopyRow();
     const auto& job = *static_cast<const PartsJob*>(context);
     std::int64_t partTop = 0;  // the first row of the part in the pile
     for (const CellRect& part : job.parts) {
@@ -103,9 +123,6 @@ void CopyPartRows(void* context, std::int64_t first, std::int64_t end) {
         partTop += rows;
         if (partTop >= end) break;
     }
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_sfence();
-#endif
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpellCase{9, 1, 1, false, false}, SpellCase{8, 8, 3}, SpellCase{17, 9, 1},
                       SpellCase{17, 9, 2}, SpellCase{40, 23, 7}, SpellCase{64, 48, 0},
                       SpellCase{101, 37, 2}, SpellCase{17, 9, 1, true}, SpellCase{101, 37, 2, true},
-                      SpellCase{300, 150, 2}, SpellCase{300, 150, 1, true}),
+                      SpellCase{300, 150, 2}, SpellCase{300, 150, 1, true},
+                      SpellCase{4200, 6, 2, false, false}),
     [](const auto& test) {
         return std::to_string(test.param.w) + "x" + std::to_string(test.param.h) + "_threads" +
                std::to_string(test.param.threads) + (test.param.portable ? "_portable" : "");
