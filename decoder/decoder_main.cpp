@@ -1,7 +1,7 @@
 // The picture decoder: a short-lived program the viewer starts for every picture. It is given
-// the opened picture file and an empty canvas block, puts its sandbox in place, and only then
-// reads the file, sizes the block and decodes into it. A fault in a decoding library ends this
-// program, never the viewer.
+// the opened picture file and a canvas block (perhaps holding an earlier picture), puts its sandbox
+// in place, and only then reads the file, sizes the block and decodes into it. A fault in a
+// decoding library ends this program, never the viewer.
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
                 ::ftruncate(kDecoderCanvasFd, static_cast<off_t>(blockBytes)) != 0) {
                 return nullptr;
             }
-            void* at = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_SHARED,
-                              kDecoderCanvasFd, 0);
+            // In one call rather than a fault for every page: the viewer's block from its
+            // last picture already has its pages.
+            void* at = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE,
+                              MAP_SHARED | MAP_POPULATE, kDecoderCanvasFd, 0);
             if (at == MAP_FAILED) {
                 outOfMemory = true;
                 return nullptr;
@@ -117,7 +119,6 @@ int main(int argc, char** argv) {
                    std::to_string(static_cast<int>(size.problem)));
             return kDecoderNoPicture;
         }
-        // The viewer can seal the block only once no writable mapping of it is left.
         ::munmap(filled, static_cast<std::size_t>(4) * size.width * size.height);
         steps += " " + std::to_string(Now());
         return Report(std::string(kDecoderDoneLine) + " " + steps) ? kDecoderDecoded

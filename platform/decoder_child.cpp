@@ -1,6 +1,8 @@
 // The viewer's side of the decoder: posix_spawn (never fork of a program with threads), the
 // descriptors handed over by number, a report pipe read against a deadline, the process
-// watched through a pidfd, and the filled block sealed before it is mapped.
+// watched through a pidfd, and the filled block mapped only once the decoder is reaped. A
+// fresh shared block costs a page fault for every page, more than the decode's other steps
+// together, so the block a picture let go of is kept, pages and mapping, for the next one.
 #include "platform/decoder_child.h"
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -144,36 +147,91 @@ std::int64_t Nanoseconds(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-struct MappedBlock {
+// The block of the picture let go last, with its read-only mapping here. Pictures may be let
+// go of on any thread.
+struct SpareBlock {
+    std::mutex lock;
+    int fd = -1;
     void* pixels = nullptr;
     std::size_t bytes = 0;
-    std::chrono::steady_clock::time_point at{};  // when it was mapped
 };
 
-// The block must hold exactly the reported picture; sealed, nothing changes it any more.
-MappedBlock MapBlock(int canvas, std::int64_t w, std::int64_t h) {
+SpareBlock& Spare() {
+    static SpareBlock spare;
+    return spare;
+}
+
+// The kept block, or a new one; its mapping comes along.
+DecodedBlock TakeBlock() {
+    SpareBlock& spare = Spare();
+    {
+        const std::lock_guard<std::mutex> held(spare.lock);
+        if (spare.fd >= 0) {
+            DecodedBlock taken{static_cast<const std::uint32_t*>(spare.pixels), spare.bytes, 0, 0,
+                               spare.fd};
+            spare.fd = -1;
+            spare.pixels = nullptr;
+            spare.bytes = 0;
+            return taken;
+        }
+    }
+    DecodedBlock fresh;
+    fresh.block = AboveDecoderFds(::memfd_create("plash-canvas", MFD_CLOEXEC));
+    return fresh;
+}
+
+void CloseBlock(const DecodedBlock& block) {
+    if (block.pixels != nullptr) {
+        ::munmap(const_cast<std::uint32_t*>(block.pixels), block.bytes);
+    }
+    if (block.block >= 0) ::close(block.block);
+}
+
+// The block must hold exactly the reported picture. The decoder that wrote it is reaped, so no
+// other process can change it any more. The kept mapping serves when its length still fits;
+// else the block is mapped at once, in one call rather than a page fault for every page when
+// the picture is first drawn. Read only: whoever changes the picture (gray) changes a copy.
+bool MapBlock(DecodedBlock& block, std::int64_t w, std::int64_t h) {
     if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
         w * h > kMaxPicturePixels) {
-        return {};
+        return false;
     }
     const auto bytes = static_cast<std::size_t>(4 * w * h);
-    struct stat block {};
-    if (::fcntl(canvas, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
-            0 ||
-        ::fstat(canvas, &block) != 0 || static_cast<std::size_t>(block.st_size) != bytes) {
-        return {};
+    struct stat info {};
+    if (::fstat(block.block, &info) != 0 || static_cast<std::size_t>(info.st_size) != bytes) {
+        return false;
     }
-    // Read only and mapped at once, in one call rather than a page fault for every page when
-    // the picture is first drawn; whoever changes the picture (gray) changes a copy.
-    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, canvas, 0);
-    if (at == MAP_FAILED) return {};
-    return {at, bytes, std::chrono::steady_clock::now()};
+    if (block.pixels != nullptr && block.bytes == bytes) return true;
+    if (block.pixels != nullptr) ::munmap(const_cast<std::uint32_t*>(block.pixels), block.bytes);
+    block.pixels = nullptr;
+    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, block.block, 0);
+    if (at == MAP_FAILED) return false;
+    block.pixels = static_cast<const std::uint32_t*>(at);
+    block.bytes = bytes;
+    return true;
 }
 
 }  // namespace
 
 const DecoderSteps& LastDecoderSteps() {
     return LastSteps();
+}
+
+void ReleaseDecodedBlock(const DecodedBlock& decoded) {
+    SpareBlock& spare = Spare();
+    DecodedBlock older;
+    {
+        const std::lock_guard<std::mutex> held(spare.lock);
+        older = {static_cast<const std::uint32_t*>(spare.pixels), spare.bytes, 0, 0, spare.fd};
+        spare.fd = decoded.block;
+        spare.pixels = const_cast<std::uint32_t*>(decoded.pixels);
+        spare.bytes = decoded.bytes;
+    }
+    CloseBlock(older);
+}
+
+void DropSpareBlock() {
+    ReleaseDecodedBlock({});
 }
 
 void UseDecoderProgram(const std::string& program) {
@@ -207,14 +265,19 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     if (::fstat(picture.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("no such file");
     if (info.st_size > kMaxPictureFileBytes) return fail("the file is too large");
     if (info.st_size <= 0) return fail(PictureProblemText(PictureProblem::NotAPicture));
-    Fd canvas(AboveDecoderFds(::memfd_create("plash-canvas", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
+    DecodedBlock canvas = TakeBlock();
+    // Whatever happens to the decoder, the block is closed unless it becomes the picture.
+    struct Closing {
+        DecodedBlock& block;
+        ~Closing() { CloseBlock(block); }
+    } closing{canvas};
     int pipeFds[2];
-    if (canvas.Get() < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(::strerror(errno));
+    if (canvas.block < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(::strerror(errno));
     Fd reading(AboveDecoderFds(pipeFds[0]));
     Fd writing(AboveDecoderFds(pipeFds[1]));
     const std::string program = DecoderProgram();
     const auto spawning = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn(program, kinds, picture.Get(), canvas.Get(), writing.Get());
+    const pid_t pid = Spawn(program, kinds, picture.Get(), canvas.block, writing.Get());
     picture.Reset();
     writing.Reset();
     if (pid < 0) {
@@ -229,8 +292,6 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     bool ended = false;
     bool timedOut = false;
     int status = 0;
-    MappedBlock mapped;
-    std::chrono::steady_clock::time_point doneAt{};
     while (!ended) {
         pollfd watched[2] = {{reading.Get(), POLLIN, 0}, {process.Get(), POLLIN, 0}};
         // Without a pidfd (older kernels), the end is looked for every few milliseconds.
@@ -249,12 +310,6 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
                 if (report.width != before) {
                     end = start + std::chrono::milliseconds(DecoderMilliseconds(
                                       std::int64_t{report.width} * std::max(report.height, 0)));
-                }
-                // The decoder has let go of the block: it is mapped here while the decoder
-                // ends, and kept only if it ends well.
-                if (report.done && mapped.pixels == nullptr) {
-                    doneAt = std::chrono::steady_clock::now();
-                    mapped = MapBlock(canvas.Get(), report.width, report.height);
                 }
             } else if (n == 0) {
                 reading.Reset();  // the decoder closed it; only its end is left to see
@@ -275,10 +330,8 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
         }
     }
     const bool decoded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == kDecoderDecoded;
-    if (!decoded && mapped.pixels != nullptr) {
-        ::munmap(mapped.pixels, mapped.bytes);
-        mapped = {};
-    }
+    const bool mapped = decoded && report.done && MapBlock(canvas, report.width, report.height);
+    const auto mappedAt = std::chrono::steady_clock::now();
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
                                   .count();
@@ -290,7 +343,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == kDecoderOutOfMemory) return fail("its decoder ran out of its memory bound");
     if (code == kDecoderNoSandbox) return fail("its decoder could not put its sandbox in place");
-    if (code != kDecoderDecoded || mapped.pixels == nullptr) {
+    if (code != kDecoderDecoded || !mapped) {
         const bool known =
             report.problem > 0 && report.problem <= static_cast<int>(PictureProblem::Damaged);
         return fail(PictureProblemText(known ? static_cast<PictureProblem>(report.problem)
@@ -306,7 +359,10 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
                    .read = t[3] - t[2],
                    .decode = t[4] - t[3],
                    .exit = Nanoseconds(reaped) - t[4],
-                   .map = Nanoseconds(mapped.at) - Nanoseconds(doneAt)};
-    return {static_cast<const std::uint32_t*>(mapped.pixels), mapped.bytes, report.width,
-            report.height};
+                   .map = Nanoseconds(mappedAt) - Nanoseconds(reaped)};
+    DecodedBlock result = canvas;
+    result.width = report.width;
+    result.height = report.height;
+    canvas = {};
+    return result;
 }

@@ -14,7 +14,7 @@ inline constexpr char kDecoderAllPictures[] = "all";
 inline constexpr char kDecoderBitmapsOnly[] = "bitmaps";
 
 // Report lines: "size W H" once the header was checked, "done" and the moments of its steps
-// once the block is filled and no longer mapped there: the monotonic clock in nanoseconds when main
+// once the block is filled: the monotonic clock in nanoseconds when main
 // began, when the readers were loaded, when the sandbox was in place, when the file was read and
 // when it was decoded.
 inline constexpr char kDecoderSizeLine[] = "size";
