@@ -110,6 +110,8 @@ void BM_LoadSideBySide(benchmark::State& state) {
         total.start += s.start;
         total.readers += s.readers;
         total.sandbox += s.sandbox;
+        total.handover += s.handover;
+        total.next += s.next;
         total.read += s.read;
         total.decode += s.decode;
         total.exit += s.exit;
@@ -121,11 +123,13 @@ void BM_LoadSideBySide(benchmark::State& state) {
     state.counters["load_ms"] = static_cast<double>(loading.count()) / perLoad;
     state.counters["read_picture_ms"] = static_cast<double>(reading.count()) / perLoad;
     if (!inChild) return;
-    // Each step of the decoder's load in milliseconds a load.
+    // Each step of the decoder's load in milliseconds a load; spawn to sandbox were done ahead.
     state.counters["spawn_ms"] = static_cast<double>(total.spawn) / perLoad;
     state.counters["start_ms"] = static_cast<double>(total.start) / perLoad;
     state.counters["readers_ms"] = static_cast<double>(total.readers) / perLoad;
     state.counters["sandbox_ms"] = static_cast<double>(total.sandbox) / perLoad;
+    state.counters["handover_ms"] = static_cast<double>(total.handover) / perLoad;
+    state.counters["next_ms"] = static_cast<double>(total.next) / perLoad;
     state.counters["read_ms"] = static_cast<double>(total.read) / perLoad;
     state.counters["decode_ms"] = static_cast<double>(total.decode) / perLoad;
     state.counters["exit_ms"] = static_cast<double>(total.exit) / perLoad;

@@ -3,6 +3,7 @@
 // in place, and only then reads the file, sizes the block and decodes into it. A fault in a
 // decoding library ends this program, never the viewer.
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QImageReader>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -54,6 +56,32 @@ void LoadReaders() {
     }
 }
 
+// Waits for the one message of the viewer that brings the picture file and the canvas block,
+// which become descriptors 3 and 4: the lowest free ones, and the only ones the sandbox allows.
+bool ReceiveFiles() {
+    int files[2] = {-1, -1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
+    char byte = 0;
+    iovec data{&byte, 1};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = -1;
+    do {
+        got = ::recvmsg(kDecoderSocketFd, &message, 0);
+    } while (got < 0 && errno == EINTR);
+    const cmsghdr* rights = got == 1 ? CMSG_FIRSTHDR(&message) : nullptr;
+    if (rights == nullptr || (message.msg_flags & MSG_CTRUNC) != 0 ||
+        rights->cmsg_level != SOL_SOCKET || rights->cmsg_type != SCM_RIGHTS ||
+        rights->cmsg_len != CMSG_LEN(sizeof files)) {
+        return false;
+    }
+    std::memcpy(files, CMSG_DATA(rights), sizeof files);
+    return files[0] == kDecoderPictureFd && files[1] == kDecoderCanvasFd;
+}
+
 // Decoding libraries warn about odd files; the viewer says all there is to say.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -65,9 +93,9 @@ int main(int argc, char** argv) {
     if (which != kDecoderAllPictures && which != kDecoderBitmapsOnly) return kDecoderBadArguments;
     const PictureKinds kinds =
         which == kDecoderAllPictures ? PictureKinds::All : PictureKinds::BitmapsOnly;
-    // Whatever the starting program left open goes; the decoder keeps its three descriptors
-    // and standard input and error.
-    ::close_range(kDecoderFirstStrayFd, ~0u, 0);
+    // Whatever the starting program left open goes; the decoder keeps its socket, its report
+    // pipe and standard error.
+    ::close_range(kDecoderPictureFd, ~0u, 0);
     std::string steps = std::to_string(Now());
     qInstallMessageHandler(QuietMessages);
     LoadReaders();
@@ -79,6 +107,8 @@ int main(int argc, char** argv) {
     if (!EnterDecoderSandbox(fileBound + largest + kMemoryMargin, kCpuSeconds)) {
         return kDecoderNoSandbox;
     }
+    steps += " " + std::to_string(Now());
+    if (!ReceiveFiles()) return kDecoderNoFiles;
     steps += " " + std::to_string(Now());
     try {
         PictureBytes bytes;

@@ -1,17 +1,15 @@
-// The viewer's side of the decoder: posix_spawn (never fork of a program with threads), the
-// descriptors handed over by number, a report pipe read against a deadline, the process
-// watched through a pidfd, and the filled block mapped only once the decoder is reaped. A
-// fresh shared block costs a page fault for every page, more than the decode's other steps
-// together, so the block a picture let go of is kept, pages and mapping, for the next one.
+// The viewer's side of the decoder: the one started ahead is handed its files, its report pipe
+// read against a deadline, the process watched through a pidfd, and the filled block mapped only
+// once the decoder is reaped. A fresh shared block costs a page fault for every page, more than the
+// decode's other steps together, so the block a picture let go of is kept, pages and mapping, for
+// the next one.
 #include "platform/decoder_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 #include <string>
 
 #include "platform/decoder_protocol.h"
+#include "platform/warm_decoder.h"
 #include "system/files.h"
 
 namespace {
@@ -34,32 +33,6 @@ constexpr char kDecoderName[] = "plash-decoder";
 std::string& ChosenProgram() {
     static std::string program;
     return program;
-}
-
-// A descriptor that closes itself.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Reset(); }
-    int Get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
-
-// Descriptors the decoder gets by number are moved above those numbers first: a dup2 onto
-// the same number would keep its close-on-exec flag.
-int AboveDecoderFds(int fd) {
-    if (fd < 0 || fd >= kDecoderFirstStrayFd) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kDecoderFirstStrayFd);
-    ::close(fd);
-    return moved;
 }
 
 std::string SignalText(int signal) {
@@ -79,37 +52,6 @@ std::int64_t MillisecondsLeft(std::chrono::steady_clock::time_point end) {
     return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                          end - std::chrono::steady_clock::now())
                                          .count());
-}
-
-pid_t Spawn(const std::string& program, PictureKinds kinds, int picture, int canvas, int report) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    // Decoding libraries complain about odd files; the viewer says what there is to say.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, report, kDecoderReportFd);
-    posix_spawn_file_actions_adddup2(&actions, picture, kDecoderPictureFd);
-    posix_spawn_file_actions_adddup2(&actions, canvas, kDecoderCanvasFd);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The decoder starts with every signal at its default and none blocked, whatever the
-    // viewer set for itself.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string which = kinds == PictureKinds::All ? kDecoderAllPictures : kDecoderBitmapsOnly;
-    std::string name = program;
-    char* const argv[] = {name.data(), which.data(), nullptr};
-    char* const envp[] = {nullptr};  // nothing of the viewer's environment steers it
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp) != 0) pid = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 // What the decoder reported, line by line.
@@ -176,7 +118,7 @@ DecodedBlock TakeBlock() {
         }
     }
     DecodedBlock fresh;
-    fresh.block = AboveDecoderFds(::memfd_create("plash-canvas", MFD_CLOEXEC));
+    fresh.block = ::memfd_create("plash-canvas", MFD_CLOEXEC);
     return fresh;
 }
 
@@ -259,7 +201,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
         problem = why;
         return DecodedBlock{};
     };
-    Fd picture(AboveDecoderFds(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+    Fd picture(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (picture.Get() < 0) return fail(errno == ENOENT ? "no such file" : ::strerror(errno));
     struct stat info {};
     if (::fstat(picture.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("no such file");
@@ -271,22 +213,29 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
         DecodedBlock& block;
         ~Closing() { CloseBlock(block); }
     } closing{canvas};
-    int pipeFds[2];
-    if (canvas.block < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(::strerror(errno));
-    Fd reading(AboveDecoderFds(pipeFds[0]));
-    Fd writing(AboveDecoderFds(pipeFds[1]));
+    if (canvas.block < 0) return fail(::strerror(errno));
     const std::string program = DecoderProgram();
-    const auto spawning = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn(program, kinds, picture.Get(), canvas.block, writing.Get());
-    picture.Reset();
-    writing.Reset();
-    if (pid < 0) {
-        return fail("its decoder could not be started from " + program);
+    // The decoder started ahead, or, when it died while it waited, one started now.
+    DecoderProcess decoder;
+    bool handed = false;
+    for (int attempt = 0; attempt < 2 && !handed; ++attempt) {
+        if (!TakeDecoder(program, kinds, decoder)) {
+            return fail("its decoder could not be started from " + program);
+        }
+        handed = HandFiles(decoder, picture.Get(), canvas.block);
+        if (!handed) EndDecoder(decoder);
     }
-    Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!handed) return fail("its decoder could not be started from " + program);
+    picture.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    // The next picture's decoder starts while this one decodes.
+    StartWarmDecoder(program, kinds);
+    const auto nextStarted = std::chrono::steady_clock::now();
+    const pid_t pid = decoder.pid;
+    Fd& reading = decoder.report;
+    const Fd& process = decoder.process;
 
     // Read the report until the decoder ends; its deadline grows with the size it reports.
-    const auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::milliseconds(DecoderMilliseconds(0));
     Report report;
     bool ended = false;
@@ -352,13 +301,15 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
 
     // steady_clock is the monotonic clock the decoder reads.
     const std::int64_t* t = report.steps;
-    LastSteps() = {.spawn = Nanoseconds(start) - Nanoseconds(spawning),
-                   .start = t[0] - Nanoseconds(start),
+    LastSteps() = {.spawn = Nanoseconds(decoder.started) - Nanoseconds(decoder.spawned),
+                   .start = t[0] - Nanoseconds(decoder.started),
                    .readers = t[1] - t[0],
                    .sandbox = t[2] - t[1],
-                   .read = t[3] - t[2],
-                   .decode = t[4] - t[3],
-                   .exit = Nanoseconds(reaped) - t[4],
+                   .handover = t[3] - Nanoseconds(start),
+                   .next = Nanoseconds(nextStarted) - Nanoseconds(start),
+                   .read = t[4] - t[3],
+                   .decode = t[5] - t[4],
+                   .exit = Nanoseconds(reaped) - t[5],
                    .map = Nanoseconds(mappedAt) - Nanoseconds(reaped)};
     DecodedBlock result = canvas;
     result.width = report.width;
