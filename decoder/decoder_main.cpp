@@ -59,21 +59,14 @@ void LoadReaders() {
 // Waits for the one message of the viewer that brings the picture file and the canvas block,
 // which become descriptors 3 and 4: the lowest free ones, and the only ones the sandbox allows.
 bool ReceiveFiles() {
-    int files[2] = {-1, -1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
-    char byte = 0;
-    iovec data{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    int files[DecoderFilesMessage::kFiles] = {-1, -1};
+    DecoderFilesMessage message;
     ssize_t got = -1;
     do {
-        got = ::recvmsg(kDecoderSocketFd, &message, 0);
+        got = ::recvmsg(kDecoderSocketFd, &message.header, 0);
     } while (got < 0 && errno == EINTR);
-    const cmsghdr* rights = got == 1 ? CMSG_FIRSTHDR(&message) : nullptr;
-    if (rights == nullptr || (message.msg_flags & MSG_CTRUNC) != 0 ||
+    const cmsghdr* rights = got == 1 ? CMSG_FIRSTHDR(&message.header) : nullptr;
+    if (rights == nullptr || (message.header.msg_flags & MSG_CTRUNC) != 0 ||
         rights->cmsg_level != SOL_SOCKET || rights->cmsg_type != SCM_RIGHTS ||
         rights->cmsg_len != CMSG_LEN(sizeof files)) {
         return false;

@@ -1,6 +1,10 @@
 // What the viewer and its picture decoder program agree on: the descriptors the decoder is
-// given, the lines it reports, and its exit codes.
+// given, the message that brings its files, the lines it reports, and its exit codes.
 #pragma once
+
+#include <sys/socket.h>
+
+#include <cstddef>
 
 // The decoder's descriptors: the socket it waits on for its files on standard input, the report
 // pipe on standard output; then, received over the socket in one message, the picture file
@@ -10,6 +14,26 @@ inline constexpr int kDecoderPictureFd = 3;
 inline constexpr int kDecoderCanvasFd = 4;
 inline constexpr int kDecoderReportFd = 1;
 inline constexpr int kDecoderFirstStrayFd = 5;
+
+// The one message that brings the decoder its two files: a byte, with the picture's and then the
+// block's descriptor beside it, which the decoder receives as kDecoderPictureFd and
+// kDecoderCanvasFd (the lowest free numbers, in that order).
+struct DecoderFilesMessage {
+    static constexpr std::size_t kFiles = 2;
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(kFiles * sizeof(int))] = {};
+    msghdr header{};
+
+    DecoderFilesMessage() {
+        header.msg_iov = &data;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+    }
+    DecoderFilesMessage(const DecoderFilesMessage&) = delete;
+    DecoderFilesMessage& operator=(const DecoderFilesMessage&) = delete;
+};
 
 // The single argument: which pictures the build reads.
 inline constexpr char kDecoderAllPictures[] = "all";

@@ -125,23 +125,16 @@ bool TakeDecoder(const std::string& program, PictureKinds kinds, DecoderProcess&
 
 bool HandFiles(DecoderProcess& decoder, int picture, int canvas) {
     // In this order they become the decoder's descriptors 3 and 4.
-    const int files[2] = {picture, canvas};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
-    char byte = 0;
-    iovec data{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    const int files[DecoderFilesMessage::kFiles] = {picture, canvas};
+    DecoderFilesMessage message;
+    cmsghdr* rights = CMSG_FIRSTHDR(&message.header);
     rights->cmsg_level = SOL_SOCKET;
     rights->cmsg_type = SCM_RIGHTS;
     rights->cmsg_len = CMSG_LEN(sizeof files);
     std::memcpy(CMSG_DATA(rights), files, sizeof files);
     ssize_t sent = -1;
     do {
-        sent = ::sendmsg(decoder.socket.Get(), &message, MSG_NOSIGNAL);
+        sent = ::sendmsg(decoder.socket.Get(), &message.header, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     decoder.socket.Reset();
     return sent == 1;
