@@ -25,6 +25,13 @@ std::string LargeScreenConfig() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // OpenMP, the yardstick of the step pool's hand-off, reads its wait policy as it loads. Its
+    // threads are to sleep between regions as the pool's do, unless the caller chose a policy
+    // (OMP_WAIT_POLICY=active gives the spinning figure).
+    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
+        setenv("OMP_WAIT_POLICY", "passive", 1);
+        execv("/proc/self/exe", argv);  // on failure, runs on with the library's default
+    }
     const std::string config = LargeScreenConfig();
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 0);
     InitPlatform(argc, argv);

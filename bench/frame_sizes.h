@@ -15,7 +15,7 @@ struct FrameSize {
 
 inline constexpr std::array<FrameSize, 2> kFrameSizes{{{1920, 1080}, {3840, 2160}}};
 
-// Each frame size at each thread count (threads:0 is the pool's default size), in
+// Each frame size at each thread count (threads:0 is the pool's automatic size), in
 // milliseconds.
 inline void FrameSizesAt(benchmark::internal::Benchmark* b, const std::vector<int>& threads) {
     for (const int count : threads) {

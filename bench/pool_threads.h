@@ -12,21 +12,12 @@ inline int AllCores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The pool's size when it is told 0.
-inline int DefaultPoolThreads() {
-    SetStepThreads(0);
-    return StepThreads();
-}
-
-// One thread, two, the pool's default size (argument 0) and one thread a core, each size once:
-// a count equal to the default runs only as argument 0.
+// One thread, two, the pool's automatic size (argument 0, which the ticks of the benchmark size)
+// and one thread a core, each fixed size once.
 inline std::vector<int> PoolThreadArgs() {
-    const int standard = DefaultPoolThreads();
     std::vector<int> args;
-    for (const int count : {1, 2, 0, AllCores()}) {
-        const bool again = std::find(args.begin(), args.end(), count) != args.end();
-        if (count == 0 || (count != standard && !again)) args.push_back(count);
-    }
+    for (const int count : {1, 2, 0, AllCores()})
+        if (std::find(args.begin(), args.end(), count) == args.end()) args.push_back(count);
     return args;
 }
 

@@ -1,9 +1,12 @@
 // Handing a frame with no work to the step's pool and back, beside OpenMP's empty parallel region
-// on the same threads: back to back, and after a pause of 10 ms as between timer ticks.
+// on the same threads (its idle threads asleep, as the pool's are, unless the run says
+// otherwise): back to back, and after a pause of 10 ms as between timer ticks.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "bench/pool_threads.h"
@@ -76,6 +79,8 @@ void OmpRegions(benchmark::State& bench, int pauseMs) {
         bench.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     bench.counters["threads"] = threads;
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    bench.SetLabel(std::string("OMP_WAIT_POLICY=") + (policy != nullptr ? policy : "default"));
 }
 
 void BM_OmpEmptyRegion(benchmark::State& bench) {

@@ -1,6 +1,7 @@
 // One whole animation tick of the main viewer (rain, the step, writing and redrawing the
-// display) in a real dialog, beside the step alone at the same size; and ticks paced as the
-// viewer's timer paces them, with the CPU time they take and the allocations they make.
+// display) in a real dialog, beside the step alone at the same size; ticks paced as the
+// viewer's timer paces them, with the CPU time they take and the allocations they make; and the
+// ticks after one drop on calm water and at rest, beside the same ticks computing every cell.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -51,15 +52,21 @@ ViewerState& ViewerAtSize(int width, int height) {
 enum class Weather : std::uint8_t { Rain, Calm };
 
 // A shown viewer of the benchmark's size, its step on the benchmark's threads, after 200 ticks
-// of rain have made the field busy (or, calm, of still water without rain); gone again at the
-// end of the benchmark.
+// of rain, the first 100 with a downpour of a drop for every 10,000 cells besides, have made
+// every row of the field busy (or, calm, of still water without rain); gone again at the end of
+// the benchmark.
 class BusyViewer {
   public:
     explicit BusyViewer(benchmark::State& bench, Weather weather = Weather::Rain)
         : bench_(bench), threads_(UsePoolThreads(bench.range(2))) {
         state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
         state_->RainOn = weather == Weather::Rain ? 1 : 0;
-        for (int i = 0; i < 200; ++i) AnimationTick(*state_);
+        const int downpour = state_->DisplayW * state_->DisplayH / 10000;
+        for (int i = 0; i < 200; ++i) {
+            if (weather == Weather::Rain && i < 100)
+                for (int drop = 0; drop < downpour; ++drop) RainDrop(*state_);
+            AnimationTick(*state_);
+        }
         bench_.counters["cells"] = static_cast<double>(state_->DisplayW) * state_->DisplayH;
     }
     ~BusyViewer() {
@@ -78,7 +85,26 @@ class BusyViewer {
     ViewerState* state_ = nullptr;
 };
 
+// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
+// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
+class SkipsCalm {
+  public:
+    explicit SkipsCalm(benchmark::State& bench) : bench_(bench) {
+        SetStepSkipsCalm(bench.range(3) != 0);
+    }
+    ~SkipsCalm() {
+        bench_.counters["skips"] = static_cast<double>(bench_.range(3));
+        SetStepSkipsCalm(true);
+    }
+    SkipsCalm(const SkipsCalm&) = delete;
+    SkipsCalm& operator=(const SkipsCalm&) = delete;
+
+  private:
+    benchmark::State& bench_;
+};
+
 void BM_ViewerTick(benchmark::State& bench) {
+    SkipsCalm skips(bench);
     BusyViewer viewer(bench);
     const std::int64_t calls = AllocationCalls();
     for (auto _ : bench) AnimationTick(viewer.State());
@@ -87,6 +113,7 @@ void BM_ViewerTick(benchmark::State& bench) {
 }
 
 void BM_ViewerStepOnly(benchmark::State& bench) {
+    SkipsCalm skips(bench);
     BusyViewer viewer(bench);
     ViewerState& state = viewer.State();
     for (auto _ : bench) {
@@ -105,6 +132,7 @@ double CpuMs(clockid_t clock) {
 // viewer's own loop does. Reports per tick the process's CPU time (ticks and gaps), the CPU time
 // of threads other than the UI thread between ticks, and the allocator calls inside the tick.
 void PacedTicks(benchmark::State& bench, Weather weather) {
+    SkipsCalm skips(bench);
     BusyViewer viewer(bench, weather);
     ViewerState& state = viewer.State();
     constexpr auto kPeriod = std::chrono::milliseconds(40);
@@ -143,15 +171,80 @@ void BM_ViewerTickPaced(benchmark::State& bench, Weather weather) {
     PacedTicks(bench, weather);
 }
 
+// A frame size and pool size measured once more as before calm water was skipped.
+struct Baseline {
+    FrameSize size;
+    int threads;
+};
+
+// Each frame size at each pool size skipping calm water (skips:1), and the baseline rows
+// computing, copying and showing every pixel of every tick (skips:0).
+void SkippingAt(benchmark::internal::Benchmark* b, const std::vector<int>& threads,
+                const std::vector<Baseline>& baseline) {
+    for (const int count : threads)
+        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1});
+    for (const Baseline& row : baseline) b->Args({row.size.w, row.size.h, row.threads, 0});
+    b->ArgNames({"w", "h", "threads", "skips"})->Unit(benchmark::kMillisecond);
+}
+
+// The CPU column is the whole process's, every thread of the pool included.
+void TickArgs(benchmark::internal::Benchmark* b) {
+    SkippingAt(b, PoolThreadArgs(), {{kFrameSizes[0], 1}, {kFrameSizes[1], 0}});
+    b->UseRealTime()->MeasureProcessCPUTime();
+}
+
 void PacedArgs(benchmark::internal::Benchmark* b) {
-    FrameSizesAt(b, {1, 0, AllCores()});
+    SkippingAt(b, {1, 0, AllCores()}, {{kFrameSizes[1], 1}, {kFrameSizes[1], 0}});
     b->UseManualTime()->Iterations(50);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ViewerTick)->Apply(FrameSizesByPoolThreads);
-BENCHMARK(BM_ViewerStepOnly)->Apply(FrameSizesByPoolThreads);
+BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
+
+namespace {
+
+// Ticks 1 to 50 after one mouse splash in the middle of calm water, while its rings stay within
+// about 55 pixels of it; timed per tick. The water is calmed again between the drops.
+void BM_OneDropTicks(benchmark::State& bench) {
+    SkipsCalm skips(bench);
+    BusyViewer viewer(bench, Weather::Calm);
+    ViewerState& state = viewer.State();
+    constexpr int kTicks = 50;
+    for (auto _ : bench) {
+        Splash(state.Field, state.DisplayW / 2, state.DisplayH / 2, state.Params.RipRad,
+               state.Params.Disturb);
+        const auto start = std::chrono::steady_clock::now();
+        for (int tick = 0; tick < kTicks; ++tick) AnimationTick(state);
+        const auto end = std::chrono::steady_clock::now();
+        bench.SetIterationTime(std::chrono::duration<double>(end - start).count() / kTicks);
+        ResizeWindow(state);
+        AnimationTick(state);
+    }
+}
+
+// A tick of calm water with no rain: the timer's work when nothing moves.
+void BM_RestTick(benchmark::State& bench) {
+    SkipsCalm skips(bench);
+    BusyViewer viewer(bench, Weather::Calm);
+    for (auto _ : bench) AnimationTick(viewer.State());
+}
+
+void CalmArgs(benchmark::internal::Benchmark* b) {
+    for (int skips : {0, 1}) {
+        b->Args({1920, 1080, 1, skips});
+        b->Args({3840, 2160, 1, skips});
+        b->Args({3840, 2160, 0, skips});
+    }
+    b->ArgNames({"w", "h", "threads", "skips"});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OneDropTicks)->Apply(CalmArgs)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_RestTick)->Apply(CalmArgs)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ViewerStepOnly)->Apply(TickArgs);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, rain, Weather::Rain)->Apply(PacedArgs);
 BENCHMARK_CAPTURE(BM_ViewerTickPaced, calm, Weather::Calm)->Apply(PacedArgs);
 

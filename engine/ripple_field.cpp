@@ -30,6 +30,18 @@ void ResetField(RippleField& field, const PixelSnapshot& bg, PixelSnapshot& out)
     field.OutPixels = out.Pixels();
     field.CurOff = w;
     field.PrevOff = (h + 3) * w;
+    field.LiveSpans.assign(static_cast<std::size_t>(2 * h), FieldSpan{});
+    field.LiveRows[0] = field.LiveRows[1] = FieldSpan{};
+    field.DueSpans.assign(static_cast<std::size_t>(h), FieldSpan{});
+    field.Changed = {};
+    field.AllDue = true;
+}
+
+void MarkFieldDue(RippleField& field) {
+    const FieldSpan all{0, field.DisplayW};
+    std::fill(field.LiveSpans.begin(), field.LiveSpans.end(), all);
+    field.LiveRows[0] = field.LiveRows[1] = FieldSpan{0, field.DisplayH};
+    field.AllDue = true;
 }
 
 void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t radius,
@@ -38,7 +50,14 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
     const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{x} + radius, field.DisplayW - 1);
     const std::int64_t y0 = std::max<std::int64_t>(std::int64_t{y} - radius, 0);
     const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + radius, field.DisplayH - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const int buffer = BufferAt(field, field.CurOff);
+    FieldSpan* live = LiveSpansOf(field, buffer);
+    const FieldSpan columns{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1 + 1)};
+    field.LiveRows[buffer] = Union(
+        field.LiveRows[buffer], {static_cast<std::int32_t>(y0), static_cast<std::int32_t>(y1 + 1)});
     for (std::int64_t cy = y0; cy <= y1; ++cy) {
+        live[cy] = Union(live[cy], columns);
         std::int32_t* row = field.Heights.data() + field.CurOff + cy * field.DisplayW;
         for (std::int64_t cx = x0; cx <= x1; ++cx)
             row[cx] = Saturate(std::int64_t{row[cx]} + amount);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/field_span.h"
 #include "engine/pixel_snapshot.h"
 #include "engine/ripple_params.h"
 
@@ -32,6 +33,22 @@ struct RippleField {
     std::ptrdiff_t PrevOff = 0;               // newest generation between frames
     const std::uint32_t* BgPixels = nullptr;  // view over the background snapshot
     std::uint32_t* OutPixels = nullptr;       // view over the snapshot each frame renders into
+
+    // What lets the step skip calm water. A cell whose height is zero in both generations, with
+    // its four neighbours, stays zero and keeps its pixel while nothing else changes.
+    // Per row of each buffer (DisplayH rows of the buffer at offset DisplayW, then those of the
+    // other), the columns that may hold a non-zero height: every cell outside holds zero.
+    std::vector<FieldSpan> LiveSpans;
+    FieldSpan LiveRows[2];  // per buffer, the rows whose span may be non-empty
+    // Per row, the columns the last step computed; no other pixel of OutPixels changed.
+    std::vector<FieldSpan> DueSpans;
+    CellRect Changed;  // the bounds of the last step's due spans
+    // Every cell is computed at the next step (the pixels of OutPixels are not the last step's).
+    bool AllDue = true;
+    // What a calm cell's pixel depends on besides the background, as the last step drew it.
+    std::int32_t DrawnDisturb = 0;
+    std::int32_t DrawnRefract = 0;
+    StepRounding DrawnSample = StepRounding::Truncate;
 };
 
 // Sizes the field to DisplayW x DisplayH (already set by the caller), all heights zero, and lays
@@ -39,24 +56,50 @@ struct RippleField {
 // empty field, so no view can reach past its snapshot.
 void ResetField(RippleField& field, const PixelSnapshot& bg, PixelSnapshot& out);
 
+// 0 for the buffer at offset DisplayW, 1 for the other.
+inline int BufferAt(const RippleField& field, std::ptrdiff_t offset) {
+    return offset == field.DisplayW ? 0 : 1;
+}
+
+// The live spans of a buffer's rows.
+inline FieldSpan* LiveSpansOf(RippleField& field, int buffer) {
+    return field.LiveSpans.data() + std::ptrdiff_t{buffer} * field.DisplayH;
+}
+
+// After heights, background or out pixels were written other than by Splash and the step: the
+// next step computes every cell again.
+void MarkFieldDue(RippleField& field);
+
 // Adds amount to every cell of the square of half-size radius around (x, y) that lies inside
 // the field, in the buffer at CurOff. Sums saturate at the 32-bit limits.
 void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t radius,
             std::int32_t amount);
 
 // One simulation step with the refraction render into OutPixels: exchanges the buffers, then
-// computes every cell's new height from its four neighbours and its previous value.
+// computes every cell's new height from its four neighbours and its previous value. Cells that
+// cannot change are skipped, with the same heights and pixels as computing them; Changed bounds
+// the pixels that may differ from the last step's. Calm water costs no pass over the field.
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant);
 
-// Worker threads the step may use; 0 picks the default, one per core up to two (a frame's
-// passes are bound by memory, and more threads mostly wait on it). The step always returns with
-// the whole frame done.
+// Worker threads the step may use, the calling thread counted. Above 0 the count is fixed; 0,
+// the default, sizes the pool by the ticks that ReportTickTime describes: one thread while a tick
+// takes at most an eighth of its interval, one more while it takes longer and the thread added
+// last made it at least a tenth faster, so the pool stops where the memory's bandwidth is
+// filled, at most one a core. PLASH_THREADS in the environment, a count, fixes the size that 0
+// gives. The step always returns with the whole frame done.
 void SetStepThreads(int count);
+// The size in use now.
 int StepThreads();
+// The last tick's time and its timer's interval, from the thread that runs the ticks.
+void ReportTickTime(double tickSeconds, double intervalSeconds);
 
 // Fewest cells a thread is given before the step splits a frame; smaller frames stay on the
 // calling thread. 0 restores the default. Tests lower it to split even tiny fields.
 void SetStepSplitCells(std::int64_t cells);
+
+// Off, every step computes every cell, as the step did before it skipped calm water: the
+// baseline the benchmarks compare with. On by default.
+void SetStepSkipsCalm(bool on);
 
 // Keeps the step on its portable lanes even where the processor has vector units, so tests can
 // check both.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/field_spans.h"
 #include "engine/ripple_field.h"
 #include "engine/ripple_step_exact.h"
 #include "engine/step_threads.h"
@@ -52,6 +53,8 @@ struct FastFrame {
     int refractLog2 = -1;  // log2 Refract when it is a power of two
     std::int32_t cxR = 0, cyR = 0, cx = 0, cy = 0;
     std::int32_t lastX = 0, lastY = 0, w = 0;
+    const FieldSpan* due = nullptr;  // per row, the columns to compute
+    FieldSpan* live = nullptr;       // per row, written: the columns left non-zero
 };
 
 inline std::uint32_t U(std::int32_t v) {
@@ -76,6 +79,22 @@ inline std::uint32_t RoundQuotient(std::uint32_t n, const Divider& div) {
         return q + ((twiceRest > div.d) | ((twiceRest == div.d) & (q & 1)));
     }
 }
+
+// The columns of one row's newest heights that are not zero, gathered as the row is computed.
+struct LiveColumns {
+    FieldSpan span;
+    // Cells [first, end) of the row were just computed; a block counts as a whole.
+    void Note(const std::int32_t* row, std::int32_t first, std::int32_t end) {
+        std::int32_t any = 0;
+        for (std::int32_t x = first; x < end; ++x) any |= row[x];
+        NoteBlock(any != 0, first, end);
+    }
+    void NoteBlock(bool nonZero, std::int32_t first, std::int32_t end) {
+        if (!nonZero) return;
+        if (span.Empty()) span.first = first;
+        span.end = end;
+    }
+};
 
 // One row's cells [x0, x0 + kLanes): all lanes computed in 32 bits with wrapping, then kept only
 // when every input and the refraction factor lay in the exact range.
@@ -132,10 +151,16 @@ __attribute__((always_inline)) inline void FastRowsBody(const FastFrame& f, std:
     for (std::int64_t y = first; y < end; ++y) {
         const auto row = static_cast<std::int32_t>(y);
         const std::int32_t dy = row - f.cy;
-        std::int32_t x = 0;
-        for (; x + kLanes <= f.w; x += kLanes)
+        const FieldSpan due = f.due[y];
+        LiveColumns live;
+        std::int32_t x = due.first;
+        for (; x + kLanes <= due.end; x += kLanes) {
             if (!FastBlock<Damping, Sample>(f, row, x, dy)) ExactCells(f.base, y, x, x + kLanes);
-        ExactCells(f.base, y, x, f.w);
+            live.Note(f.base.prev + y * f.w, x, x + kLanes);
+        }
+        ExactCells(f.base, y, x, std::max(x, due.end));
+        live.Note(f.base.prev + y * f.w, x, due.end);
+        f.live[y] = live.span;
     }
 }
 
@@ -215,11 +240,11 @@ __attribute__((target("avx2"))) inline __m256i SampleAvx2(__m256i n, const Avx2F
 }
 
 // Cells [i, i + 8) of one row, x0 their first column; false, with nothing written, when an input
-// lies outside the range the lanes are exact for.
+// lies outside the range the lanes are exact for. Tells whether any new height is non-zero.
 template <StepRounding Damping, StepRounding Sample, bool Pow2>
 __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, const StepFrame& f,
                                                           std::ptrdiff_t i, std::int32_t dx0,
-                                                          __m256i dy) {
+                                                          __m256i dy, bool& nonZero) {
     const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(f.w);
     const std::int32_t* c = f.cur + i;
     std::int32_t* p = f.prev + i;
@@ -257,6 +282,7 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
     }
     const __m256i v = _mm256_sign_epi32(t, e);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    nonZero = !_mm256_testz_si256(v, v);
     const __m256i fa = _mm256_sub_epi32(a.twoDisturb, v);
     std::uint32_t* out = f.out + i;
 
@@ -296,13 +322,22 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
         const std::ptrdiff_t row = y * w;
         const char* ahead = reinterpret_cast<const char*>(
             f.bg + std::min<std::int64_t>(y + kPrefetchRows, fast.lastY) * w);
-        std::int32_t x = 0;
-        for (; x + kLanes <= w; x += kLanes) {
+        const FieldSpan due = fast.due[y];
+        LiveColumns live;
+        std::int32_t x = due.first;
+        for (; x + kLanes <= due.end; x += kLanes) {
             _mm_prefetch(ahead + 4 * x, _MM_HINT_T0);
-            if (!FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy))
+            bool nonZero = false;
+            if (FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy, nonZero)) {
+                live.NoteBlock(nonZero, x, x + kLanes);
+            } else {
                 ExactCells(f, y, x, x + kLanes);
+                live.Note(f.prev + row, x, x + kLanes);
+            }
         }
-        ExactCells(f, y, x, w);
+        ExactCells(f, y, x, std::max(x, due.end));
+        live.Note(f.prev + row, x, due.end);
+        fast.live[y] = live.span;
     }
 }
 
@@ -394,14 +429,31 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
     base.variant = variant;
     if (base.w <= 0 || base.h <= 0) return;
 
+    const FieldSpan rows = PlanDueSpans(field, params, variant);
+    if (rows.Empty()) return;
+    const FieldSpan* due = field.DueSpans.data();
+    FieldSpan* live = LiveSpansOf(field, BufferAt(field, field.PrevOff));
+    // The split follows the cells due, not the field's width.
+    const std::int64_t dueWidth =
+        std::max<std::int64_t>(field.Changed.right - field.Changed.left, 1);
+    const std::int64_t top = rows.first;
     FastFrame fast;
     if (MakeFastFrame(base, fast)) {
-        const FastRows rows = PickRows(variant);
-        ForRowBands(base.h, base.w,
-                    [&](std::int64_t first, std::int64_t end) { rows(fast, first, end); });
+        fast.due = due;
+        fast.live = live;
+        const FastRows run = PickRows(variant);
+        ForRowBands(rows.end - top, dueWidth, [&](std::int64_t first, std::int64_t end) {
+            run(fast, top + first, top + end);
+        });
     } else {
-        ForRowBands(base.h, base.w, [&](std::int64_t first, std::int64_t end) {
-            for (std::int64_t y = first; y < end; ++y) ExactCells(base, y, 0, base.w);
+        ForRowBands(rows.end - top, dueWidth, [&](std::int64_t first, std::int64_t end) {
+            for (std::int64_t y = top + first; y < top + end; ++y) {
+                ExactCells(base, y, due[y].first, due[y].end);
+                LiveColumns columns;
+                columns.Note(base.prev + y * base.w, due[y].first, due[y].end);
+                live[y] = columns.span;
+            }
         });
     }
+    RecordLiveRows(field, rows);
 }

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "engine/pool_sizing.h"
 #include "engine/ripple_field.h"
 
 #ifdef __linux__
@@ -31,15 +33,19 @@ constexpr std::int64_t kChunksPerBand = 4;
 // Below this many cells a band costs more to hand over than it saves.
 constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
 
-// Threads a frame uses unless told otherwise. Every pass of a frame is bound by memory, which a
-// few cores fill, and a thread stalled on memory still burns its core. Whole ticks at 3840 x 2160
-// on 15 cores: one thread 13.6 ms, two 6.9 ms for 13.3 ms of CPU, three 5.5 ms for 15.8 ms,
-// fifteen 4.0 ms for 45.5 ms.
-constexpr int kDefaultThreads = 2;
+int MachineThreads() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
-int DefaultThreads() {
-    const int machine = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    return std::min(machine, kDefaultThreads);
+// A size fixed from outside for the life of the program (benchmarks): PLASH_THREADS, when it
+// holds a count above 0; otherwise 0, the automatic size.
+int FixedThreads() {
+    const char* text = std::getenv("PLASH_THREADS");
+    if (text == nullptr) return 0;
+    char* end = nullptr;
+    const long count = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || count <= 0) return 0;
+    return static_cast<int>(std::min<long>(count, 256));
 }
 
 inline void Pause() {
@@ -67,9 +73,17 @@ class BandPool {
     }
 
     void SetThreads(int count) {
-        threads_.store(count <= 0 ? DefaultThreads() : count, std::memory_order_relaxed);
+        threads_.store(count <= 0 ? fixedByEnvironment_ : count, std::memory_order_relaxed);
     }
-    int Threads() const { return threads_.load(std::memory_order_relaxed); }
+    int Threads() const {
+        const int fixed = threads_.load(std::memory_order_relaxed);
+        return fixed > 0 ? fixed : autoThreads_.load(std::memory_order_relaxed);
+    }
+    // From the thread that runs the ticks only.
+    void ReportTick(double tickSeconds, double intervalSeconds) {
+        if (threads_.load(std::memory_order_relaxed) > 0) return;
+        autoThreads_.store(sizing_.Report(tickSeconds, intervalSeconds), std::memory_order_relaxed);
+    }
     void SetSplitCells(std::int64_t cells) {
         splitCells_.store(cells <= 0 ? kDefaultSplitCells : cells, std::memory_order_relaxed);
     }
@@ -216,7 +230,10 @@ class BandPool {
         }
     }
 
-    std::atomic<int> threads_{DefaultThreads()};
+    const int fixedByEnvironment_ = FixedThreads();
+    std::atomic<int> threads_{fixedByEnvironment_};  // 0: sized by the ticks
+    PoolSizing sizing_{MachineThreads()};
+    std::atomic<int> autoThreads_{1};
     std::atomic<std::int64_t> splitCells_{kDefaultSplitCells};
     std::mutex frameMutex_;
     std::vector<std::unique_ptr<Slot>> slots_;
@@ -258,4 +275,7 @@ int StepThreads() {
 }
 void SetStepSplitCells(std::int64_t cells) {
     Pool().SetSplitCells(cells);
+}
+void ReportTickTime(double tickSeconds, double intervalSeconds) {
+    Pool().ReportTick(tickSeconds, intervalSeconds);
 }

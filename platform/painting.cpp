@@ -44,3 +44,12 @@ void RepaintNowOrAfter(QWidget* widget) {
         widget->repaint();
     }
 }
+
+void RepaintNowOrAfter(QWidget* widget, const QRect& rect) {
+    if (widget == nullptr) return;
+    if (InsidePaint()) {
+        widget->update(rect);
+    } else {
+        widget->repaint(rect);
+    }
+}

@@ -150,6 +150,10 @@ PixelSnapshot GetBits() {
 }
 
 void SetBits(const PixelSnapshot& snapshot) {
+    SetBits(snapshot, {0, 0, snapshot.Width(), snapshot.Height()});
+}
+
+void SetBits(const PixelSnapshot& snapshot, const Rect& area) {
     Canvas* canvas = CurrentCanvas();
     const int w = snapshot.Width();
     const int h = snapshot.Height();
@@ -158,11 +162,16 @@ void SetBits(const PixelSnapshot& snapshot) {
     const auto rowsHeld = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(h), snapshot.PixelCount() / w));
     QImage& image = canvas->image;
-    const int cols = std::min(w, image.width());
-    const int rows = std::min(rowsHeld, image.height());
+    const int left = std::max(area.left, 0);
+    const int top = std::max(area.top, 0);
+    const int right = std::min({area.right, w, image.width()});
+    const int bottom = std::min({area.bottom, rowsHeld, image.height()});
+    if (right <= left || bottom <= top) return;
+    const std::ptrdiff_t canvasStride = image.bytesPerLine() / 4;
     // A redraw of the display usually follows, with more work for the same threads.
-    CopyPixels(snapshot.Pixels(), w, reinterpret_cast<std::uint32_t*>(image.bits()),
-               image.bytesPerLine() / 4, cols, rows, kSpareByte, AfterBands::Watch);
+    CopyPixels(snapshot.Pixels() + std::ptrdiff_t{top} * w + left, w,
+               reinterpret_cast<std::uint32_t*>(image.bits()) + top * canvasStride + left,
+               canvasStride, right - left, bottom - top, kSpareByte, AfterBands::Watch);
     CanvasChanged();
 }
 
@@ -184,6 +193,12 @@ void StretchFrom(BitmapHandle bitmap) {
 void Redraw() {
     if (Current().bitmap != nullptr) return;
     if (DisplayWidget* display = CurrentDisplay()) display->ShowCanvas();
+}
+
+void Redraw(const Rect& area) {
+    if (Current().bitmap != nullptr) return;
+    if (DisplayWidget* display = CurrentDisplay())
+        display->ShowCanvas(QRect(area.left, area.top, area.Width(), area.Height()));
 }
 
 CanvasPoint GetDrawingPosition() {

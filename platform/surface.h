@@ -50,10 +50,16 @@ void SetDrawingClip(const Rect& clip);
 PixelSnapshot GetBits();
 // Writes the snapshot's pixels at the top-left, using the size stored in it.
 void SetBits(const PixelSnapshot& snapshot);
+// The same, for the snapshot's pixels inside area only (snapshot coordinates); the rest of the
+// canvas keeps what it held.
+void SetBits(const PixelSnapshot& snapshot, const Rect& area);
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
 // Shows the current display surface's canvas at once; asked inside a paint, right after it.
 void Redraw();
+// The same for the part of the canvas inside area (canvas coordinates): the rest of the
+// display keeps what it shows.
+void Redraw(const Rect& area);
 // Fill style 0 is solid, 1..6 the six hatch patterns, larger values count as 0.
 void ClearSurface(std::int32_t color, int fillStyle);
 void SetColors(std::int32_t foreground, std::int32_t background);

@@ -120,6 +120,7 @@ TEST(DemoStep, RoundsToNearestAndHalvesTowardZero) {
     RippleCompute(1, 0, 0, 0, 0);
     RippleField& f = demo.Field;
     f.Heights[static_cast<std::size_t>(f.CurOff + 4 * 9 + 4)] = 512;
+    MarkFieldDue(f);
     auto at = [&f](int x, int y) {
         return f.Heights[static_cast<std::size_t>(f.PrevOff + y * 9 + x)];
     };

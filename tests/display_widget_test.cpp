@@ -188,6 +188,11 @@ struct ShownCase {
     int canvasW, canvasH;  // 0: the control's size
     int scrollX, scrollY;
     bool qtPaint = false;  // shown by Qt's own paint of the control instead of Redraw
+    // A second frame written and shown only inside this part of the canvas; empty: none.
+    Rect part{};
+    // A label stacked over the control's top-left corner (dialog coordinates 17..57 x 23..43):
+    // Qt's own repaint shows the frame then, not the backing store written directly.
+    bool covered = false;
 };
 
 class DisplayShown : public ::testing::TestWithParam<ShownCase> {
@@ -204,6 +209,7 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
     if (c.split) SetStepSplitCells(1);
     WindowHandle dialog = CreateDialogWindow("shown", 0, 40, 40, 320, 240, nullptr);
     WindowHandle control = AddControl(dialog, ControlKind::Display, 500, "", 0, 17, 23, 181, 97);
+    if (c.covered) AddControl(dialog, ControlKind::Label, 501, "over", 0, 17, 23, 40, 20);
     ShowWindow(dialog, ShowCommand::Normal);
     ProcessPendingMessages();
     AttachSurface(dialog, 500, true);
@@ -223,6 +229,18 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
         display->viewport()->repaint();
     else
         Redraw();
+    // Outside the part the canvas keeps the first frame.
+    if (c.part.Width() > 0) {
+        PixelSnapshot second = frame;
+        for (std::size_t i = 0; i < second.PixelCount(); ++i) second.Pixels()[i] ^= 0x00FFFFFFu;
+        SetBits(second, c.part);
+        Redraw(c.part);
+        for (int y = c.part.top; y < c.part.bottom; ++y)
+            for (int x = c.part.left; x < c.part.right; ++x) {
+                const std::size_t i = std::size_t(y) * canvas.width + x;
+                frame.Pixels()[i] = second.Pixels()[i];
+            }
+    }
 
     QWidget* top = ToWindow(dialog)->widget;
     // Scaled, the window shows the canvas smoothed up, not pixel for pixel.
@@ -239,6 +257,7 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
     int wrong = 0;
     for (int y = 0; y < client.height(); ++y) {
         for (int x = 0; x < client.width(); ++x) {
+            if (c.covered && x < 40 && y < 20) continue;
             const std::size_t i = static_cast<std::size_t>(y + scroll.y()) * canvas.width +
                                   static_cast<std::size_t>(x + scroll.x());
             const std::uint32_t expected = frame.Pixels()[i] | 0xFF000000u;
@@ -254,11 +273,26 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, DisplayShown,
-    ::testing::Values(ShownCase{"one_thread", 1, false, 0, 0, 0, 0},
-                      ShownCase{"rows_over_threads", 4, true, 0, 0, 0, 0},
-                      ShownCase{"scrolled_canvas", 3, true, 400, 300, 37, 51},
-                      ShownCase{"qt_paint", 2, true, 0, 0, 0, 0, true},
-                      ShownCase{"qt_paint_scrolled", 1, false, 300, 260, 11, 29, true}),
+    ::testing::Values(
+        ShownCase{"one_thread", 1, false, 0, 0, 0, 0},
+        ShownCase{"rows_over_threads", 4, true, 0, 0, 0, 0},
+        ShownCase{"scrolled_canvas", 3, true, 400, 300, 37, 51},
+        ShownCase{"qt_paint", 2, true, 0, 0, 0, 0, true},
+        ShownCase{"qt_paint_scrolled", 1, false, 300, 260, 11, 29, true},
+        ShownCase{"part", 2, true, 0, 0, 0, 0, false, {40, 10, 77, 61}},
+        ShownCase{"part_scrolled", 1, false, 400, 300, 37, 51, false, {30, 40, 120, 150}},
+        ShownCase{"part_at_the_edge", 3, true, 0, 0, 0, 0, false, {150, 70, 181, 97}},
+        ShownCase{"part_under_a_sibling", 1, false, 0, 0, 0, 0, false, {10, 5, 90, 60}, true},
+        ShownCase{"part_under_a_sibling_scrolled",
+                  2,
+                  true,
+                  400,
+                  300,
+                  37,
+                  51,
+                  false,
+                  {40, 50, 130, 140},
+                  true}),
     [](const ::testing::TestParamInfo<ShownCase>& shown) { return shown.param.name; });
 
 }  // namespace

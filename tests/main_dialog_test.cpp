@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QRect>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 #include <regex>
 
 #include "platform/accelerators.h"
 #include "platform/picture_files.h"
+#include "platform/qt/qt_window.h"
 #include "system/settings_number.h"
 #include "tests/support/program_run.h"
+#include "tests/support/ripple_reference.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
 
 namespace {
@@ -318,5 +323,94 @@ TEST_F(MainDialogTest, LayoutFollowsTheWindowAndSurvivesMinimising) {
         EXPECT_GT(s.DisplayW, 0);
     });
 }
+
+// What the window shows, tick after tick, against a field of the same picture stepped in full
+// by the plain reference: the ticks that change only part of the display, or nothing, must show
+// what computing every pixel would.
+struct ShownBuild {
+    const char* name;
+    const ViewerBuild* build;
+};
+
+class FrameShown : public ::testing::TestWithParam<ShownBuild> {};
+
+// Display pixels that differ from the reference's frame, in the window as Qt shows it.
+int WrongPixels(const ViewerState& s, const PixelSnapshot& expected) {
+    QWidget* top = ToWindow(s.MainDialog)->widget;
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+    const QPoint at = DisplayOf(s.DisplayControl)->viewport()->mapTo(top, QPoint(0, 0));
+    int wrong = 0;
+    for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x) {
+            const std::uint32_t pixel = expected.Pixels()[std::size_t(y) * expected.Width() + x];
+            wrong += shown.pixel(at.x() + x, at.y() + y) != (pixel | 0xFF000000u);
+        }
+    return wrong;
+}
+
+TEST_P(FrameShown, CalmSpellsDropsAndParameterChangesShowTheFullFrame) {
+    ViewerRun program;
+    ASSERT_TRUE(WritePicture(program.Folder().File("lake.bmp"), 300, 200));
+    program.Run(
+        "[All]\nInterval= 600000\nWidth= 480\nHeight= 360\nShowTrackBars= 0\nFileName=lake.bmp\n",
+        [](ViewerState& s) {
+            if (ToWindow(s.MainDialog)->widget->devicePixelRatioF() != 1.0)
+                GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
+            ProcessPendingMessages();
+            ResizeWindow(s);
+            ASSERT_GT(s.Field.DisplayW, 0);
+            PixelSnapshot bg = s.BgSnapshot;
+            PixelSnapshot out = s.BgSnapshot;
+            RippleField full;
+            full.DisplayW = s.Field.DisplayW;
+            full.DisplayH = s.Field.DisplayH;
+            ResetField(full, bg, out);
+            const auto ticks = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    AnimationTick(s);
+                    ReferenceStep(full, s.Params, s.build->step);
+                }
+                ProcessPendingMessages();
+            };
+            const auto drop = [&](int x, int y) {
+                Splash(s.Field, x, y, 6, 700);
+                ReferenceSplash(full, x, y, 6, 700);
+            };
+            ticks(3);
+            EXPECT_EQ(WrongPixels(s, out), 0) << "calm";
+            drop(s.DisplayW / 3, s.DisplayH / 2);
+            ticks(12);
+            EXPECT_EQ(WrongPixels(s, out), 0) << "a drop";
+            drop(s.DisplayW - 1, 20);  // its ring wraps into the next row's first cells
+            ticks(5);
+            s.Params.Refract = 700;
+            ticks(2);
+            EXPECT_EQ(WrongPixels(s, out), 0) << "refraction changed";
+            s.Params.Disturb = 300;
+            const auto calm = [&full] {
+                return std::all_of(full.Heights.begin(), full.Heights.end(),
+                                   [](std::int32_t h) { return h == 0; });
+            };
+            // Rounding the damping to nearest keeps heights of 1 alive: the compact build's
+            // water never calms again once stirred, so it is not waited for.
+            const bool calms = s.build->step.damping == StepRounding::Truncate;
+            for (int i = 0; i < (calms ? 300 : 30) && !calm(); ++i) ticks(1);
+            ticks(3);
+            if (calms) {
+                EXPECT_TRUE(calm());
+            }
+            if (calm()) {
+                EXPECT_TRUE(s.Field.Changed.Empty());
+            }
+            EXPECT_EQ(WrongPixels(s, out), 0) << "calm again";
+            EXPECT_EQ(s.OutSnapshot.words, out.words);
+        },
+        *GetParam().build);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, FrameShown,
+                         ::testing::Values(ShownBuild{"main", &kMainBuild},
+                                           ShownBuild{"lite", &kLiteBuild}),
+                         [](const auto& shown) { return std::string(shown.param.name); });
 
 }  // namespace

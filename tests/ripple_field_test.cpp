@@ -11,60 +11,12 @@
 
 #include "engine/ripple_field.h"
 #include "tests/support/ripple_reference.h"
+#include "tests/support/water.h"
 
 namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-// A field of w x h cells over a background whose pixel i holds i, so that every output pixel
-// names the position it sampled.
-struct Water {
-    PixelSnapshot bg;
-    PixelSnapshot out;
-    RippleField field;
-
-    Water(int w, int h) {
-        bg = PixelSnapshot::Make(w, h);
-        out = PixelSnapshot::Make(w, h);
-        for (std::size_t i = 0; i < bg.PixelCount(); ++i)
-            bg.Pixels()[i] = static_cast<std::uint32_t>(i);
-        field.DisplayW = w;
-        field.DisplayH = h;
-        ResetField(field, bg, out);
-    }
-    int W() const { return field.DisplayW; }
-    int H() const { return field.DisplayH; }
-    // Newest generation, as readers outside the engine see it between frames.
-    std::int32_t Newest(int x, int y) const {
-        return field.Heights[field.PrevOff + std::ptrdiff_t{y} * W() + x];
-    }
-    std::int32_t Pending(int x, int y) const {
-        return field.Heights[field.CurOff + std::ptrdiff_t{y} * W() + x];
-    }
-    // Pixels follow the two header words of a snapshot.
-    std::uint32_t Out(int x, int y) const { return out.words[2 + std::size_t(y) * W() + x]; }
-    std::uint32_t Bg(std::int64_t x, std::int64_t y) const {
-        return bg.words[2 + std::size_t(y) * W() + std::size_t(x)];
-    }
-    void Step(const RippleParams& params, StepVariant variant = kViewerStep) {
-        StepField(field, params, variant);
-    }
-    int NonZeroNewest() const {
-        int n = 0;
-        for (int y = 0; y < H(); ++y)
-            for (int x = 0; x < W(); ++x) n += Newest(x, y) != 0;
-        return n;
-    }
-    bool GuardRowsZero() const {
-        const std::ptrdiff_t w = W();
-        const std::ptrdiff_t h = H();
-        for (std::ptrdiff_t start : {std::ptrdiff_t{0}, (h + 1) * w, (h + 2) * w, (2 * h + 3) * w})
-            for (std::ptrdiff_t i = 0; i < w; ++i)
-                if (field.Heights[start + i] != 0) return false;
-        return true;
-    }
-};
 
 RippleParams Params(std::int32_t decay, std::int32_t disturb, std::int32_t refract) {
     RippleParams p;
@@ -72,11 +24,6 @@ RippleParams Params(std::int32_t decay, std::int32_t disturb, std::int32_t refra
     p.Disturb = disturb;
     p.Refract = refract;
     return p;
-}
-
-const char* VariantName(StepVariant v) {
-    if (v.sum32) return "demo";
-    return v.damping == StepRounding::Truncate ? "viewer" : "lite";
 }
 
 // --- Splash -------------------------------------------------------------------------------------
@@ -271,6 +218,7 @@ TEST(RippleFieldTest, DemoSumWrapsIn32Bits) {
         Water water(3, 1);
         water.field.Heights[water.field.PrevOff + 0] = kMax;
         water.field.Heights[water.field.PrevOff + 2] = kMax;
+        MarkFieldDue(water.field);
         water.Step(Params(1, 512, 1024), variant);
         EXPECT_EQ(water.Newest(1, 0), variant.sum32 ? -1 : 2125791893) << VariantName(variant);
     }
@@ -462,11 +410,7 @@ struct PropertyCase {
 
 class StepMatchesReferenceTest : public ::testing::TestWithParam<PropertyCase> {
   protected:
-    void TearDown() override {
-        SetStepThreads(0);
-        SetStepSplitCells(0);
-        SetStepPortable(false);
-    }
+    void TearDown() override { RestoreStepSettings(); }
 };
 
 TEST_P(StepMatchesReferenceTest, BitIdenticalEveryFrame) {

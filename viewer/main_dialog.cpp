@@ -148,20 +148,36 @@ void AnimationTick(ViewerState& state) {
     RecordShownFrame(state);
     if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();
+    if (state.TimerFrequency > 0) {
+        // The step's pool takes more threads only while ticks crowd their interval.
+        ReportTickTime(static_cast<double>(state.TickEnd - state.TickStart) /
+                           static_cast<double>(state.TimerFrequency),
+                       state.Params.Interval / 1000.0);
+    }
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
 }
 
 void ShowFrame(ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
-    SetBits(state.OutSnapshot);
-    Redraw();
+    if (state.MapShown != 0 || state.OutlineShown) {
+        // The outline lies over pixels that may not have changed: the whole frame wipes it.
+        SetBits(state.OutSnapshot);
+        Redraw();
+        state.OutlineShown = false;
+    } else if (const CellRect& c = state.Field.Changed; !c.Empty()) {
+        // Only what the last step may have changed reaches the canvas and the screen.
+        const Rect changed{c.left, c.top, c.right, c.bottom};
+        SetBits(state.OutSnapshot, changed);
+        Redraw(changed);
+    }
     if (state.MapShown != 0) {
         // On the display only: the next frame's pixels wipe it before it is drawn again.
         const double x = state.MapX;
         const double y = state.MapY;
         DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
         Redraw();
+        state.OutlineShown = true;
     }
 }
 

@@ -92,6 +92,8 @@ struct ViewerState {
     RippleField Field;
     PixelSnapshot BgSnapshot;
     PixelSnapshot OutSnapshot;
+    // The map's outline was drawn over the display's canvas by the last frame.
+    bool OutlineShown = false;
 };
 
 // The program's one state record; tests start from a fresh one.

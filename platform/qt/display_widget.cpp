@@ -76,6 +76,20 @@ bool CoveredBySibling(const QWidget* widget, const QRect& area) {
     return false;
 }
 
+// The rectangle widened to whole tiles of kTile pixels a side.
+QRect TilesAround(const QRect& r) {
+    constexpr int kTile = 32;
+    if (r.isEmpty()) return {};
+    const auto down = [](int v) {
+        return v >= 0 ? v / kTile * kTile : -((-v + kTile - 1) / kTile) * kTile;
+    };
+    const int left = down(r.left());
+    const int top = down(r.top());
+    const int right = down(r.left() + r.width() - 1) + kTile;
+    const int bottom = down(r.top() + r.height() - 1) + kTile;
+    return {left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 QColor ColorOf(std::int32_t bgr) {
@@ -196,14 +210,21 @@ void DisplayWidget::SetCanvasSize(int w, int h) {
 
 void DisplayWidget::ShowCanvas() {
     // Inside a paint the backing store is Qt's: the repaint comes right after it instead.
-    if (InsidePaint() || !ShowInBackingStore()) RepaintNowOrAfter(viewport());
+    if (InsidePaint() || !ShowInBackingStore(canvas_.image.rect())) RepaintNowOrAfter(viewport());
+}
+
+void DisplayWidget::ShowCanvas(const QRect& part) {
+    if (!InsidePaint() && ShowInBackingStore(part)) return;
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRect shown = part.translated(-scroll) & viewport()->rect();
+    if (!shown.isEmpty()) RepaintNowOrAfter(viewport(), shown);
 }
 
 // The canvas written straight into the window's backing store and that area handed to the
 // window system, without a paint event: a repaint would also paint whatever else waits for
 // painting in the window. False, with nothing shown, where this cannot be done exactly as a
 // repaint would.
-bool DisplayWidget::ShowInBackingStore() {
+bool DisplayWidget::ShowInBackingStore(const QRect& part) {
     // First, since fitting may show or hide a scroll bar, which moves the viewport.
     FitCanvas();
     QWidget* view = viewport();
@@ -228,6 +249,7 @@ bool DisplayWidget::ShowInBackingStore() {
     }
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (!QRect(at - scroll, canvas_.image.size()).contains(area)) return false;
+    area &= TilesAround(part.translated(at - scroll));
     if (area.isEmpty()) return true;
     if (area != shownRect_) {
         shownRect_ = area;

@@ -2,6 +2,8 @@
 // one re-enters Qt's backing store while it draws, which Qt does not survive.
 #pragma once
 
+#include <QRect>
+
 class QEvent;
 class QWidget;
 
@@ -22,3 +24,5 @@ bool InsidePaint();
 // Paints the widget at once; inside a paint, asks for an update that the loop delivers
 // right after it.
 void RepaintNowOrAfter(QWidget* widget);
+// The same for the part of the widget inside rect (widget coordinates).
+void RepaintNowOrAfter(QWidget* widget, const QRect& rect);

@@ -102,6 +102,8 @@ class DisplayWidget : public QAbstractScrollArea {
     void SetCanvasSize(int w, int h);
     // Repaints the whole client area from the canvas at once.
     void ShowCanvas();
+    // Repaints the part of the client area that shows this part of the canvas.
+    void ShowCanvas(const QRect& part);
     // The part of the canvas the control shows at its present scroll position.
     QRect View();
 
@@ -122,7 +124,7 @@ class DisplayWidget : public QAbstractScrollArea {
     Layout ComputeLayout() const;
     void FitCanvas();
     bool SendMouse(QEvent* event);
-    bool ShowInBackingStore();
+    bool ShowInBackingStore(const QRect& part);
     // Copies the canvas under rect (viewport coordinates) into the image, whose pixel at
     // origin is the viewport's top-left; what lies beyond the canvas is left to the caller.
     void CopyCanvasTo(QImage& target, QPoint origin, const QRect& rect, AfterBands after);
@@ -130,6 +132,8 @@ class DisplayWidget : public QAbstractScrollArea {
     Canvas canvas_;
     QSize asked_;  // canvas size asked for by SetCanvasSize; 0 follows the client size
     // Where ShowCanvas last wrote into the window, kept so an unchanged place costs nothing.
+    // A part is widened to whole tiles of the window for that, so a growing ring changes it
+    // seldom.
     QRect shownRect_;
     QRegion shownRegion_;
     // The control size and request the canvas was last fitted to: drawing calls fit it often.

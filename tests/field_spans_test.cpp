@@ -1,0 +1,152 @@
+// The step's skipping of calm water: bursts of splashes, calm spells, parameter changes and
+// direct writes, checked frame by frame against the plain reference that computes every cell,
+// and the area a single drop costs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "engine/ripple_field.h"
+#include "tests/support/ripple_reference.h"
+#include "tests/support/water.h"
+
+namespace {
+
+struct SpellCase {
+    int w, h;
+    int threads;
+    bool portable = false;
+    // Rows or columns of one cell slosh for hundreds of frames; only wider water calms in a spell.
+    bool calms = true;
+};
+
+class CalmSpellTest : public ::testing::TestWithParam<SpellCase> {
+  protected:
+    void TearDown() override { RestoreStepSettings(); }
+};
+
+// Splashes come in bursts, many on the edges where the flat array wraps from one row into the
+// next; between bursts the water is left alone until it calms. Meanwhile the parameters change,
+// and now and then a cell or a background pixel is written directly.
+TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
+    const SpellCase c = GetParam();
+    SetStepThreads(c.threads);
+    SetStepPortable(c.portable);
+    SetStepSplitCells(1);
+    for (StepVariant variant : {kViewerStep, kLiteStep, kDemoStep}) {
+        std::mt19937 rng(static_cast<unsigned>(c.w * 31 + c.h * 17 + c.threads));
+        Water fast(c.w, c.h);
+        Water ref(c.w, c.h);
+        for (std::uint32_t i = 0; i < fast.bg.PixelCount(); ++i)
+            fast.bg.Pixels()[i] = ref.bg.Pixels()[i] = static_cast<std::uint32_t>(rng());
+        RippleParams params;
+        int calmSteps = 0;
+        bool lastStepCalm = false;
+        for (int frame = 0; frame < 600; ++frame) {
+            const bool burst = frame % 150 < 12;
+            bool drawnAgain = false;
+            if (burst) {
+                for (auto n = rng() % 3; n > 0; --n) {
+                    const bool edge = rng() % 2 == 0;
+                    const auto x = static_cast<std::int32_t>(edge ? (rng() % 2 == 0 ? c.w - 1 : 0)
+                                                                  : rng() % (c.w + 4) - 2);
+                    const auto y = static_cast<std::int32_t>(rng() % (c.h + 4)) - 2;
+                    const auto r = static_cast<std::int32_t>(rng() % 3);
+                    const auto amount = static_cast<std::int32_t>(rng() % 2001) - 1000;
+                    Splash(fast.field, x, y, r, amount);
+                    ReferenceSplash(ref.field, x, y, r, amount);
+                }
+            }
+            switch (rng() % 16) {
+                case 0:
+                    params.Disturb = static_cast<std::int32_t>(rng() % 1025);
+                    drawnAgain = true;
+                    break;
+                case 1:
+                    params.Refract = static_cast<std::int32_t>(rng() % 2049);
+                    drawnAgain = true;
+                    break;
+                case 2:
+                    params.Decay = static_cast<std::int32_t>(50 + rng() % 46);
+                    break;
+                case 3: {
+                    // Written past the engine, then announced.
+                    const auto cell = static_cast<std::size_t>(rng() % (c.w * c.h));
+                    const auto v = static_cast<std::int32_t>(rng() % 65) - 32;
+                    fast.field.Heights[fast.field.CurOff + cell] = v;
+                    ref.field.Heights[ref.field.CurOff + cell] = v;
+                    fast.bg.Pixels()[cell] = ref.bg.Pixels()[cell] =
+                        static_cast<std::uint32_t>(rng());
+                    MarkFieldDue(fast.field);
+                    drawnAgain = true;
+                    break;
+                }
+                default:
+                    break;
+            }
+            const bool wasCalm = fast.Calm();
+            StepField(fast.field, params, variant);
+            ReferenceStep(ref.field, params, variant);
+            ASSERT_EQ(fast.field.Heights, ref.field.Heights)
+                << VariantName(variant) << " frame " << frame;
+            ASSERT_EQ(fast.out.words, ref.out.words) << VariantName(variant) << " frame " << frame;
+            // Calm water stepped twice with nothing new drawn: no cell is computed.
+            if (wasCalm && lastStepCalm && !burst && !drawnAgain) {
+                EXPECT_TRUE(fast.field.Changed.Empty())
+                    << VariantName(variant) << " frame " << frame;
+                ++calmSteps;
+            }
+            lastStepCalm = wasCalm && !drawnAgain;
+        }
+        // The viewer's truncating damping calms the water within a spell.
+        if (c.calms && variant.damping == StepRounding::Truncate) {
+            EXPECT_GT(calmSteps, 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CalmSpellTest,
+                         ::testing::Values(SpellCase{1, 1, 1}, SpellCase{1, 7, 2, false, false},
+                                           SpellCase{9, 1, 1, false, false}, SpellCase{8, 8, 3},
+                                           SpellCase{17, 9, 1}, SpellCase{17, 9, 2},
+                                           SpellCase{40, 23, 7}, SpellCase{64, 48, 0},
+                                           SpellCase{101, 37, 2}, SpellCase{17, 9, 1, true},
+                                           SpellCase{101, 37, 2, true}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.w) + "x" +
+                                    std::to_string(test.param.h) + "_threads" +
+                                    std::to_string(test.param.threads) +
+                                    (test.param.portable ? "_portable" : "");
+                         });
+
+// A single drop on calm water: each step computes only the square its rings can have reached,
+// and once they have died away, nothing at all.
+TEST(DropCostTest, OneDropCostsTheSquareItsRingsReach) {
+    Water water(400, 300);
+    StepField(water.field, kDefaultRippleParams, kViewerStep);  // the first step draws it all
+    EXPECT_EQ(water.field.Changed.right, 400);
+    StepField(water.field, kDefaultRippleParams, kViewerStep);
+    EXPECT_TRUE(water.field.Changed.Empty());
+
+    constexpr int kX = 200, kY = 150, kRadius = 3;
+    Splash(water.field, kX, kY, kRadius, 512);
+    int step = 1;
+    for (; step <= 400 && !water.Calm(); ++step) {
+        StepField(water.field, kDefaultRippleParams, kViewerStep);
+        const CellRect& c = water.field.Changed;
+        const int reach = kRadius + step;
+        ASSERT_FALSE(c.Empty()) << "step " << step;
+        EXPECT_GE(c.left, kX - reach) << "step " << step;
+        EXPECT_LE(c.right, kX + reach + 1) << "step " << step;
+        EXPECT_GE(c.top, kY - reach) << "step " << step;
+        EXPECT_LE(c.bottom, kY + reach + 1) << "step " << step;
+    }
+    ASSERT_TRUE(water.Calm()) << "still rippling after " << step << " steps";
+    StepField(water.field, kDefaultRippleParams, kViewerStep);  // draws the last calm pixels
+    StepField(water.field, kDefaultRippleParams, kViewerStep);
+    EXPECT_TRUE(water.field.Changed.Empty());
+}
+
+}  // namespace
