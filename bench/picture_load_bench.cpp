@@ -15,6 +15,7 @@
 
 #include "platform/decoder_child.h"
 #include "platform/picture_files.h"
+#include "platform/warm_decoder.h"
 #include "tests/support/peak_memory.h"
 
 namespace {
@@ -83,15 +84,22 @@ BENCHMARK(BM_LoadPhoto48M)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One load as the viewer does it, and the viewer reading the picture once (as its layout does
 // when it scales it), so pages the decoder filled are counted where they are first touched.
-// picture: the index in kSideBySide; child: 1 in the decoder program, 0 in this process.
+// picture: the index in kSideBySide; child: 0 in this process, 1 in the decoder program as
+// from the second picture on (a decoder waiting, the last picture's block kept), 2 in the
+// decoder program as for the first picture (neither).
 void BM_LoadSideBySide(benchmark::State& state) {
     const BenchPicture& picture = kSideBySide[state.range(0)];
     const bool inChild = state.range(1) != 0;
+    const bool first = state.range(1) == 2;
     const std::string path = MakePhoto(picture);
     DecoderSteps total;
     std::chrono::nanoseconds loading{0};
     std::chrono::nanoseconds reading{0};
     for (auto _ : state) {
+        if (first) {
+            StopWarmDecoder();
+            DropSpareBlock();
+        }
         const auto start = std::chrono::steady_clock::now();
         BitmapHandle bitmap =
             inChild ? LoadPictureFile(path) : LoadPictureFileHere(path, PictureKinds::All);
@@ -110,6 +118,8 @@ void BM_LoadSideBySide(benchmark::State& state) {
         total.start += s.start;
         total.readers += s.readers;
         total.sandbox += s.sandbox;
+        total.handover += s.handover;
+        total.next += s.next;
         total.read += s.read;
         total.decode += s.decode;
         total.exit += s.exit;
@@ -121,18 +131,20 @@ void BM_LoadSideBySide(benchmark::State& state) {
     state.counters["load_ms"] = static_cast<double>(loading.count()) / perLoad;
     state.counters["read_picture_ms"] = static_cast<double>(reading.count()) / perLoad;
     if (!inChild) return;
-    // Each step of the decoder's load in milliseconds a load.
+    // Each step of the decoder's load in milliseconds a load; spawn to sandbox were done ahead.
     state.counters["spawn_ms"] = static_cast<double>(total.spawn) / perLoad;
     state.counters["start_ms"] = static_cast<double>(total.start) / perLoad;
     state.counters["readers_ms"] = static_cast<double>(total.readers) / perLoad;
     state.counters["sandbox_ms"] = static_cast<double>(total.sandbox) / perLoad;
+    state.counters["handover_ms"] = static_cast<double>(total.handover) / perLoad;
+    state.counters["next_ms"] = static_cast<double>(total.next) / perLoad;
     state.counters["read_ms"] = static_cast<double>(total.read) / perLoad;
     state.counters["decode_ms"] = static_cast<double>(total.decode) / perLoad;
     state.counters["exit_ms"] = static_cast<double>(total.exit) / perLoad;
     state.counters["map_ms"] = static_cast<double>(total.map) / perLoad;
 }
 BENCHMARK(BM_LoadSideBySide)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->ArgNames({"picture", "child"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)

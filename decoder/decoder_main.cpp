@@ -1,8 +1,9 @@
 // The picture decoder: a short-lived program the viewer starts for every picture. It is given
-// the opened picture file and an empty canvas block, puts its sandbox in place, and only then
-// reads the file, sizes the block and decodes into it. A fault in a decoding library ends this
-// program, never the viewer.
+// the opened picture file and a canvas block (perhaps holding an earlier picture), puts its sandbox
+// in place, and only then reads the file, sizes the block and decodes into it. A fault in a
+// decoding library ends this program, never the viewer.
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QImageReader>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -54,6 +56,25 @@ void LoadReaders() {
     }
 }
 
+// Waits for the one message of the viewer that brings the picture file and the canvas block,
+// which become descriptors 3 and 4: the lowest free ones, and the only ones the sandbox allows.
+bool ReceiveFiles() {
+    int files[DecoderFilesMessage::kFiles] = {-1, -1};
+    DecoderFilesMessage message;
+    ssize_t got = -1;
+    do {
+        got = ::recvmsg(kDecoderSocketFd, &message.header, 0);
+    } while (got < 0 && errno == EINTR);
+    const cmsghdr* rights = got == 1 ? CMSG_FIRSTHDR(&message.header) : nullptr;
+    if (rights == nullptr || (message.header.msg_flags & MSG_CTRUNC) != 0 ||
+        rights->cmsg_level != SOL_SOCKET || rights->cmsg_type != SCM_RIGHTS ||
+        rights->cmsg_len != CMSG_LEN(sizeof files)) {
+        return false;
+    }
+    std::memcpy(files, CMSG_DATA(rights), sizeof files);
+    return files[0] == kDecoderPictureFd && files[1] == kDecoderCanvasFd;
+}
+
 // Decoding libraries warn about odd files; the viewer says all there is to say.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -65,9 +86,9 @@ int main(int argc, char** argv) {
     if (which != kDecoderAllPictures && which != kDecoderBitmapsOnly) return kDecoderBadArguments;
     const PictureKinds kinds =
         which == kDecoderAllPictures ? PictureKinds::All : PictureKinds::BitmapsOnly;
-    // Whatever the starting program left open goes; the decoder keeps its three descriptors
-    // and standard input and error.
-    ::close_range(kDecoderFirstStrayFd, ~0u, 0);
+    // Whatever the starting program left open goes; the decoder keeps its socket, its report
+    // pipe and standard error.
+    ::close_range(kDecoderPictureFd, ~0u, 0);
     std::string steps = std::to_string(Now());
     qInstallMessageHandler(QuietMessages);
     LoadReaders();
@@ -79,6 +100,8 @@ int main(int argc, char** argv) {
     if (!EnterDecoderSandbox(fileBound + largest + kMemoryMargin, kCpuSeconds)) {
         return kDecoderNoSandbox;
     }
+    steps += " " + std::to_string(Now());
+    if (!ReceiveFiles()) return kDecoderNoFiles;
     steps += " " + std::to_string(Now());
     try {
         PictureBytes bytes;
@@ -98,8 +121,10 @@ int main(int argc, char** argv) {
                 ::ftruncate(kDecoderCanvasFd, static_cast<off_t>(blockBytes)) != 0) {
                 return nullptr;
             }
-            void* at = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_SHARED,
-                              kDecoderCanvasFd, 0);
+            // In one call rather than a fault for every page: the viewer's block from its
+            // last picture already has its pages.
+            void* at = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE,
+                              MAP_SHARED | MAP_POPULATE, kDecoderCanvasFd, 0);
             if (at == MAP_FAILED) {
                 outOfMemory = true;
                 return nullptr;
@@ -117,7 +142,6 @@ int main(int argc, char** argv) {
                    std::to_string(static_cast<int>(size.problem)));
             return kDecoderNoPicture;
         }
-        // The viewer can seal the block only once no writable mapping of it is left.
         ::munmap(filled, static_cast<std::size_t>(4) * size.width * size.height);
         steps += " " + std::to_string(Now());
         return Report(std::string(kDecoderDoneLine) + " " + steps) ? kDecoderDecoded

@@ -1,6 +1,6 @@
 // Limits and the system call filter of the picture decoder, with libseccomp. Everything the
-// decoder needs from outside is open before the filter goes in: the picture and the canvas
-// block as descriptors, the libraries and image readers loaded.
+// decoder needs from outside is in place before the filter goes in: the libraries and image
+// readers loaded, the socket its picture and canvas block come over.
 #include "decoder/decoder_sandbox.h"
 
 #include <fcntl.h>
@@ -97,6 +97,8 @@ bool InstallFilter() {
         allow(SCMP_SYS(write), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
         allow(SCMP_SYS(writev), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});
     }
+    // The one message that brings its files, on its socket alone.
+    allow(SCMP_SYS(recvmsg), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(kDecoderSocketFd))});
     allow(SCMP_SYS(ftruncate), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(kDecoderCanvasFd))});
     // Memory, never executable: no code can be brought in.
     allow(SCMP_SYS(mmap), {Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});

@@ -6,8 +6,9 @@
 
 // Limits processor time, file size, open files and address space (to what the process maps
 // now plus `bytes`), forbids gaining privileges, and installs the filter: reading and seeking,
-// writing to standard output and error, sizing the canvas block, mapping memory without
-// execution, lowering its own limits and ending. False when any of it failed.
+// receiving its files on its socket, writing to standard output and error, sizing the canvas
+// block, mapping memory without execution, lowering its own limits and ending. False when any of it
+// failed.
 bool EnterDecoderSandbox(std::int64_t bytes, int cpuSeconds);
 // Lowers the address space limit to what the process mapped on entry plus `bytes`.
 bool LowerDecoderMemory(std::int64_t bytes);

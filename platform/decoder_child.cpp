@@ -1,15 +1,15 @@
-// The viewer's side of the decoder: posix_spawn (never fork of a program with threads), the
-// descriptors handed over by number, a report pipe read against a deadline, the process
-// watched through a pidfd, and the filled block sealed before it is mapped.
+// The viewer's side of the decoder: the one started ahead is handed its files, its report pipe
+// read against a deadline, the process watched through a pidfd, and the filled block mapped only
+// once the decoder is reaped. A fresh shared block costs a page fault for every page, more than the
+// decode's other steps together, so the block a picture let go of is kept, pages and mapping, for
+// the next one.
 #include "platform/decoder_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,10 +18,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <string>
 
 #include "platform/decoder_protocol.h"
+#include "platform/warm_decoder.h"
 #include "system/files.h"
 
 namespace {
@@ -31,32 +33,6 @@ constexpr char kDecoderName[] = "plash-decoder";
 std::string& ChosenProgram() {
     static std::string program;
     return program;
-}
-
-// A descriptor that closes itself.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Reset(); }
-    int Get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
-
-// Descriptors the decoder gets by number are moved above those numbers first: a dup2 onto
-// the same number would keep its close-on-exec flag.
-int AboveDecoderFds(int fd) {
-    if (fd < 0 || fd >= kDecoderFirstStrayFd) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kDecoderFirstStrayFd);
-    ::close(fd);
-    return moved;
 }
 
 std::string SignalText(int signal) {
@@ -76,37 +52,6 @@ std::int64_t MillisecondsLeft(std::chrono::steady_clock::time_point end) {
     return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                          end - std::chrono::steady_clock::now())
                                          .count());
-}
-
-pid_t Spawn(const std::string& program, PictureKinds kinds, int picture, int canvas, int report) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    // Decoding libraries complain about odd files; the viewer says what there is to say.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, report, kDecoderReportFd);
-    posix_spawn_file_actions_adddup2(&actions, picture, kDecoderPictureFd);
-    posix_spawn_file_actions_adddup2(&actions, canvas, kDecoderCanvasFd);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The decoder starts with every signal at its default and none blocked, whatever the
-    // viewer set for itself.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string which = kinds == PictureKinds::All ? kDecoderAllPictures : kDecoderBitmapsOnly;
-    std::string name = program;
-    char* const argv[] = {name.data(), which.data(), nullptr};
-    char* const envp[] = {nullptr};  // nothing of the viewer's environment steers it
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp) != 0) pid = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 // What the decoder reported, line by line.
@@ -144,36 +89,91 @@ std::int64_t Nanoseconds(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-struct MappedBlock {
+// The block of the picture let go last, with its read-only mapping here. Pictures may be let
+// go of on any thread.
+struct SpareBlock {
+    std::mutex lock;
+    int fd = -1;
     void* pixels = nullptr;
     std::size_t bytes = 0;
-    std::chrono::steady_clock::time_point at{};  // when it was mapped
 };
 
-// The block must hold exactly the reported picture; sealed, nothing changes it any more.
-MappedBlock MapBlock(int canvas, std::int64_t w, std::int64_t h) {
+SpareBlock& Spare() {
+    static SpareBlock spare;
+    return spare;
+}
+
+// The kept block, or a new one; its mapping comes along.
+DecodedBlock TakeBlock() {
+    SpareBlock& spare = Spare();
+    {
+        const std::lock_guard<std::mutex> held(spare.lock);
+        if (spare.fd >= 0) {
+            DecodedBlock taken{static_cast<const std::uint32_t*>(spare.pixels), spare.bytes, 0, 0,
+                               spare.fd};
+            spare.fd = -1;
+            spare.pixels = nullptr;
+            spare.bytes = 0;
+            return taken;
+        }
+    }
+    DecodedBlock fresh;
+    fresh.block = ::memfd_create("plash-canvas", MFD_CLOEXEC);
+    return fresh;
+}
+
+void CloseBlock(const DecodedBlock& block) {
+    if (block.pixels != nullptr) {
+        ::munmap(const_cast<std::uint32_t*>(block.pixels), block.bytes);
+    }
+    if (block.block >= 0) ::close(block.block);
+}
+
+// The block must hold exactly the reported picture. The decoder that wrote it is reaped, so no
+// other process can change it any more. The kept mapping serves when its length still fits;
+// else the block is mapped at once, in one call rather than a page fault for every page when
+// the picture is first drawn. Read only: whoever changes the picture (gray) changes a copy.
+bool MapBlock(DecodedBlock& block, std::int64_t w, std::int64_t h) {
     if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
         w * h > kMaxPicturePixels) {
-        return {};
+        return false;
     }
     const auto bytes = static_cast<std::size_t>(4 * w * h);
-    struct stat block {};
-    if (::fcntl(canvas, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
-            0 ||
-        ::fstat(canvas, &block) != 0 || static_cast<std::size_t>(block.st_size) != bytes) {
-        return {};
+    struct stat info {};
+    if (::fstat(block.block, &info) != 0 || static_cast<std::size_t>(info.st_size) != bytes) {
+        return false;
     }
-    // Read only and mapped at once, in one call rather than a page fault for every page when
-    // the picture is first drawn; whoever changes the picture (gray) changes a copy.
-    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, canvas, 0);
-    if (at == MAP_FAILED) return {};
-    return {at, bytes, std::chrono::steady_clock::now()};
+    if (block.pixels != nullptr && block.bytes == bytes) return true;
+    if (block.pixels != nullptr) ::munmap(const_cast<std::uint32_t*>(block.pixels), block.bytes);
+    block.pixels = nullptr;
+    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, block.block, 0);
+    if (at == MAP_FAILED) return false;
+    block.pixels = static_cast<const std::uint32_t*>(at);
+    block.bytes = bytes;
+    return true;
 }
 
 }  // namespace
 
 const DecoderSteps& LastDecoderSteps() {
     return LastSteps();
+}
+
+void ReleaseDecodedBlock(const DecodedBlock& decoded) {
+    SpareBlock& spare = Spare();
+    DecodedBlock older;
+    {
+        const std::lock_guard<std::mutex> held(spare.lock);
+        older = {static_cast<const std::uint32_t*>(spare.pixels), spare.bytes, 0, 0, spare.fd};
+        spare.fd = decoded.block;
+        spare.pixels = const_cast<std::uint32_t*>(decoded.pixels);
+        spare.bytes = decoded.bytes;
+    }
+    CloseBlock(older);
+}
+
+void DropSpareBlock() {
+    ReleaseDecodedBlock({});
 }
 
 void UseDecoderProgram(const std::string& program) {
@@ -201,36 +201,46 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
         problem = why;
         return DecodedBlock{};
     };
-    Fd picture(AboveDecoderFds(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+    Fd picture(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (picture.Get() < 0) return fail(errno == ENOENT ? "no such file" : ::strerror(errno));
     struct stat info {};
     if (::fstat(picture.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("no such file");
     if (info.st_size > kMaxPictureFileBytes) return fail("the file is too large");
     if (info.st_size <= 0) return fail(PictureProblemText(PictureProblem::NotAPicture));
-    Fd canvas(AboveDecoderFds(::memfd_create("plash-canvas", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
-    int pipeFds[2];
-    if (canvas.Get() < 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(::strerror(errno));
-    Fd reading(AboveDecoderFds(pipeFds[0]));
-    Fd writing(AboveDecoderFds(pipeFds[1]));
+    DecodedBlock canvas = TakeBlock();
+    // Whatever happens to the decoder, the block is closed unless it becomes the picture.
+    struct Closing {
+        DecodedBlock& block;
+        ~Closing() { CloseBlock(block); }
+    } closing{canvas};
+    if (canvas.block < 0) return fail(::strerror(errno));
     const std::string program = DecoderProgram();
-    const auto spawning = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn(program, kinds, picture.Get(), canvas.Get(), writing.Get());
-    picture.Reset();
-    writing.Reset();
-    if (pid < 0) {
-        return fail("its decoder could not be started from " + program);
+    // The decoder started ahead, or, when it died while it waited, one started now.
+    DecoderProcess decoder;
+    bool handed = false;
+    for (int attempt = 0; attempt < 2 && !handed; ++attempt) {
+        if (!TakeDecoder(program, kinds, decoder)) {
+            return fail("its decoder could not be started from " + program);
+        }
+        handed = HandFiles(decoder, picture.Get(), canvas.block);
+        if (!handed) EndDecoder(decoder);
     }
-    Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!handed) return fail("its decoder could not be started from " + program);
+    picture.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    // The next picture's decoder starts while this one decodes.
+    StartWarmDecoder(program, kinds);
+    const auto nextStarted = std::chrono::steady_clock::now();
+    const pid_t pid = decoder.pid;
+    Fd& reading = decoder.report;
+    const Fd& process = decoder.process;
 
     // Read the report until the decoder ends; its deadline grows with the size it reports.
-    const auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::milliseconds(DecoderMilliseconds(0));
     Report report;
     bool ended = false;
     bool timedOut = false;
     int status = 0;
-    MappedBlock mapped;
-    std::chrono::steady_clock::time_point doneAt{};
     while (!ended) {
         pollfd watched[2] = {{reading.Get(), POLLIN, 0}, {process.Get(), POLLIN, 0}};
         // Without a pidfd (older kernels), the end is looked for every few milliseconds.
@@ -249,12 +259,6 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
                 if (report.width != before) {
                     end = start + std::chrono::milliseconds(DecoderMilliseconds(
                                       std::int64_t{report.width} * std::max(report.height, 0)));
-                }
-                // The decoder has let go of the block: it is mapped here while the decoder
-                // ends, and kept only if it ends well.
-                if (report.done && mapped.pixels == nullptr) {
-                    doneAt = std::chrono::steady_clock::now();
-                    mapped = MapBlock(canvas.Get(), report.width, report.height);
                 }
             } else if (n == 0) {
                 reading.Reset();  // the decoder closed it; only its end is left to see
@@ -275,10 +279,8 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
         }
     }
     const bool decoded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == kDecoderDecoded;
-    if (!decoded && mapped.pixels != nullptr) {
-        ::munmap(mapped.pixels, mapped.bytes);
-        mapped = {};
-    }
+    const bool mapped = decoded && report.done && MapBlock(canvas, report.width, report.height);
+    const auto mappedAt = std::chrono::steady_clock::now();
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
                                   .count();
@@ -290,7 +292,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == kDecoderOutOfMemory) return fail("its decoder ran out of its memory bound");
     if (code == kDecoderNoSandbox) return fail("its decoder could not put its sandbox in place");
-    if (code != kDecoderDecoded || mapped.pixels == nullptr) {
+    if (code != kDecoderDecoded || !mapped) {
         const bool known =
             report.problem > 0 && report.problem <= static_cast<int>(PictureProblem::Damaged);
         return fail(PictureProblemText(known ? static_cast<PictureProblem>(report.problem)
@@ -299,14 +301,19 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
 
     // steady_clock is the monotonic clock the decoder reads.
     const std::int64_t* t = report.steps;
-    LastSteps() = {.spawn = Nanoseconds(start) - Nanoseconds(spawning),
-                   .start = t[0] - Nanoseconds(start),
+    LastSteps() = {.spawn = Nanoseconds(decoder.started) - Nanoseconds(decoder.spawned),
+                   .start = t[0] - Nanoseconds(decoder.started),
                    .readers = t[1] - t[0],
                    .sandbox = t[2] - t[1],
-                   .read = t[3] - t[2],
-                   .decode = t[4] - t[3],
-                   .exit = Nanoseconds(reaped) - t[4],
-                   .map = Nanoseconds(mapped.at) - Nanoseconds(doneAt)};
-    return {static_cast<const std::uint32_t*>(mapped.pixels), mapped.bytes, report.width,
-            report.height};
+                   .handover = t[3] - Nanoseconds(start),
+                   .next = Nanoseconds(nextStarted) - Nanoseconds(start),
+                   .read = t[4] - t[3],
+                   .decode = t[5] - t[4],
+                   .exit = Nanoseconds(reaped) - t[5],
+                   .map = Nanoseconds(mappedAt) - Nanoseconds(reaped)};
+    DecodedBlock result = canvas;
+    result.width = report.width;
+    result.height = report.height;
+    canvas = {};
+    return result;
 }

@@ -1,5 +1,6 @@
-// Decoding a picture in the decoder program: started for one picture with the opened file and
-// an empty canvas block, watched until it ends or its time is up, and always reaped.
+// Decoding a picture in the decoder program: a decoder started ahead (or now) is handed the
+// opened file and a canvas block, watched until it ends or its time is up, and always reaped. The
+// block of the last picture let go is kept, its pages allocated and mapped, for the next picture.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +9,14 @@
 
 #include "platform/picture_decoding.h"
 
-// The canvas block the decoder filled, sealed and mapped read only into this process.
+// The canvas block the decoder filled, mapped read only into this process once the decoder
+// was reaped: no other process holds it any more.
 struct DecodedBlock {
     const std::uint32_t* pixels = nullptr;  // nullptr: no picture
-    std::size_t bytes = 0;                  // the mapping's length, for munmap
+    std::size_t bytes = 0;                  // the mapping's length
     int width = 0;
     int height = 0;
+    int block = -1;  // the memfd
 };
 
 // Decodes the file at the path (bytes, as the file system names it) in a decoder. A file that
@@ -22,16 +25,26 @@ struct DecodedBlock {
 DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem);
 // Where the time of the last decode that gave a picture went, in nanoseconds (benchmarks).
 struct DecoderSteps {
+    // Done ahead, while the decoder waited for a picture (unless it had to be started for it):
     std::int64_t spawn = 0;    // posix_spawn itself
     std::int64_t start = 0;    // from there to the decoder's main: loading its libraries
     std::int64_t readers = 0;  // loading Qt's image readers
     std::int64_t sandbox = 0;  // limits and the system call filter
-    std::int64_t read = 0;     // reading the file
-    std::int64_t decode = 0;   // decoding into the block, sizing and mapping it
-    std::int64_t exit = 0;     // from there until the decoder was reaped (mapping meanwhile)
-    std::int64_t map = 0;      // sealing and mapping the block here, once it was let go
+    // The load itself:
+    std::int64_t handover = 0;  // from handing the files over until the decoder had them
+    std::int64_t next = 0;      // starting the next picture's decoder
+    std::int64_t read = 0;      // reading the file
+    std::int64_t decode = 0;    // decoding into the block, sizing and mapping it
+    std::int64_t exit = 0;      // from there until the decoder was reaped
+    std::int64_t map = 0;       // mapping the block here (nothing when the kept mapping fits)
 };
 const DecoderSteps& LastDecoderSteps();
+
+// Lets go of a decoded picture: its block is kept for the next decode (and the one kept
+// before it closed), so the next picture of a size up to it finds its pages allocated.
+void ReleaseDecodedBlock(const DecodedBlock& decoded);
+// Closes the block kept for the next decode, giving its memory back.
+void DropSpareBlock();
 
 // The decoder program used from now on instead of the one beside the program (tests).
 void UseDecoderProgram(const std::string& program);

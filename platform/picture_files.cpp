@@ -4,7 +4,6 @@
 #include "platform/picture_files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -17,9 +16,9 @@
 
 namespace {
 
-void UnmapBlock(void* block) {
+void ReleaseBlock(void* block) {
     const auto* decoded = static_cast<DecodedBlock*>(block);
-    ::munmap(const_cast<std::uint32_t*>(decoded->pixels), decoded->bytes);
+    ReleaseDecodedBlock(*decoded);
     delete decoded;
 }
 
@@ -34,7 +33,7 @@ BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds, std::strin
     // Over read-only pixels: a change to the picture makes Qt copy it first.
     return BitmapFromImage(QImage(reinterpret_cast<const uchar*>(block.pixels), block.width,
                                   block.height, qsizetype{4} * block.width, QImage::Format_RGB32,
-                                  UnmapBlock, owned));
+                                  ReleaseBlock, owned));
 }
 
 }  // namespace

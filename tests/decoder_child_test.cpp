@@ -1,16 +1,33 @@
 // The decoder program as the viewer sees it: a decoder that crashes, makes a forbidden call,
 // hangs or bursts its memory gives what an unreadable file gives and says why, and leaves no
-// process and no descriptor behind; the viewer keeps its state and says why in one line.
+// process and no descriptor behind; the viewer keeps its state and says why in one line. The
+// decoder started ahead is sandboxed and holds nothing of the viewer's before it is handed a
+// picture, is replaced when it died while it waited, and the block kept from the last picture
+// serves the next one whatever its size.
 #include "platform/decoder_child.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/picture_decoding.h"
 #include "platform/picture_files.h"
+#include "platform/surface.h"
+#include "platform/warm_decoder.h"
 #include "system/files.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/image_loading.h"
@@ -26,8 +43,17 @@ int OpenDescriptors() {
     return count;
 }
 
+// What the viewer keeps between pictures is ended first: the decoder started ahead and the
+// block of the last picture. Nothing else may be left.
 bool NoChildLeft() {
+    StopWarmDecoder();
     return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+}
+
+int DescriptorsLeft() {
+    StopWarmDecoder();
+    DropSpareBlock();
+    return OpenDescriptors();
 }
 
 struct MisbehaviourCase {
@@ -54,13 +80,13 @@ class Misbehaving : public ::testing::TestWithParam<MisbehaviourCase> {
 
 TEST_P(Misbehaving, DecoderGivesNoPictureAndSaysWhy) {
     WriteFiles();
-    const int descriptors = OpenDescriptors();
+    const int descriptors = DescriptorsLeft();
     for (const auto load : {LoadPictureFile, LoadBitmapFile}) {
         std::string problem;
         EXPECT_EQ(load(folder.File("marked.bmp"), &problem), nullptr);
         EXPECT_NE(problem.find(GetParam().reason), std::string::npos) << problem;
         EXPECT_TRUE(NoChildLeft());
-        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(DescriptorsLeft(), descriptors);
     }
     // The next picture decodes as ever.
     BitmapHandle good = LoadPictureFile(folder.File("good.bmp"));
@@ -118,5 +144,162 @@ TEST(DecoderChild, AMissingDecoderIsSaid) {
     EXPECT_NE(problem.find("could not be started"), std::string::npos) << problem;
     EXPECT_TRUE(NoChildLeft());
 }
+
+// A picture with a pattern of its own in every pixel, written as BMP.
+void WritePattern(const std::string& path, int w, int h, std::uint32_t seed) {
+    BitmapHandle bitmap = NewBitmap(w, h);
+    AttachSurface(bitmap);
+    PixelSnapshot pixels = PixelSnapshot::Make(w, h);
+    for (int i = 0; i < w * h; ++i) {
+        pixels.Pixels()[i] = (static_cast<std::uint32_t>(i) * 2654435761u + seed) & 0xFFFFFF;
+    }
+    SetBits(pixels);
+    ASSERT_TRUE(SavePictureFile(bitmap, path));
+    DeleteBitmap(bitmap);
+}
+
+std::string ProcessStatus(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return line.substr(field.size() + 1);
+    }
+    return {};
+}
+
+// The decoder started ahead once its filter is in place (it waits for its files there).
+bool Sandboxed(pid_t pid) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (ProcessStatus(pid, "Seccomp").find('2') != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+class WarmDecoder : public ::testing::Test {
+  protected:
+    WarmDecoder() { WritePattern(folder.File("one.bmp"), 40, 30, 7); }
+    ~WarmDecoder() override { StopWarmDecoder(); }
+
+    // A picture loaded, after which the next decoder waits.
+    pid_t LoadOne() {
+        BitmapHandle picture = LoadPictureFile(folder.File("one.bmp"));
+        EXPECT_NE(picture, nullptr);
+        DeleteBitmap(picture);
+        return WarmDecoderId();
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(WarmDecoder, WaitsSandboxedHoldingOnlyItsOwnDescriptors) {
+    // A descriptor of the viewer's that its children would inherit.
+    const int leaky = open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 0);
+    const pid_t warm = LoadOne();
+    ASSERT_GT(warm, 0);
+    ASSERT_TRUE(Sandboxed(warm));
+    EXPECT_NE(ProcessStatus(warm, "NoNewPrivs").find('1'), std::string::npos);
+    std::map<int, std::string> held;
+    const std::string folderOfFds = "/proc/" + std::to_string(warm) + "/fd";
+    if (DIR* fds = opendir(folderOfFds.c_str())) {
+        while (const dirent* entry = readdir(fds)) {
+            if (entry->d_name[0] == '.') continue;
+            char target[256] = {};
+            const std::string link = folderOfFds + "/" + entry->d_name;
+            if (readlink(link.c_str(), target, sizeof target - 1) < 0) continue;
+            held[std::atoi(entry->d_name)] = target;
+        }
+        closedir(fds);
+    }
+    close(leaky);
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[0].rfind("socket:", 0), 0u) << held[0];
+    EXPECT_EQ(held[1].rfind("pipe:", 0), 0u) << held[1];
+    EXPECT_EQ(held[2], "/dev/null");
+}
+
+TEST_F(WarmDecoder, DecodesOnePictureAndTheNextStartsAhead) {
+    const pid_t first = LoadOne();
+    ASSERT_GT(first, 0);
+    const pid_t second = LoadOne();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    // The first decoded the second picture, ended and was reaped.
+    EXPECT_EQ(kill(first, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(WarmDecoder, OneThatDiedWhileItWaitedIsReplacedAndThePictureLoads) {
+    const pid_t warm = LoadOne();
+    ASSERT_GT(warm, 0);
+    ASSERT_EQ(kill(warm, SIGKILL), 0);
+    siginfo_t died{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(warm), &died, WEXITED | WNOWAIT), 0);
+    std::string problem;
+    BitmapHandle picture = LoadPictureFile(folder.File("one.bmp"), &problem);
+    EXPECT_NE(picture, nullptr) << problem;
+    DeleteBitmap(picture);
+    // The dead one was reaped, not left a zombie.
+    EXPECT_EQ(waitpid(warm, nullptr, WNOHANG), -1);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+struct KeptBlockCase {
+    const char* name;
+    int w;  // the second picture's size, the first being 64 x 48
+    int h;
+};
+
+class KeptBlock : public ::testing::TestWithParam<KeptBlockCase> {
+  protected:
+    ~KeptBlock() override {
+        StopWarmDecoder();
+        DropSpareBlock();
+    }
+    TempFolder folder;
+};
+
+// The second picture decodes into the first one's block exactly as it decodes here, with
+// nothing of the first left in it.
+TEST_P(KeptBlock, TheNextPictureDecodesIntoItWhateverItsSize) {
+    WritePattern(folder.File("first.bmp"), 64, 48, 1);
+    WritePattern(folder.File("second.bmp"), GetParam().w, GetParam().h, 99);
+    std::string problem;
+    const DecodedBlock first = DecodeInChild(folder.File("first.bmp"), PictureKinds::All, problem);
+    ASSERT_NE(first.pixels, nullptr) << problem;
+    struct stat firstBlock {};
+    ASSERT_EQ(fstat(first.block, &firstBlock), 0);
+    ReleaseDecodedBlock(first);
+
+    const DecodedBlock second =
+        DecodeInChild(folder.File("second.bmp"), PictureKinds::All, problem);
+    ASSERT_NE(second.pixels, nullptr) << problem;
+    struct stat secondBlock {};
+    ASSERT_EQ(fstat(second.block, &secondBlock), 0);
+    EXPECT_EQ(secondBlock.st_ino, firstBlock.st_ino);
+    EXPECT_EQ(second.bytes, std::size_t{4} * GetParam().w * GetParam().h);
+
+    const int fd = open(folder.File("second.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+    PictureBytes bytes;
+    ASSERT_TRUE(ReadPictureBytes(fd, bytes));
+    close(fd);
+    std::vector<std::uint32_t> here;
+    const DecodedPicture size = DecodePicture(bytes.View(), PictureKinds::All, [&](int w, int h) {
+        here.resize(static_cast<std::size_t>(w) * h);
+        return here.data();
+    });
+    ASSERT_EQ(size.width, second.width);
+    ASSERT_EQ(size.height, second.height);
+    EXPECT_EQ(std::memcmp(here.data(), second.pixels, second.bytes), 0);
+    ReleaseDecodedBlock(second);
+}
+
+INSTANTIATE_TEST_SUITE_P(DecoderChild, KeptBlock,
+                         ::testing::Values(KeptBlockCase{"SameSize", 64, 48},
+                                           KeptBlockCase{"Smaller", 20, 10},
+                                           KeptBlockCase{"Larger", 300, 200},
+                                           KeptBlockCase{"OtherShape", 48, 64}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

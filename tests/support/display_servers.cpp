@@ -157,7 +157,14 @@ X11Session::X11Session(const TempFolder& folder, int width, int height) {
                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
                                  "-nolisten", "tcp"},
         std::vector<std::string>{}, folder.File("xvfb.log"));
-    if (xvfb_->Pid() <= 0 || !WaitFor([&socket] { return fs::exists(socket); }, kStartTries)) {
+    // The socket appears before the server takes connections: wait until a client gets in, or
+    // a window manager started in between finds no display and gives up.
+    const auto accepts = [this, &socket] {
+        return fs::exists(socket) &&
+               RunChild(ProgramOnPath("xprop"), {"-display", display_, "-root", "-len", "0"})
+                       .exitCode == 0;
+    };
+    if (xvfb_->Pid() <= 0 || !WaitFor(accepts, kStartTries)) {
         skip_ = "Xvfb did not start: " + ReadWholeFile(folder.File("xvfb.log"));
         return;
     }
