@@ -88,40 +88,39 @@ class BusyViewer {
     ViewerState* state_ = nullptr;
 };
 
-// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
-// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
-class SkipsCalm {
+// A switch of the step set from one of the benchmark's arguments for the benchmark's run,
+// reported as a counter, and switched on again at the end.
+class ArgSwitch {
   public:
-    explicit SkipsCalm(benchmark::State& bench) : bench_(bench) {
-        SetStepSkipsCalm(bench.range(3) != 0);
+    ArgSwitch(benchmark::State& bench, int arg, const char* name, void (*set)(bool))
+        : bench_(bench), arg_(arg), name_(name), set_(set) {
+        set_(bench.range(arg) != 0);
     }
-    ~SkipsCalm() {
-        bench_.counters["skips"] = static_cast<double>(bench_.range(3));
-        SetStepSkipsCalm(true);
+    ~ArgSwitch() {
+        bench_.counters[name_] = static_cast<double>(bench_.range(arg_));
+        set_(true);
     }
-    SkipsCalm(const SkipsCalm&) = delete;
-    SkipsCalm& operator=(const SkipsCalm&) = delete;
+    ArgSwitch(const ArgSwitch&) = delete;
+    ArgSwitch& operator=(const ArgSwitch&) = delete;
 
   private:
     benchmark::State& bench_;
+    int arg_;
+    const char* name_;
+    void (*set_)(bool);
+};
+
+// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
+// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
+struct SkipsCalm : ArgSwitch {
+    explicit SkipsCalm(benchmark::State& bench) : ArgSwitch(bench, 3, "skips", SetStepSkipsCalm) {}
 };
 
 // The frame reaching the display as the tiles the step changed (tiles:1), or as the one
 // rectangle around them (tiles:0), as before tiles were kept, for the fifth argument.
-class ChangedTiles {
-  public:
-    explicit ChangedTiles(benchmark::State& bench) : bench_(bench) {
-        SetChangedByTiles(bench.range(4) != 0);
-    }
-    ~ChangedTiles() {
-        bench_.counters["tiles"] = static_cast<double>(bench_.range(4));
-        SetChangedByTiles(true);
-    }
-    ChangedTiles(const ChangedTiles&) = delete;
-    ChangedTiles& operator=(const ChangedTiles&) = delete;
-
-  private:
-    benchmark::State& bench_;
+struct ChangedTiles : ArgSwitch {
+    explicit ChangedTiles(benchmark::State& bench)
+        : ArgSwitch(bench, 4, "tiles", SetChangedByTiles) {}
 };
 
 void BM_ViewerTick(benchmark::State& bench) {
