@@ -18,6 +18,7 @@
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/main_dialog.h"
+#include "viewer/water_tick.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ class BusyViewer {
         : bench_(bench), threads_(UsePoolThreads(bench.range(2))) {
         state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
         state_->RainOn = weather == Weather::Rain ? 1 : 0;
+        // Every row starts its rain alike, so rows of the same size see the same water.
+        SeedRain(DefaultRainSeed());
         const int downpour = state_->DisplayW * state_->DisplayH / 10000;
         for (int i = 0; i < 200; ++i) {
             if (weather == Weather::Rain && i < 100)
@@ -85,26 +88,44 @@ class BusyViewer {
     ViewerState* state_ = nullptr;
 };
 
-// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
-// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
-class SkipsCalm {
+// A switch of the step set from one of the benchmark's arguments for the benchmark's run,
+// reported as a counter, and switched on again at the end.
+class ArgSwitch {
   public:
-    explicit SkipsCalm(benchmark::State& bench) : bench_(bench) {
-        SetStepSkipsCalm(bench.range(3) != 0);
+    ArgSwitch(benchmark::State& bench, int arg, const char* name, void (*set)(bool))
+        : bench_(bench), arg_(arg), name_(name), set_(set) {
+        set_(bench.range(arg) != 0);
     }
-    ~SkipsCalm() {
-        bench_.counters["skips"] = static_cast<double>(bench_.range(3));
-        SetStepSkipsCalm(true);
+    ~ArgSwitch() {
+        bench_.counters[name_] = static_cast<double>(bench_.range(arg_));
+        set_(true);
     }
-    SkipsCalm(const SkipsCalm&) = delete;
-    SkipsCalm& operator=(const SkipsCalm&) = delete;
+    ArgSwitch(const ArgSwitch&) = delete;
+    ArgSwitch& operator=(const ArgSwitch&) = delete;
 
   private:
     benchmark::State& bench_;
+    int arg_;
+    const char* name_;
+    void (*set_)(bool);
+};
+
+// The step skipping calm water (skips:1), or computing, copying and showing every pixel of
+// every tick as it did before it skipped (skips:0), for the benchmark's fourth argument.
+struct SkipsCalm : ArgSwitch {
+    explicit SkipsCalm(benchmark::State& bench) : ArgSwitch(bench, 3, "skips", SetStepSkipsCalm) {}
+};
+
+// The frame reaching the display as the tiles the step changed (tiles:1), or as the one
+// rectangle around them (tiles:0), as before tiles were kept, for the fifth argument.
+struct ChangedTiles : ArgSwitch {
+    explicit ChangedTiles(benchmark::State& bench)
+        : ArgSwitch(bench, 4, "tiles", SetChangedByTiles) {}
 };
 
 void BM_ViewerTick(benchmark::State& bench) {
     SkipsCalm skips(bench);
+    ChangedTiles tiles(bench);
     BusyViewer viewer(bench);
     const std::int64_t calls = AllocationCalls();
     for (auto _ : bench) AnimationTick(viewer.State());
@@ -112,14 +133,13 @@ void BM_ViewerTick(benchmark::State& bench) {
         static_cast<double>(AllocationCalls() - calls), benchmark::Counter::kAvgIterations);
 }
 
+// The tick's own rain and step, without showing the frame: the same water as BM_ViewerTick's.
 void BM_ViewerStepOnly(benchmark::State& bench) {
     SkipsCalm skips(bench);
+    ChangedTiles tiles(bench);
     BusyViewer viewer(bench);
     ViewerState& state = viewer.State();
-    for (auto _ : bench) {
-        RainDrop(state);
-        StepField(state.Field, state.Params, state.build->step);
-    }
+    for (auto _ : bench) AdvanceWater(state);
 }
 
 double CpuMs(clockid_t clock) {
@@ -133,6 +153,7 @@ double CpuMs(clockid_t clock) {
 // of threads other than the UI thread between ticks, and the allocator calls inside the tick.
 void PacedTicks(benchmark::State& bench, Weather weather) {
     SkipsCalm skips(bench);
+    ChangedTiles tiles(bench);
     BusyViewer viewer(bench, weather);
     ViewerState& state = viewer.State();
     constexpr auto kPeriod = std::chrono::milliseconds(40);
@@ -177,20 +198,26 @@ struct Baseline {
     int threads;
 };
 
-// Each frame size at each pool size skipping calm water (skips:1), and the baseline rows
-// computing, copying and showing every pixel of every tick (skips:0).
+// Each frame size at each pool size skipping calm water and showing the changed tiles
+// (skips:1 tiles:1); each size on one thread and the pool's own size showing the rectangle
+// around them (tiles:0); and the baseline rows computing, copying and showing every pixel of
+// every tick (skips:0).
 void SkippingAt(benchmark::internal::Benchmark* b, const std::vector<int>& threads,
                 const std::vector<Baseline>& baseline) {
     for (const int count : threads)
-        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1});
-    for (const Baseline& row : baseline) b->Args({row.size.w, row.size.h, row.threads, 0});
-    b->ArgNames({"w", "h", "threads", "skips"})->Unit(benchmark::kMillisecond);
+        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1, 1});
+    for (const int count : {1, 0})
+        for (const FrameSize& size : kFrameSizes) b->Args({size.w, size.h, count, 1, 0});
+    for (const Baseline& row : baseline) b->Args({row.size.w, row.size.h, row.threads, 0, 0});
+    b->ArgNames({"w", "h", "threads", "skips", "tiles"})->Unit(benchmark::kMillisecond);
 }
 
-// The CPU column is the whole process's, every thread of the pool included.
+// The CPU column is the whole process's, every thread of the pool included. The rain's water
+// keeps changing, so every row runs the same ticks: the tick and the step alone see the same
+// water.
 void TickArgs(benchmark::internal::Benchmark* b) {
     SkippingAt(b, PoolThreadArgs(), {{kFrameSizes[0], 1}, {kFrameSizes[1], 0}});
-    b->UseRealTime()->MeasureProcessCPUTime();
+    b->UseRealTime()->MeasureProcessCPUTime()->Iterations(1000);
 }
 
 void PacedArgs(benchmark::internal::Benchmark* b) {

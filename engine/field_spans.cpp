@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<bool> skipsCalm{true};
+std::atomic<bool> changedByTiles{true};
 
 FieldSpan Widened(FieldSpan s, std::int32_t w) {
     if (s.Empty()) return s;
@@ -24,6 +25,10 @@ void SetStepSkipsCalm(bool on) {
     skipsCalm.store(on, std::memory_order_relaxed);
 }
 
+void SetChangedByTiles(bool on) {
+    changedByTiles.store(on, std::memory_order_relaxed);
+}
+
 FieldSpan PlanDueSpans(RippleField& field, const RippleParams& params, StepVariant variant) {
     const std::int32_t w = field.DisplayW;
     const std::int32_t h = field.DisplayH;
@@ -38,8 +43,11 @@ FieldSpan PlanDueSpans(RippleField& field, const RippleParams& params, StepVaria
     if (redraw) {
         std::fill_n(due, h, FieldSpan{0, w});
         field.Changed = {0, 0, w, h};
+        field.ChangedParts[0] = field.Changed;
+        field.ChangedPartCount = 1;
         return {0, h};
     }
+    field.ChangedPartCount = 0;
     const int newer = BufferAt(field, field.CurOff);
     const int older = 1 - newer;
     const FieldSpan* cur = LiveSpansOf(field, newer);
@@ -69,6 +77,9 @@ FieldSpan PlanDueSpans(RippleField& field, const RippleParams& params, StepVaria
         changed.bottom = y + 1;
     }
     field.Changed = changed.Empty() ? CellRect{} : changed;
+    if (!rows.Empty())
+        std::fill(field.RowTiles.begin() + std::ptrdiff_t{rows.first} * field.TileWords,
+                  field.RowTiles.begin() + std::ptrdiff_t{rows.end} * field.TileWords, 0);
     return rows;
 }
 
@@ -82,4 +93,46 @@ void RecordLiveRows(RippleField& field, FieldSpan dueRows) {
         rows.end = y + 1;
     }
     field.LiveRows[newest] = rows;
+}
+
+void RecordChangedParts(RippleField& field, FieldSpan dueRows) {
+    // A step that redrew every cell has already named the whole field.
+    if (field.ChangedPartCount != 0 || field.Changed.Empty()) return;
+    if (!changedByTiles.load(std::memory_order_relaxed)) {
+        field.ChangedParts[0] = field.Changed;
+        field.ChangedPartCount = 1;
+        return;
+    }
+    const std::int32_t w = field.DisplayW;
+    const std::int32_t h = field.DisplayH;
+    const std::int32_t words = field.TileWords;
+    const std::uint64_t* tiles = field.RowTiles.data();
+    std::int32_t count = 0;
+    for (std::int32_t top = dueRows.first / kChangedTile * kChangedTile; top < dueRows.end;
+         top += kChangedTile) {
+        const std::int32_t bottom = std::min(top + kChangedTile, h);
+        const std::int32_t first = std::max(top, dueRows.first);
+        const std::int32_t end = std::min(bottom, dueRows.end);
+        // A run of tiles may go on from one word of the band into the next.
+        std::int32_t runStart = -1;
+        for (std::int32_t word = 0; word < words; ++word) {
+            std::uint64_t band = 0;
+            for (std::int32_t y = first; y < end; ++y)
+                band |= tiles[std::ptrdiff_t{y} * words + word];
+            for (std::int32_t bit = 0; bit < 64; ++bit) {
+                const std::int32_t column = word * 64 + bit;
+                const bool set = ((band >> bit) & 1) != 0;
+                if (set && runStart < 0) runStart = column;
+                if (!set && runStart >= 0) {
+                    field.ChangedParts[static_cast<std::size_t>(count++)] = {
+                        runStart * kChangedTile, top, std::min(column * kChangedTile, w), bottom};
+                    runStart = -1;
+                }
+            }
+        }
+        if (runStart >= 0)
+            field.ChangedParts[static_cast<std::size_t>(count++)] = {runStart * kChangedTile, top,
+                                                                     w, bottom};
+    }
+    field.ChangedPartCount = count;
 }

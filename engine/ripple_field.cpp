@@ -34,6 +34,14 @@ void ResetField(RippleField& field, const PixelSnapshot& bg, PixelSnapshot& out)
     field.LiveRows[0] = field.LiveRows[1] = FieldSpan{};
     field.DueSpans.assign(static_cast<std::size_t>(h), FieldSpan{});
     field.Changed = {};
+    const std::int32_t tileColumns = (field.DisplayW + kChangedTile - 1) / kChangedTile;
+    const std::int32_t tileRows = (field.DisplayH + kChangedTile - 1) / kChangedTile;
+    field.TileWords = (tileColumns + 63) / 64;
+    field.RowTiles.assign(static_cast<std::size_t>(h * field.TileWords), 0);
+    // At most one run for every other tile of a band, and the whole field as one.
+    field.ChangedParts.assign(
+        static_cast<std::size_t>(std::max(tileRows * ((tileColumns + 1) / 2), 1)), CellRect{});
+    field.ChangedPartCount = 0;
     field.AllDue = true;
 }
 

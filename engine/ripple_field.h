@@ -43,6 +43,16 @@ struct RippleField {
     // Per row, the columns the last step computed; no other pixel of OutPixels changed.
     std::vector<FieldSpan> DueSpans;
     CellRect Changed;  // the bounds of the last step's due spans
+    // Per row, one bit a tile column (kChangedTile cells wide, TileWords words a row): set where
+    // the last step changed a cell's height, and with it maybe its pixel. Sized at reset, so a
+    // step allocates nothing.
+    std::vector<std::uint64_t> RowTiles;
+    std::int32_t TileWords = 0;
+    // The tiles of kChangedTile x kChangedTile cells holding every pixel the last step may have
+    // changed, as runs of whole tiles along each band of tile rows, cut at the field's edges:
+    // the first ChangedPartCount entries.
+    std::vector<CellRect> ChangedParts;
+    std::int32_t ChangedPartCount = 0;
     // Every cell is computed at the next step (the pixels of OutPixels are not the last step's).
     bool AllDue = true;
     // What a calm cell's pixel depends on besides the background, as the last step drew it.
@@ -50,6 +60,9 @@ struct RippleField {
     std::int32_t DrawnRefract = 0;
     StepRounding DrawnSample = StepRounding::Truncate;
 };
+
+// The side of the tiles that ChangedParts is made of.
+inline constexpr std::int32_t kChangedTile = 64;
 
 // Sizes the field to DisplayW x DisplayH (already set by the caller), all heights zero, and lays
 // the pixel views over the two snapshots. A snapshot with fewer pixels than the field gives an
@@ -100,6 +113,10 @@ void SetStepSplitCells(std::int64_t cells);
 // Off, every step computes every cell, as the step did before it skipped calm water: the
 // baseline the benchmarks compare with. On by default.
 void SetStepSkipsCalm(bool on);
+
+// Off, ChangedParts is the one rectangle Changed, as before tiles were kept: the baseline the
+// benchmarks compare with. On by default.
+void SetChangedByTiles(bool on);
 
 // Keeps the step on its portable lanes even where the processor has vector units, so tests can
 // check both.

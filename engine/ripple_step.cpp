@@ -55,6 +55,8 @@ struct FastFrame {
     std::int32_t lastX = 0, lastY = 0, w = 0;
     const FieldSpan* due = nullptr;  // per row, the columns to compute
     FieldSpan* live = nullptr;       // per row, written: the columns left non-zero
+    std::uint64_t* tiles = nullptr;  // per row, set: the tiles of cells whose height changed
+    std::int32_t tileWords = 0;
 };
 
 inline std::uint32_t U(std::int32_t v) {
@@ -95,6 +97,22 @@ struct LiveColumns {
         span.end = end;
     }
 };
+
+// Marks the tiles of cells [first, end) of a row (tile bits of that row), end > first.
+inline void MarkTiles(std::uint64_t* row, std::int32_t first, std::int32_t end) {
+    const auto a = static_cast<std::uint32_t>(first) / kChangedTile;
+    const auto b = static_cast<std::uint32_t>(end - 1) / kChangedTile;
+    row[a / 64] |= std::uint64_t{1} << (a % 64);
+    row[b / 64] |= std::uint64_t{1} << (b % 64);
+}
+
+// Marks the tiles of cells [first, end) whose new height differs from the one last drawn.
+inline void NoteChanged(std::uint64_t* tiles, const std::int32_t* drawn, const std::int32_t* now,
+                        std::int32_t first, std::int32_t end) {
+    std::int32_t differ = 0;
+    for (std::int32_t x = first; x < end; ++x) differ |= drawn[x] ^ now[x];
+    if (differ != 0) MarkTiles(tiles, first, end);
+}
 
 // One row's cells [x0, x0 + kLanes): all lanes computed in 32 bits with wrapping, then kept only
 // when every input and the refraction factor lay in the exact range.
@@ -153,13 +171,18 @@ __attribute__((always_inline)) inline void FastRowsBody(const FastFrame& f, std:
         const std::int32_t dy = row - f.cy;
         const FieldSpan due = f.due[y];
         LiveColumns live;
+        const std::int32_t* drawn = f.base.cur + y * f.w;
+        const std::int32_t* now = f.base.prev + y * f.w;
+        std::uint64_t* tiles = f.tiles + y * f.tileWords;
         std::int32_t x = due.first;
         for (; x + kLanes <= due.end; x += kLanes) {
             if (!FastBlock<Damping, Sample>(f, row, x, dy)) ExactCells(f.base, y, x, x + kLanes);
-            live.Note(f.base.prev + y * f.w, x, x + kLanes);
+            live.Note(now, x, x + kLanes);
+            NoteChanged(tiles, drawn, now, x, x + kLanes);
         }
         ExactCells(f.base, y, x, std::max(x, due.end));
-        live.Note(f.base.prev + y * f.w, x, due.end);
+        live.Note(now, x, due.end);
+        NoteChanged(tiles, drawn, now, x, due.end);
         f.live[y] = live.span;
     }
 }
@@ -244,7 +267,8 @@ __attribute__((target("avx2"))) inline __m256i SampleAvx2(__m256i n, const Avx2F
 template <StepRounding Damping, StepRounding Sample, bool Pow2>
 __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, const StepFrame& f,
                                                           std::ptrdiff_t i, std::int32_t dx0,
-                                                          __m256i dy, bool& nonZero) {
+                                                          __m256i dy, bool& nonZero,
+                                                          bool& changed) {
     const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(f.w);
     const std::int32_t* c = f.cur + i;
     std::int32_t* p = f.prev + i;
@@ -283,6 +307,8 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
     const __m256i v = _mm256_sign_epi32(t, e);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
     nonZero = !_mm256_testz_si256(v, v);
+    // The pixel drawn last follows the height the last step left, now in the older buffer.
+    changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, Load(c))) != -1;
     const __m256i fa = _mm256_sub_epi32(a.twoDisturb, v);
     std::uint32_t* out = f.out + i;
 
@@ -324,19 +350,25 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
             f.bg + std::min<std::int64_t>(y + kPrefetchRows, fast.lastY) * w);
         const FieldSpan due = fast.due[y];
         LiveColumns live;
+        std::uint64_t* tiles = fast.tiles + y * fast.tileWords;
         std::int32_t x = due.first;
         for (; x + kLanes <= due.end; x += kLanes) {
             _mm_prefetch(ahead + 4 * x, _MM_HINT_T0);
             bool nonZero = false;
-            if (FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy, nonZero)) {
+            bool changed = false;
+            if (FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy, nonZero,
+                                                     changed)) {
                 live.NoteBlock(nonZero, x, x + kLanes);
+                if (changed) MarkTiles(tiles, x, x + kLanes);
             } else {
                 ExactCells(f, y, x, x + kLanes);
                 live.Note(f.prev + row, x, x + kLanes);
+                NoteChanged(tiles, f.cur + row, f.prev + row, x, x + kLanes);
             }
         }
         ExactCells(f, y, x, std::max(x, due.end));
         live.Note(f.prev + row, x, due.end);
+        NoteChanged(tiles, f.cur + row, f.prev + row, x, due.end);
         fast.live[y] = live.span;
     }
 }
@@ -427,6 +459,7 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
     base.halfH = base.h / 2;
     base.params = params;
     base.variant = variant;
+    field.ChangedPartCount = 0;
     if (base.w <= 0 || base.h <= 0) return;
 
     const FieldSpan rows = PlanDueSpans(field, params, variant);
@@ -441,6 +474,8 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
     if (MakeFastFrame(base, fast)) {
         fast.due = due;
         fast.live = live;
+        fast.tiles = field.RowTiles.data();
+        fast.tileWords = field.TileWords;
         const FastRows run = PickRows(variant);
         ForRowBands(rows.end - top, dueWidth, [&](std::int64_t first, std::int64_t end) {
             run(fast, top + first, top + end);
@@ -452,8 +487,12 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
                 LiveColumns columns;
                 columns.Note(base.prev + y * base.w, due[y].first, due[y].end);
                 live[y] = columns.span;
+                if (!due[y].Empty())
+                    NoteChanged(field.RowTiles.data() + y * field.TileWords, base.cur + y * base.w,
+                                base.prev + y * base.w, due[y].first, due[y].end);
             }
         });
     }
     RecordLiveRows(field, rows);
+    RecordChangedParts(field, rows);
 }

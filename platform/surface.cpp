@@ -153,25 +153,48 @@ void SetBits(const PixelSnapshot& snapshot) {
     SetBits(snapshot, {0, 0, snapshot.Width(), snapshot.Height()});
 }
 
-void SetBits(const PixelSnapshot& snapshot, const Rect& area) {
-    Canvas* canvas = CurrentCanvas();
+namespace {
+
+// The part of the current canvas that both it and the snapshot have pixels for; empty when
+// there is no canvas.
+QRect SharedArea(const PixelSnapshot& snapshot) {
+    const Canvas* canvas = CurrentCanvas();
     const int w = snapshot.Width();
     const int h = snapshot.Height();
-    if (canvas == nullptr || w <= 0 || h <= 0) return;
+    if (canvas == nullptr || w <= 0 || h <= 0) return {};
     // A block shorter than its header says gives only the rows it holds.
     const auto rowsHeld = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(h), snapshot.PixelCount() / w));
-    QImage& image = canvas->image;
+    return {0, 0, std::min(w, canvas->image.width()), std::min(rowsHeld, canvas->image.height())};
+}
+
+}  // namespace
+
+void SetBits(const PixelSnapshot& snapshot, const Rect& area) {
+    const QRect shared = SharedArea(snapshot);
+    if (shared.isEmpty()) return;
+    const int w = snapshot.Width();
+    QImage& image = CurrentCanvas()->image;
     const int left = std::max(area.left, 0);
     const int top = std::max(area.top, 0);
-    const int right = std::min({area.right, w, image.width()});
-    const int bottom = std::min({area.bottom, rowsHeld, image.height()});
+    const int right = std::min(area.right, shared.width());
+    const int bottom = std::min(area.bottom, shared.height());
     if (right <= left || bottom <= top) return;
     const std::ptrdiff_t canvasStride = image.bytesPerLine() / 4;
     // A redraw of the display usually follows, with more work for the same threads.
     CopyPixels(snapshot.Pixels() + std::ptrdiff_t{top} * w + left, w,
                reinterpret_cast<std::uint32_t*>(image.bits()) + top * canvasStride + left,
                canvasStride, right - left, bottom - top, kSpareByte, AfterBands::Watch);
+    CanvasChanged();
+}
+
+void SetBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts) {
+    const QRect clip = SharedArea(snapshot);
+    if (clip.isEmpty()) return;
+    QImage& image = CurrentCanvas()->image;
+    CopyPixelParts(snapshot.Pixels(), snapshot.Width(),
+                   reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, clip,
+                   parts, kSpareByte, AfterBands::Watch);
     CanvasChanged();
 }
 
@@ -199,6 +222,11 @@ void Redraw(const Rect& area) {
     if (Current().bitmap != nullptr) return;
     if (DisplayWidget* display = CurrentDisplay())
         display->ShowCanvas(QRect(area.left, area.top, area.Width(), area.Height()));
+}
+
+void Redraw(std::span<const CellRect> parts) {
+    if (Current().bitmap != nullptr || parts.empty()) return;
+    if (DisplayWidget* display = CurrentDisplay()) display->ShowCanvas(parts);
 }
 
 CanvasPoint GetDrawingPosition() {

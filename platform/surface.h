@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "engine/field_span.h"
 
 #include "engine/pixel_snapshot.h"
 #include "platform/window.h"
@@ -53,6 +56,9 @@ void SetBits(const PixelSnapshot& snapshot);
 // The same, for the snapshot's pixels inside area only (snapshot coordinates); the rest of the
 // canvas keeps what it held.
 void SetBits(const PixelSnapshot& snapshot, const Rect& area);
+// The same for the snapshot's pixels inside each part (snapshot coordinates), such as the tiles
+// a step changed, in one copy.
+void SetBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts);
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
 // Shows the current display surface's canvas at once; asked inside a paint, right after it.
@@ -60,6 +66,9 @@ void Redraw();
 // The same for the part of the canvas inside area (canvas coordinates): the rest of the
 // display keeps what it shows.
 void Redraw(const Rect& area);
+// The same for the parts of the canvas (canvas coordinates); the window system is handed the
+// rectangle around them at once, whose other pixels already show what the canvas holds.
+void Redraw(std::span<const CellRect> parts);
 // Fill style 0 is solid, 1..6 the six hatch patterns, larger values count as 0.
 void ClearSurface(std::int32_t color, int fillStyle);
 void SetColors(std::int32_t foreground, std::int32_t background);

@@ -27,9 +27,27 @@ class CalmSpellTest : public ::testing::TestWithParam<SpellCase> {
     void TearDown() override { RestoreStepSettings(); }
 };
 
+// Pixels that differ between the two frames outside every one of the field's changed parts.
+int ChangedOutsideParts(const RippleField& field, const PixelSnapshot& before,
+                        const PixelSnapshot& after) {
+    const int w = field.DisplayW;
+    std::vector<bool> covered(before.PixelCount(), false);
+    for (int i = 0; i < field.ChangedPartCount; ++i) {
+        const CellRect& part = field.ChangedParts[static_cast<std::size_t>(i)];
+        for (int y = std::max(part.top, 0); y < std::min(part.bottom, field.DisplayH); ++y)
+            for (int x = std::max(part.left, 0); x < std::min(part.right, w); ++x)
+                covered[static_cast<std::size_t>(y) * w + x] = true;
+    }
+    int outside = 0;
+    for (std::size_t i = 0; i < before.PixelCount(); ++i)
+        outside += before.Pixels()[i] != after.Pixels()[i] && !covered[i];
+    return outside;
+}
+
 // Splashes come in bursts, many on the edges where the flat array wraps from one row into the
 // next; between bursts the water is left alone until it calms. Meanwhile the parameters change,
-// and now and then a cell or a background pixel is written directly.
+// and now and then a cell or a background pixel is written directly. Every pixel a step changes
+// lies in one of the tiles it names.
 TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
     const SpellCase c = GetParam();
     SetStepThreads(c.threads);
@@ -87,11 +105,14 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
                     break;
             }
             const bool wasCalm = fast.Calm();
+            const PixelSnapshot before = fast.out;
             StepField(fast.field, params, variant);
             ReferenceStep(ref.field, params, variant);
             ASSERT_EQ(fast.field.Heights, ref.field.Heights)
                 << VariantName(variant) << " frame " << frame;
             ASSERT_EQ(fast.out.words, ref.out.words) << VariantName(variant) << " frame " << frame;
+            ASSERT_EQ(ChangedOutsideParts(fast.field, before, fast.out), 0)
+                << VariantName(variant) << " frame " << frame;
             // Calm water stepped twice with nothing new drawn: no cell is computed.
             if (wasCalm && lastStepCalm && !burst && !drawnAgain) {
                 EXPECT_TRUE(fast.field.Changed.Empty())
@@ -107,19 +128,18 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CalmSpellTest,
-                         ::testing::Values(SpellCase{1, 1, 1}, SpellCase{1, 7, 2, false, false},
-                                           SpellCase{9, 1, 1, false, false}, SpellCase{8, 8, 3},
-                                           SpellCase{17, 9, 1}, SpellCase{17, 9, 2},
-                                           SpellCase{40, 23, 7}, SpellCase{64, 48, 0},
-                                           SpellCase{101, 37, 2}, SpellCase{17, 9, 1, true},
-                                           SpellCase{101, 37, 2, true}),
-                         [](const auto& test) {
-                             return std::to_string(test.param.w) + "x" +
-                                    std::to_string(test.param.h) + "_threads" +
-                                    std::to_string(test.param.threads) +
-                                    (test.param.portable ? "_portable" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CalmSpellTest,
+    ::testing::Values(SpellCase{1, 1, 1}, SpellCase{1, 7, 2, false, false},
+                      SpellCase{9, 1, 1, false, false}, SpellCase{8, 8, 3}, SpellCase{17, 9, 1},
+                      SpellCase{17, 9, 2}, SpellCase{40, 23, 7}, SpellCase{64, 48, 0},
+                      SpellCase{101, 37, 2}, SpellCase{17, 9, 1, true}, SpellCase{101, 37, 2, true},
+                      SpellCase{300, 150, 2}, SpellCase{300, 150, 1, true},
+                      SpellCase{4200, 6, 2, false, false}),
+    [](const auto& test) {
+        return std::to_string(test.param.w) + "x" + std::to_string(test.param.h) + "_threads" +
+               std::to_string(test.param.threads) + (test.param.portable ? "_portable" : "");
+    });
 
 // A single drop on calm water: each step computes only the square its rings can have reached,
 // and once they have died away, nothing at all.

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <regex>
 
 #include "platform/accelerators.h"
@@ -332,7 +333,49 @@ struct ShownBuild {
     const ViewerBuild* build;
 };
 
-class FrameShown : public ::testing::TestWithParam<ShownBuild> {};
+// The plain reference computing every cell, beside a running viewer's field and fed the same.
+struct FullRecompute {
+    PixelSnapshot bg;
+    PixelSnapshot out;
+    RippleField field;
+    explicit FullRecompute(const ViewerState& s) : bg(s.BgSnapshot), out(s.BgSnapshot) {
+        field.DisplayW = s.Field.DisplayW;
+        field.DisplayH = s.Field.DisplayH;
+        ResetField(field, bg, out);
+    }
+    void Tick(ViewerState& s) {
+        AnimationTick(s);
+        ReferenceStep(field, s.Params, s.build->step);
+    }
+    void Drop(ViewerState& s, int x, int y, int radius, int amount) {
+        Splash(s.Field, x, y, radius, amount);
+        ReferenceSplash(field, x, y, radius, amount);
+    }
+};
+
+class FrameShown : public ::testing::TestWithParam<ShownBuild> {
+  protected:
+    // The body runs in a viewer of a 480 x 360 window over a picture, at a scale of 1 only,
+    // beside the full recompute of its field.
+    static void RunBesideFullRecompute(
+        const std::function<void(ViewerState&, FullRecompute&)>& body) {
+        ViewerRun program;
+        ASSERT_TRUE(WritePicture(program.Folder().File("lake.bmp"), 300, 200));
+        program.Run(
+            "[All]\nInterval= 600000\nWidth= 480\nHeight= 360\nShowTrackBars= 0\n"
+            "FileName=lake.bmp\n",
+            [&body](ViewerState& s) {
+                if (ToWindow(s.MainDialog)->widget->devicePixelRatioF() != 1.0)
+                    GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
+                ProcessPendingMessages();
+                ResizeWindow(s);
+                ASSERT_GT(s.Field.DisplayW, 0);
+                FullRecompute full(s);
+                body(s, full);
+            },
+            *GetParam().build);
+    }
+};
 
 // Display pixels that differ from the reference's frame, in the window as Qt shows it.
 int WrongPixels(const ViewerState& s, const PixelSnapshot& expected) {
@@ -349,63 +392,84 @@ int WrongPixels(const ViewerState& s, const PixelSnapshot& expected) {
 }
 
 TEST_P(FrameShown, CalmSpellsDropsAndParameterChangesShowTheFullFrame) {
-    ViewerRun program;
-    ASSERT_TRUE(WritePicture(program.Folder().File("lake.bmp"), 300, 200));
-    program.Run(
-        "[All]\nInterval= 600000\nWidth= 480\nHeight= 360\nShowTrackBars= 0\nFileName=lake.bmp\n",
-        [](ViewerState& s) {
-            if (ToWindow(s.MainDialog)->widget->devicePixelRatioF() != 1.0)
-                GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
+    RunBesideFullRecompute([](ViewerState& s, FullRecompute& reference) {
+        const PixelSnapshot& out = reference.out;
+        const RippleField& full = reference.field;
+        const auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i) reference.Tick(s);
             ProcessPendingMessages();
-            ResizeWindow(s);
-            ASSERT_GT(s.Field.DisplayW, 0);
-            PixelSnapshot bg = s.BgSnapshot;
-            PixelSnapshot out = s.BgSnapshot;
-            RippleField full;
-            full.DisplayW = s.Field.DisplayW;
-            full.DisplayH = s.Field.DisplayH;
-            ResetField(full, bg, out);
-            const auto ticks = [&](int n) {
-                for (int i = 0; i < n; ++i) {
-                    AnimationTick(s);
-                    ReferenceStep(full, s.Params, s.build->step);
+        };
+        const auto drop = [&](int x, int y) { reference.Drop(s, x, y, 6, 700); };
+        ticks(3);
+        EXPECT_EQ(WrongPixels(s, out), 0) << "calm";
+        drop(s.DisplayW / 3, s.DisplayH / 2);
+        ticks(12);
+        EXPECT_EQ(WrongPixels(s, out), 0) << "a drop";
+        drop(s.DisplayW - 1, 20);  // its ring wraps into the next row's first cells
+        ticks(5);
+        s.Params.Refract = 700;
+        ticks(2);
+        EXPECT_EQ(WrongPixels(s, out), 0) << "refraction changed";
+        s.Params.Disturb = 300;
+        const auto calm = [&full] {
+            return std::all_of(full.Heights.begin(), full.Heights.end(),
+                               [](std::int32_t h) { return h == 0; });
+        };
+        // Rounding the damping to nearest keeps heights of 1 alive: the compact build's
+        // water never calms again once stirred, so it is not waited for.
+        const bool calms = s.build->step.damping == StepRounding::Truncate;
+        for (int i = 0; i < (calms ? 300 : 30) && !calm(); ++i) ticks(1);
+        ticks(3);
+        if (calms) {
+            EXPECT_TRUE(calm());
+        }
+        if (calm()) {
+            EXPECT_TRUE(s.Field.Changed.Empty());
+        }
+        EXPECT_EQ(WrongPixels(s, out), 0) << "calm again";
+        EXPECT_EQ(s.OutSnapshot.words, out.words);
+    });
+}
+
+// Drops in opposite corners and, later, one between them: each tick reaches the window as the
+// tiles around the rings, not the rectangle spanning them, and the window shows exactly the
+// frame of the reference that computes every cell.
+TEST_P(FrameShown, ScatteredDropsFarApartShowTheFullFrame) {
+    RunBesideFullRecompute([](ViewerState& s, FullRecompute& reference) {
+        ASSERT_GE(s.Field.DisplayW, 400);
+        ASSERT_GE(s.Field.DisplayH, 250);
+        const PixelSnapshot& out = reference.out;
+        std::int64_t partsArea = 0;
+        std::int64_t boundsArea = 0;
+        const auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                reference.Tick(s);
+                const CellRect& c = s.Field.Changed;
+                boundsArea += std::int64_t{c.right - c.left} * (c.bottom - c.top);
+                for (int p = 0; p < s.Field.ChangedPartCount; ++p) {
+                    const CellRect& part = s.Field.ChangedParts[std::size_t(p)];
+                    partsArea += std::int64_t{part.right - part.left} * (part.bottom - part.top);
                 }
-                ProcessPendingMessages();
-            };
-            const auto drop = [&](int x, int y) {
-                Splash(s.Field, x, y, 6, 700);
-                ReferenceSplash(full, x, y, 6, 700);
-            };
-            ticks(3);
-            EXPECT_EQ(WrongPixels(s, out), 0) << "calm";
-            drop(s.DisplayW / 3, s.DisplayH / 2);
-            ticks(12);
-            EXPECT_EQ(WrongPixels(s, out), 0) << "a drop";
-            drop(s.DisplayW - 1, 20);  // its ring wraps into the next row's first cells
-            ticks(5);
-            s.Params.Refract = 700;
-            ticks(2);
-            EXPECT_EQ(WrongPixels(s, out), 0) << "refraction changed";
-            s.Params.Disturb = 300;
-            const auto calm = [&full] {
-                return std::all_of(full.Heights.begin(), full.Heights.end(),
-                                   [](std::int32_t h) { return h == 0; });
-            };
-            // Rounding the damping to nearest keeps heights of 1 alive: the compact build's
-            // water never calms again once stirred, so it is not waited for.
-            const bool calms = s.build->step.damping == StepRounding::Truncate;
-            for (int i = 0; i < (calms ? 300 : 30) && !calm(); ++i) ticks(1);
-            ticks(3);
-            if (calms) {
-                EXPECT_TRUE(calm());
             }
-            if (calm()) {
-                EXPECT_TRUE(s.Field.Changed.Empty());
-            }
-            EXPECT_EQ(WrongPixels(s, out), 0) << "calm again";
-            EXPECT_EQ(s.OutSnapshot.words, out.words);
-        },
-        *GetParam().build);
+            ProcessPendingMessages();
+        };
+        const auto drop = [&](int x, int y) { reference.Drop(s, x, y, 4, 900); };
+        ticks(3);
+        partsArea = boundsArea = 0;
+        drop(20, 20);
+        drop(s.DisplayW - 20, s.DisplayH - 20);
+        ticks(8);
+        EXPECT_EQ(WrongPixels(s, out), 0) << "two corners";
+        drop(s.DisplayW / 2, s.DisplayH / 2);
+        ticks(6);
+        EXPECT_EQ(WrongPixels(s, out), 0) << "and the middle";
+        drop(s.DisplayW - 1, 100);  // its ring wraps into the next row's first cells
+        ticks(6);
+        EXPECT_EQ(WrongPixels(s, out), 0) << "and the right edge";
+        EXPECT_EQ(s.OutSnapshot.words, out.words);
+        // Far less than the rectangles around the rings was copied.
+        EXPECT_LT(partsArea * 2, boundsArea);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FrameShown,

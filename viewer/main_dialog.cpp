@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 #include "platform/drops.h"
@@ -165,9 +166,11 @@ void ShowFrame(ViewerState& state) {
         SetBits(state.OutSnapshot);
         Redraw();
         state.OutlineShown = false;
-    } else if (const CellRect& c = state.Field.Changed; !c.Empty()) {
-        // Only what the last step may have changed reaches the canvas and the screen.
-        const Rect changed{c.left, c.top, c.right, c.bottom};
+    } else if (state.Field.ChangedPartCount > 0) {
+        // Only the tiles the last step may have changed reach the canvas and the screen.
+        const std::span<const CellRect> changed(
+            state.Field.ChangedParts.data(),
+            static_cast<std::size_t>(state.Field.ChangedPartCount));
         SetBits(state.OutSnapshot, changed);
         Redraw(changed);
     }

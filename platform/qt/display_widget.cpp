@@ -210,11 +210,23 @@ void DisplayWidget::SetCanvasSize(int w, int h) {
 
 void DisplayWidget::ShowCanvas() {
     // Inside a paint the backing store is Qt's: the repaint comes right after it instead.
-    if (InsidePaint() || !ShowInBackingStore(canvas_.image.rect())) RepaintNowOrAfter(viewport());
+    if (InsidePaint() || !ShowInBackingStore(canvas_.image.rect(), {}))
+        RepaintNowOrAfter(viewport());
 }
 
 void DisplayWidget::ShowCanvas(const QRect& part) {
-    if (!InsidePaint() && ShowInBackingStore(part)) return;
+    ShowCanvasParts(part, {});
+}
+
+void DisplayWidget::ShowCanvas(std::span<const CellRect> parts) {
+    QRect bounds;
+    for (const CellRect& p : parts)
+        if (!p.Empty()) bounds |= QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    if (!bounds.isEmpty()) ShowCanvasParts(bounds, parts);
+}
+
+void DisplayWidget::ShowCanvasParts(const QRect& part, std::span<const CellRect> parts) {
+    if (!InsidePaint() && ShowInBackingStore(part, parts)) return;
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRect shown = part.translated(-scroll) & viewport()->rect();
     if (!shown.isEmpty()) RepaintNowOrAfter(viewport(), shown);
@@ -223,8 +235,8 @@ void DisplayWidget::ShowCanvas(const QRect& part) {
 // The canvas written straight into the window's backing store and that area handed to the
 // window system, without a paint event: a repaint would also paint whatever else waits for
 // painting in the window. False, with nothing shown, where this cannot be done exactly as a
-// repaint would.
-bool DisplayWidget::ShowInBackingStore(const QRect& part) {
+// repaint would. Given parts, only they are copied, and part is the rectangle around them.
+bool DisplayWidget::ShowInBackingStore(const QRect& part, std::span<const CellRect> parts) {
     // First, since fitting may show or hide a scroll bar, which moves the viewport.
     FitCanvas();
     QWidget* view = viewport();
@@ -259,8 +271,18 @@ bool DisplayWidget::ShowInBackingStore(const QRect& part) {
     QPaintDevice* device = store->paintDevice();
     const bool fits =
         TakesCanvasPixels(device) && static_cast<const QImage*>(device)->rect().contains(area);
-    if (fits)
+    if (fits && parts.empty()) {
         CopyCanvasTo(*static_cast<QImage*>(device), at, area.translated(-at), AfterBands::Sleep);
+    } else if (fits) {
+        // The rest of the area already holds the canvas's pixels, from the frames before.
+        auto& image = *static_cast<QImage*>(device);
+        const QImage& canvas = canvas_.image;
+        CopyPixelParts(
+            reinterpret_cast<const std::uint32_t*>(canvas.constBits()), canvas.bytesPerLine() / 4,
+            reinterpret_cast<std::uint32_t*>(image.bits()) +
+                std::ptrdiff_t{area.top()} * (image.bytesPerLine() / 4) + area.left(),
+            image.bytesPerLine() / 4, area.translated(scroll - at), parts, 0, AfterBands::Sleep);
+    }
     store->endPaint();
     if (fits) store->flush(shownRegion_, shown);
     return fits;

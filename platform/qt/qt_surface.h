@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/step_threads.h"
 #include "platform/qt/qt_window.h"
@@ -28,3 +29,8 @@ BitmapHandle BitmapFromImage(QImage image);
 // mask's bits in every pixel; the workers then watch for more of the tick or sleep.
 void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,
                 std::ptrdiff_t toStride, int width, int rows, std::uint32_t mask, AfterBands after);
+// The same for the parts (from's coordinates; to holds the pixel at clip's top-left), each cut
+// to the clip, in one job over the workers.
+void CopyPixelParts(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,
+                    std::ptrdiff_t toStride, const QRect& clip, std::span<const CellRect> parts,
+                    std::uint32_t mask, AfterBands after);

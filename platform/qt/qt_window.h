@@ -13,9 +13,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/field_span.h"
 #include "engine/step_threads.h"
 #include "platform/window.h"
 
@@ -104,6 +106,8 @@ class DisplayWidget : public QAbstractScrollArea {
     void ShowCanvas();
     // Repaints the part of the client area that shows this part of the canvas.
     void ShowCanvas(const QRect& part);
+    // Repaints the parts of the client area that show these parts of the canvas.
+    void ShowCanvas(std::span<const CellRect> parts);
     // The part of the canvas the control shows at its present scroll position.
     QRect View();
 
@@ -124,7 +128,8 @@ class DisplayWidget : public QAbstractScrollArea {
     Layout ComputeLayout() const;
     void FitCanvas();
     bool SendMouse(QEvent* event);
-    bool ShowInBackingStore(const QRect& part);
+    void ShowCanvasParts(const QRect& part, std::span<const CellRect> parts);
+    bool ShowInBackingStore(const QRect& part, std::span<const CellRect> parts);
     // Copies the canvas under rect (viewport coordinates) into the image, whose pixel at
     // origin is the viewport's top-left; what lies beyond the canvas is left to the caller.
     void CopyCanvasTo(QImage& target, QPoint origin, const QRect& rect, AfterBands after);
