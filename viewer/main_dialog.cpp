@@ -161,9 +161,17 @@ void AnimationTick(ViewerState& state) {
 
 void ShowFrame(ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
-    if (state.MapShown != 0 || state.OutlineShown) {
-        // The outline lies over pixels that may not have changed: the whole frame wipes it.
+    if (state.MapShown != 0) {
+        // The outline lies over pixels that may not have changed: the whole frame wipes it, and
+        // one redraw shows the frame with the new outline.
         SetBits(state.OutSnapshot);
+        const double x = state.MapX;
+        const double y = state.MapY;
+        DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
+        Redraw();
+        state.OutlineShown = true;
+    } else if (state.OutlineShown) {
+        SetBits(state.OutSnapshot);  // the map closed: the last outline goes
         Redraw();
         state.OutlineShown = false;
     } else if (state.Field.ChangedPartCount > 0) {
@@ -173,14 +181,6 @@ void ShowFrame(ViewerState& state) {
             static_cast<std::size_t>(state.Field.ChangedPartCount));
         SetBits(state.OutSnapshot, changed);
         Redraw(changed);
-    }
-    if (state.MapShown != 0) {
-        // On the display only: the next frame's pixels wipe it before it is drawn again.
-        const double x = state.MapX;
-        const double y = state.MapY;
-        DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
-        Redraw();
-        state.OutlineShown = true;
     }
 }
 
