@@ -62,8 +62,9 @@ void SetBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts);
 // From now on the current display control's canvas keeps its pixels in the snapshot's block,
 // which must be of the canvas's size (else nothing happens): the snapshot's pixels are what the
 // canvas holds, SetBits of that snapshot copies nothing, drawing on the canvas draws into the
-// block, and Redraw shows what was written there. The block must stay where it is while shared:
-// UnshareBits, a new canvas size or StretchFrom end the sharing, the canvas keeping its pixels.
+// block (with 0xFF in the spare byte of the pixels drawn), and Redraw shows what was written there.
+// The block must stay where it is while shared: UnshareBits, a new canvas size or StretchFrom end
+// the sharing, the canvas keeping its pixels.
 void ShareBits(PixelSnapshot& snapshot);
 // Ends the current surface's ShareBits: its canvas holds a copy of the pixels of its own.
 void UnshareBits();
