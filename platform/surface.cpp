@@ -231,12 +231,15 @@ void UnshareBits() {
     canvas->sharedPixels = nullptr;
 }
 
-QImage OpaqueCopy(const QImage& image) {
-    QImage copy(image.size(), QImage::Format_RGB32);
+QImage OpaqueCopy(const QImage& image, QRect rect) {
+    rect = rect.isNull() ? image.rect() : rect & image.rect();
+    QImage copy(rect.size(), QImage::Format_RGB32);
     if (copy.isNull()) return copy;
-    CopyPixels(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.bytesPerLine() / 4,
-               reinterpret_cast<std::uint32_t*>(copy.bits()), copy.bytesPerLine() / 4,
-               image.width(), image.height(), kSpareByte, AfterBands::Sleep);
+    const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+    CopyPixels(reinterpret_cast<const std::uint32_t*>(image.constBits()) + rect.top() * stride +
+                   rect.left(),
+               stride, reinterpret_cast<std::uint32_t*>(copy.bits()), copy.bytesPerLine() / 4,
+               rect.width(), rect.height(), kSpareByte, AfterBands::Sleep);
     return copy;
 }
 

@@ -340,7 +340,12 @@ void DisplayWidget::paintEvent(QPaintEvent* event) {
             CopyCanvasTo(*static_cast<QImage*>(device), at, *r & viewport()->rect(),
                          r + 1 == region.end() ? AfterBands::Sleep : AfterBands::Watch);
     } else if (canvas_.Shared()) {
-        painter.drawImage(origin, OpaqueCopy(canvas_.image));  // Qt takes the spare byte as alpha
+        // Qt may take a shared canvas's spare byte for alpha: it draws an opaque copy of the part
+        // to paint.
+        const QRect part = event->region().boundingRect().translated(-origin);
+        const QImage opaque = OpaqueCopy(canvas_.image, part);
+        if (!opaque.isNull())
+            painter.drawImage(origin + (part & canvas_.image.rect()).topLeft(), opaque);
     } else if (!canvas_.image.isNull()) {
         painter.drawImage(origin, canvas_.image);
     }

@@ -28,8 +28,9 @@ QRect DrawingArea(const Canvas& canvas);
 void CanvasChanged();
 // A new bitmap holding the image (converted to the canvas format).
 BitmapHandle BitmapFromImage(QImage image);
-// A canvas image of its own holding the image's pixels, with 0xFF in every spare byte.
-QImage OpaqueCopy(const QImage& image);
+// A canvas image of its own holding the image's pixels inside rect (the whole image when not
+// given), with 0xFF in every spare byte.
+QImage OpaqueCopy(const QImage& image, QRect rect = {});
 // Copies rows of width pixels (strides in pixels) over the step's worker threads, setting the
 // mask's bits in every pixel; the workers then watch for more of the tick or sleep.
 void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,
