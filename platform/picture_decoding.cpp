@@ -181,6 +181,14 @@ bool PngSizeFits(const QByteArray& d) {
            w * h <= kMaxPicturePixels;
 }
 
+// A picture decoded at its own size.
+CanvasRequest OwnSize(int w, int h) {
+    return {w, h, w, h, DecodeWorkBytes(w, h)};
+}
+DecodedPicture DecodedAtOwnSize(int w, int h) {
+    return {w, h, PictureProblem::None, w, h};
+}
+
 bool Complete(const QByteArray& format, const QByteArray& data) {
     if (format == "jpeg") return JpegComplete(data);
     if (format == "gif") return GifComplete(data);
@@ -349,7 +357,7 @@ bool ReadPngRows(png_structp png, png_infop info, const CanvasBlockSource& block
         png_get_rowbytes(png, info) != rowBytes) {
         return false;
     }
-    pixels = block(w, h);
+    pixels = block(OwnSize(w, h));
     if (pixels == nullptr) return false;
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < h; ++y) {
@@ -358,7 +366,7 @@ bool ReadPngRows(png_structp png, png_infop info, const CanvasBlockSource& block
         }
     }
     filled = pixels;
-    size = {w, h};
+    size = DecodedAtOwnSize(w, h);
     alpha = withAlpha;
     return true;
 }
@@ -448,7 +456,7 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     const int w = size.width();
     const int h = size.height();
     const QImage::Format decoded = reader.imageFormat();
-    std::uint32_t* pixels = block(w, h);
+    std::uint32_t* pixels = block(OwnSize(w, h));
     if (pixels == nullptr) return fail(PictureProblem::EmptyOrTooLarge);
     const qsizetype rowBytes = qsizetype{4} * w;
     if (DecodesIntoTheBlock(decoded)) {
@@ -468,12 +476,12 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
         } else {
             ConvertIntoBlock(into, pixels);  // the reader decoded into a picture of its own
         }
-        return {w, h};
+        return DecodedAtOwnSize(w, h);
     }
     const QImage picture = reader.read();
     if (picture.isNull() || picture.size() != QSize(w, h)) return fail(PictureProblem::Damaged);
     ConvertIntoBlock(picture, pixels);
-    return {w, h};
+    return DecodedAtOwnSize(w, h);
 }
 
 const char* PictureProblemText(PictureProblem problem) {

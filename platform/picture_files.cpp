@@ -53,10 +53,12 @@ BitmapHandle LoadPictureFileHere(const std::string& path, PictureKinds kinds) {
     if (fd >= 0) ::close(fd);
     if (!read) return nullptr;
     std::uint32_t* block = nullptr;
-    const DecodedPicture size = DecodePicture(bytes.View(), kinds, [&block](int w, int h) {
-        block = static_cast<std::uint32_t*>(std::malloc(std::size_t{4} * w * h));
-        return block;
-    });
+    const DecodedPicture size =
+        DecodePicture(bytes.View(), kinds, [&block](const CanvasRequest& request) {
+            block = static_cast<std::uint32_t*>(
+                std::malloc(std::size_t{4} * request.width * request.height));
+            return block;
+        });
     if (size.width == 0) {
         std::free(block);
         return nullptr;
