@@ -1,5 +1,6 @@
-// Picture decoding with libpng for PNGs and Qt's image readers for the other three formats,
-// chosen by the file's signature from the four formats the programs read. The size is read and
+// Picture decoding with libpng for PNGs and Qt's image readers for the other three formats (and
+// libjpeg for a JPEG too large to decode at its own size within its memory bound), chosen by the
+// file's signature from the four formats the programs read. The size is read and
 // checked before anything is decoded, and a header must not claim more picture than its data can
 // hold, so a small file claiming a huge picture costs nothing. While decoding, memory holds the
 // file, the canvas block and little else: pictures the readers give as 32-bit or narrow pixels are
@@ -19,6 +20,8 @@
 #include <QVector>
 
 #include <png.h>
+
+#include "platform/jpeg_scaling.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -455,6 +458,11 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     const QSize size = PictureSizeOf(reader);
     const int w = size.width();
     const int h = size.height();
+    if (format == "jpeg") {
+        // A file whose decode would not fit at its own size is decoded smaller, by libjpeg.
+        const JpegScale scale = JpegScaleOf(file);
+        if (scale.eighths < 8) return DecodeScaledJpeg(file, scale, block);
+    }
     const QImage::Format decoded = reader.imageFormat();
     std::uint32_t* pixels = block(OwnSize(w, h));
     if (pixels == nullptr) return fail(PictureProblem::EmptyOrTooLarge);

@@ -31,9 +31,13 @@ BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds, std::strin
     }
     auto* owned = new DecodedBlock(block);
     // Over read-only pixels: a change to the picture makes Qt copy it first.
-    return BitmapFromImage(QImage(reinterpret_cast<const uchar*>(block.pixels), block.width,
-                                  block.height, qsizetype{4} * block.width, QImage::Format_RGB32,
-                                  ReleaseBlock, owned));
+    BitmapHandle bitmap = BitmapFromImage(
+        QImage(reinterpret_cast<const uchar*>(block.pixels), block.width, block.height,
+               qsizetype{4} * block.width, QImage::Format_RGB32, ReleaseBlock, owned));
+    if (block.pictureWidth != block.width || block.pictureHeight != block.height) {
+        bitmap->pictureSize = QSize(block.pictureWidth, block.pictureHeight);
+    }
+    return bitmap;
 }
 
 }  // namespace
@@ -63,9 +67,20 @@ BitmapHandle LoadPictureFileHere(const std::string& path, PictureKinds kinds) {
         std::free(block);
         return nullptr;
     }
-    return BitmapFromImage(QImage(reinterpret_cast<uchar*>(block), size.width, size.height,
-                                  qsizetype{4} * size.width, QImage::Format_RGB32, std::free,
-                                  block));
+    BitmapHandle bitmap =
+        BitmapFromImage(QImage(reinterpret_cast<uchar*>(block), size.width, size.height,
+                               qsizetype{4} * size.width, QImage::Format_RGB32, std::free, block));
+    if (size.pictureWidth != size.width || size.pictureHeight != size.height) {
+        bitmap->pictureSize = QSize(size.pictureWidth, size.pictureHeight);
+    }
+    return bitmap;
+}
+
+CanvasSize PictureFileSize(BitmapHandle bitmap) {
+    if (bitmap == nullptr) return {};
+    const QSize size =
+        bitmap->pictureSize.isEmpty() ? bitmap->canvas.image.size() : bitmap->pictureSize;
+    return {size.width(), size.height()};
 }
 
 bool SavePictureFile(BitmapHandle bitmap, const std::string& path) {
