@@ -13,7 +13,7 @@
 #include "platform/picture_files.h"
 #include "platform/qt/qt_window.h"
 #include "system/files.h"
-#include "tests/support/jpeg_writing.h"
+#include "tests/support/picture_writing.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_run.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/jpeg_writing.h"
+#include "tests/support/picture_writing.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,9 +1,11 @@
-// Writing JPEGs with libjpeg, which leaves by exit on an error: the files are the test's own.
-#include "tests/support/jpeg_writing.h"
+// Writing JPEGs with libjpeg and PNGs with libpng, which end the program on an error: the files
+// are the test's own.
+#include "tests/support/picture_writing.h"
 
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <png.h>
 
 bool WriteJpeg(const std::string& path, const std::vector<std::uint32_t>& pixels, int width,
                int height, const JpegKind& kind) {
@@ -58,6 +60,35 @@ bool WriteJpeg(const std::string& path, const std::vector<std::uint32_t>& pixels
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+bool WritePng16(const std::string& path, const std::vector<std::uint32_t>& pixels, int width,
+                int height) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 6);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            for (int c = 0; c < 3; ++c) {
+                const auto v = static_cast<png_byte>(p >> (16 - 8 * c));
+                row[static_cast<std::size_t>(x) * 6 + 2 * c] = v;
+                row[static_cast<std::size_t>(x) * 6 + 2 * c + 1] = v;
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
     return std::fclose(out) == 0;
 }
 
