@@ -20,6 +20,7 @@
 #include "decoder/decoder_sandbox.h"
 #include "platform/decoder_protocol.h"
 #include "platform/picture_decoding.h"
+#include "system/picture_formats.h"
 
 #ifdef PLASH_DECODER_TEST_FAULTS
 #include "decoder/decoder_test_faults.h"
@@ -47,10 +48,10 @@ bool Report(const std::string& line) {
 // files can still be opened.
 void LoadReaders() {
     (void)QImageReader::supportedImageFormats();
-    for (const char* format : {"bmp", "jpeg", "png", "gif"}) {
+    for (const PictureFormat& format : kPictureFormats) {
         QBuffer empty;
         empty.open(QIODevice::ReadOnly);
-        QImageReader reader(&empty, format);
+        QImageReader reader(&empty, QByteArray(format.name).toLower());
         reader.setAutoDetectImageFormat(false);
         (void)reader.canRead();
     }

@@ -22,40 +22,31 @@
 #include <png.h>
 
 #include "platform/jpeg_scaling.h"
+#include "system/picture_formats.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <string_view>
 
 namespace {
 
 constexpr qint64 kMaxPictureBytes = 4 * kMaxPicturePixels;
 
-// The signatures that choose the reader; nothing else is ever asked to read a file.
-struct Signature {
-    std::string_view bytes;
-    const char* format;
-};
-constexpr Signature kSignatures[] = {
-    {"BM", "bmp"},     {"\xFF\xD8\xFF", "jpeg"}, {"\x89PNG\r\n\x1A\n", "png"},
-    {"GIF87a", "gif"}, {"GIF89a", "gif"},
-};
-
-// The reader's format of a file the build reads, or empty and why not.
+// The reader of a file the build reads, chosen by the file's signature (nothing else is ever
+// asked to read a file), or empty and why not.
 QByteArray FormatOf(std::span<const char> file, PictureKinds kinds, PictureProblem& problem) {
-    const std::string_view head(file.data(), std::min<std::size_t>(file.size(), 8));
-    for (const Signature& s : kSignatures) {
-        if (!head.starts_with(s.bytes)) continue;
-        if (kinds == PictureKinds::BitmapsOnly && std::string_view(s.format) != "bmp") {
-            problem = PictureProblem::NotABitmap;
-            return {};
-        }
-        return s.format;
+    const PictureFormat* format = PictureFormatOfContent({file.data(), file.size()});
+    if (format == nullptr) {
+        problem = PictureProblem::NotAPicture;
+        return {};
     }
-    problem = PictureProblem::NotAPicture;
-    return {};
+    const std::span<const PictureFormat> read = PictureFormatsOf(kinds == PictureKinds::All);
+    if (format - kPictureFormats.data() >= static_cast<std::ptrdiff_t>(read.size())) {
+        problem = PictureProblem::NotABitmap;
+        return {};
+    }
+    return QByteArray(format->name).toLower();
 }
 
 std::uint32_t Big32(const QByteArray& d, qsizetype at) {
