@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/picture_files.h"
-#include "tests/support/picture_writing.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/picture_writing.h"
 #include "tests/support/temp_folder.h"
 
 using namespace std::string_literals;
