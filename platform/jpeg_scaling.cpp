@@ -15,6 +15,9 @@ namespace {
 // and tables, and the decoder's own libraries, heap and stack.
 constexpr std::int64_t kJpegOverheadBytes = std::int64_t{24} << 20;
 
+// Blocks a byte of Huffman-coded data can give at most: each block's DC value takes one bit.
+constexpr std::int64_t kBlocksPerByte = 8;
+
 struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -53,6 +56,8 @@ struct JpegHeader {
     int width = 0;
     int height = 0;
     std::int64_t coefficientBytes = 0;
+    std::int64_t blocks = 0;  // of all components, as coded
+    bool arithmetic = false;
 };
 
 bool ReadJpegHeader(std::span<const char> file, JpegHeader& header) {
@@ -67,6 +72,12 @@ bool ReadJpegHeader(std::span<const char> file, JpegHeader& header) {
             header.width = static_cast<int>(info.image_width);
             header.height = static_cast<int>(info.image_height);
             header.coefficientBytes = 0;
+            header.blocks = 0;
+            header.arithmetic = info.arith_code != FALSE;
+            for (int c = 0; c < info.num_components; ++c) {
+                header.blocks += std::int64_t{info.comp_info[c].width_in_blocks} *
+                                 info.comp_info[c].height_in_blocks;
+            }
             if (jpeg_has_multiple_scans(&info)) {
                 for (int c = 0; c < info.num_components; ++c) {
                     const jpeg_component_info& part = info.comp_info[c];
@@ -150,6 +161,13 @@ int JpegEighthsWithin(int width, int height, std::int64_t coefficientBytes,
         if (coefficientBytes + blockBytes <= room) return eighths;
     }
     return 1;
+}
+
+bool JpegDataHoldsItsBlocks(std::span<const char> file) {
+    JpegHeader header;
+    if (!ReadJpegHeader(file, header) || header.arithmetic) return true;
+    // Huffman codes take at least one bit, and every block's DC value is coded once at least.
+    return header.blocks <= kBlocksPerByte * static_cast<std::int64_t>(file.size());
 }
 
 JpegScale JpegScaleOf(std::span<const char> file) {

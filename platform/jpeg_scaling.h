@@ -23,6 +23,12 @@ struct JpegScale {
 // still shows, within the bound's 64 MB; an eighth where nothing fits.
 int JpegEighthsWithin(int width, int height, std::int64_t coefficientBytes, std::int64_t fileBytes);
 
+// False when the file claims more blocks than its data can code: libjpeg fills what is missing
+// with grey and holds the whole picture (a few hundred bytes can claim 16384 x 16384). Files in
+// arithmetic coding, which can code a block in less than a bit, and files libjpeg cannot read
+// the header of (the reader refuses them) pass.
+bool JpegDataHoldsItsBlocks(std::span<const char> file);
+
 // The scale a JPEG file is decoded at: its own size unless it is a multi-scan file that would
 // pass its bound there. A file libjpeg cannot read the header of is left at its own size, for
 // the reader to refuse.

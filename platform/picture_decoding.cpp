@@ -434,6 +434,9 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     const QByteArray data =
         QByteArray::fromRawData(file.data(), static_cast<qsizetype>(file.size()));
     if (format == "png" && !PngSizeFits(data)) return fail(PictureProblem::EmptyOrTooLarge);
+    if (format == "jpeg" && !JpegDataHoldsItsBlocks(file)) {
+        return fail(PictureProblem::EmptyOrTooLarge);
+    }
     if (!Complete(format, data)) return fail(PictureProblem::CutOff);
     if (format == "png") return DecodePng(file, block);
     QBuffer buffer;
