@@ -14,6 +14,9 @@
 
 struct Bitmap {
     Canvas canvas;
+    // A picture decoded smaller than its file's to keep within its memory bound: the file's
+    // size. Empty for every other bitmap.
+    QSize pictureSize;
 };
 
 // Snapshot pixels carry 0 in their spare byte; a canvas in Format_RGB32 keeps 0xFF there.
