@@ -30,6 +30,10 @@ constexpr std::chrono::microseconds kWatch{200};
 // worker that wakes late or is held up by other work on the machine delays no one.
 constexpr std::int64_t kChunksPerBand = 4;
 
+// The ticket's low half: the job's chunk count above the next chunk to take.
+constexpr int kChunkBits = 16;
+constexpr std::uint64_t kChunkMask = (std::uint64_t{1} << kChunkBits) - 1;
+
 // Below this many cells a band costs more to hand over than it saves.
 constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
 
@@ -102,16 +106,16 @@ class BandPool {
         std::lock_guard frame(frameMutex_);  // one job at a time
         EnsureWorkers(static_cast<int>(bands - 1));
         KeepWorkersOffCaller();
-        const auto chunks = static_cast<std::uint32_t>(std::min(rows, bands * kChunksPerBand));
+        const auto chunks = static_cast<std::uint32_t>(std::min<std::int64_t>(
+            {rows, bands * kChunksPerBand, static_cast<std::int64_t>(kChunkMask)}));
         task_.store(task, std::memory_order_relaxed);
         context_.store(context, std::memory_order_relaxed);
         rows_.store(rows, std::memory_order_relaxed);
-        chunks_.store(chunks, std::memory_order_relaxed);
         helpers_.store(static_cast<int>(bands - 1), std::memory_order_relaxed);
         watch_.store(after == AfterBands::Watch, std::memory_order_relaxed);
         const std::uint32_t generation = ++generation_;
         done_.store(std::uint64_t{generation} << 32, std::memory_order_relaxed);
-        ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+        ticket_.store(TicketOf(generation, chunks), std::memory_order_release);
         // Every worker hears of the job, so a watching one the job does not need goes to sleep;
         // only those it needs are woken.
         for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -132,19 +136,26 @@ class BandPool {
     }
 
   private:
+    // The ticket holds the job's chunk count beside the next chunk, so a thread judges what is
+    // left from the one word it claims from: the job's other fields may already be the next
+    // job's while the caller fills them in.
+    static std::uint64_t TicketOf(std::uint32_t generation, std::uint32_t chunks) {
+        return std::uint64_t{generation} << 32 | std::uint64_t{chunks} << kChunkBits;
+    }
+
     // Runs chunks of the job of this generation until none is left; a thread that comes after
     // the job is over finds the ticket moved on and takes nothing.
     void TakeChunks(std::uint32_t generation) {
         std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
         for (;;) {
             if ((ticket >> 32) != generation) return;
-            const auto chunk = static_cast<std::uint32_t>(ticket);
-            if (chunk >= chunks_.load(std::memory_order_relaxed)) return;
+            const auto chunk = static_cast<std::uint32_t>(ticket & kChunkMask);
+            const auto chunks = static_cast<std::uint32_t>(ticket >> kChunkBits & kChunkMask);
+            if (chunk >= chunks) return;
             if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire))
                 continue;
             // Claimed: the job cannot end, nor its fields change, before this chunk is counted.
             const std::int64_t rows = rows_.load(std::memory_order_relaxed);
-            const std::int64_t chunks = chunks_.load(std::memory_order_relaxed);
             task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed),
                                                   rows * chunk / chunks,
                                                   rows * (chunk + 1) / chunks);
@@ -241,7 +252,7 @@ class BandPool {
     std::atomic<bool> stopping_{false};
     std::uint32_t generation_ = 0;  // of the latest job, kept by the calling threads
     int offCpu_ = -1;               // the core the workers are kept off
-    // The generation above the next chunk to take.
+    // The generation above the job's chunk count above the next chunk to take.
     alignas(64) std::atomic<std::uint64_t> ticket_{0};
     // The generation above the number of its chunks done.
     alignas(64) std::atomic<std::uint64_t> done_{0};
@@ -250,7 +261,6 @@ class BandPool {
     alignas(64) std::atomic<RowTask> task_{nullptr};
     std::atomic<void*> context_{nullptr};
     std::atomic<std::int64_t> rows_{0};
-    std::atomic<std::uint32_t> chunks_{0};
     std::atomic<int> helpers_{0};
     std::atomic<bool> watch_{false};
 };
