@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "engine/pool_sizing.h"
 #include "engine/ripple_field.h"
 
@@ -52,6 +54,12 @@ int FixedThreads() {
     return static_cast<int>(std::min<long>(count, 256));
 }
 
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -76,17 +84,34 @@ class BandPool {
         for (std::thread& t : workers_) t.join();
     }
 
+    // From the thread that runs the ticks only. The automatic size starts afresh at one thread.
     void SetThreads(int count) {
         threads_.store(count <= 0 ? fixedByEnvironment_ : count, std::memory_order_relaxed);
+        sizing_ = PoolSizing(MachineThreads());
+        autoThreads_.store(1, std::memory_order_relaxed);
+        lastCpu_ = -1;
     }
     int Threads() const {
         const int fixed = threads_.load(std::memory_order_relaxed);
         return fixed > 0 ? fixed : autoThreads_.load(std::memory_order_relaxed);
     }
-    // From the thread that runs the ticks only.
+    // From the thread that runs the ticks only. The processor time is the whole process's since the
+    // tick before, so the workers' watch after the tick and the repaint between ticks count as
+    // well.
     void ReportTick(double tickSeconds, double intervalSeconds) {
         if (threads_.load(std::memory_order_relaxed) > 0) return;
-        autoThreads_.store(sizing_.Report(tickSeconds, intervalSeconds), std::memory_order_relaxed);
+        const double cells =
+            static_cast<double>(cellsHanded_.exchange(0, std::memory_order_relaxed));
+        if (!sizing_.NeedsCost(tickSeconds, intervalSeconds)) {
+            lastCpu_ = -1;
+            sizing_.Report(tickSeconds, intervalSeconds, -1, cells);
+            return;
+        }
+        const double cpu = ProcessCpuSeconds();
+        const double spent = lastCpu_ >= 0 ? cpu - lastCpu_ : -1;
+        lastCpu_ = cpu;
+        autoThreads_.store(sizing_.Report(tickSeconds, intervalSeconds, spent, cells),
+                           std::memory_order_relaxed);
     }
     void SetSplitCells(std::int64_t cells) {
         splitCells_.store(cells <= 0 ? kDefaultSplitCells : cells, std::memory_order_relaxed);
@@ -96,6 +121,7 @@ class BandPool {
              AfterBands after, int maxBands) {
         if (rows <= 0) return;
         const std::int64_t cells = rows * std::max<std::int64_t>(cellsPerRow, 1);
+        cellsHanded_.fetch_add(cells, std::memory_order_relaxed);
         const int threads = maxBands > 0 ? std::min(Threads(), maxBands) : Threads();
         std::int64_t bands = std::min<std::int64_t>(threads, rows);
         bands = std::min(bands, std::max<std::int64_t>(1, cells / splitCells_.load()));
@@ -244,6 +270,8 @@ class BandPool {
     const int fixedByEnvironment_ = FixedThreads();
     std::atomic<int> threads_{fixedByEnvironment_};  // 0: sized by the ticks
     PoolSizing sizing_{MachineThreads()};
+    double lastCpu_ = -1;  // the process's processor time at the last tick; below 0: not read
+    std::atomic<std::int64_t> cellsHanded_{0};  // since the last tick
     std::atomic<int> autoThreads_{1};
     std::atomic<std::int64_t> splitCells_{kDefaultSplitCells};
     std::mutex frameMutex_;
