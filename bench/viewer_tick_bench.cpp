@@ -69,7 +69,11 @@ class BusyViewer {
         // Every row starts its rain alike, so rows of the same size see the same water.
         SeedRain(DefaultRainSeed());
         downpour_ = state_->DisplayW * state_->DisplayH / 10000;
-        const int warmUp = weather == Weather::OwnRain ? 2000 : 200;
+        // The viewer's own rain settles slowly; a stirred field long enough for the pool's own
+        // size to look again from one thread in the stirred water.
+        const int warmUp = weather == Weather::OwnRain   ? 2000
+                           : weather == Weather::Stirred ? 400
+                                                         : 200;
         for (int i = 0; i < warmUp; ++i) {
             if (weather != Weather::OwnRain && weather != Weather::Calm && i < 100) Downpour();
             Tick();

@@ -18,9 +18,11 @@ constexpr double kWorthwhileGain = 1.10;
 // ...and a cell may cost at most this many times the processor time it does on one thread.
 constexpr double kMostCpu = 1.25;
 // The knee found holds while the mean tick stays within this factor of the tick it was found
-// at, and for this many windows: one judgement made on noisy ticks does not hold for ever.
+// at. A size of more than one thread is held to one thread's processor time as measured at most
+// this many windows ago; then the pool looks again from one thread, so that neither a judgement
+// made on noisy ticks nor one thread's time for other water holds for ever.
 constexpr double kSameWork = 2.0;
-constexpr int kKneeWindows = 64;
+constexpr int kFreshWindows = 32;
 // Ticks summed at a size before it is judged.
 constexpr int kSamples = 8;
 
@@ -60,9 +62,13 @@ int PoolSizing::Judge(double intervalSeconds) {
     const double cpuPerCell = window_.cpuSeconds / window_.cells;
     secondsPerCell_[n] = perCell;
     cpuPerCell_[n] = cpuPerCell;
-    if (knee_ < most_ &&
-        (tick > kneeTick_ * kSameWork || tick * kSameWork < kneeTick_ || ++kneeAge_ > kKneeWindows))
-        knee_ = most_;  // the work changed, or a while has passed: look again
+    const bool workChanged =
+        knee_ < most_ && (tick > kneeTick_ * kSameWork || tick * kSameWork < kneeTick_);
+    if (workChanged || ++age_ > kFreshWindows) {
+        knee_ = most_;
+        age_ = 0;
+        if (n > 1) return 1;
+    }
     // The work fell: a thread fewer is still comfortable.
     if (n > 1 && tick * n / (n - 1) < comfortable * kMarginShare) return n - 1;
     const bool tooDear = n > 1 && cpuPerCell > cpuPerCell_[1] * kMostCpu;
@@ -70,7 +76,6 @@ int PoolSizing::Judge(double intervalSeconds) {
     if (n > 1 && (tooDear || !paid)) {
         knee_ = n - 1;
         kneeTick_ = tick;
-        kneeAge_ = 0;
         return n - 1;
     }
     if (tick > comfortable && n < std::min(knee_, most_)) return n + 1;

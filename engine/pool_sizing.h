@@ -33,7 +33,7 @@ class PoolSizing {
     int threads_ = 1;
     int knee_;
     double kneeTick_ = 0;  // the mean tick when the knee was found
-    int kneeAge_ = 0;      // windows judged since
+    int age_ = 0;          // windows judged since the pool last looked from one thread
     int judgedAt_ = 0;     // the size the window before this one ran at
     Window window_;
     // Per cell handed to the pool, at each size, from its latest window; 0: not measured.

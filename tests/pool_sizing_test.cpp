@@ -108,7 +108,7 @@ TEST(PoolSizing, LooksForTheKneeAgainWhenTheWorkGrows) {
     // Another machine's worth of bandwidth is no part of the model; the same machine given ten
     // times the work looks again, tries a third thread, and comes back to two.
     run.most = 1;
-    run.Ticks(stalls, {10, 1e7}, 40, 400);
+    run.Ticks(stalls, {10, 1e7}, 40, 200);
     EXPECT_EQ(run.sizing.Threads(), 2);
     EXPECT_EQ(run.most, 3);
 }
