@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
         MisbehaveOnMarker(bytes.View());
 #endif
         bool outOfMemory = false;
+        std::int64_t mapped = 0;
         const auto block = [&](int w, int h) -> std::uint32_t* {
             const auto blockBytes = static_cast<std::size_t>(4) * w * h;
             if (!Report(std::string(kDecoderSizeLine) + " " + std::to_string(w) + " " +
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
                 outOfMemory = true;
                 return nullptr;
             }
+            mapped = Now();
             return static_cast<std::uint32_t*>(at);
         };
         std::uint32_t* filled = nullptr;
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
             return kDecoderNoPicture;
         }
         ::munmap(filled, static_cast<std::size_t>(4) * size.width * size.height);
-        steps += " " + std::to_string(Now());
+        steps += " " + std::to_string(mapped) + " " + std::to_string(Now());
         return Report(std::string(kDecoderDoneLine) + " " + steps) ? kDecoderDecoded
                                                                    : kDecoderNoPicture;
     } catch (const std::bad_alloc&) {

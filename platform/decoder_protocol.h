@@ -42,12 +42,12 @@ inline constexpr char kDecoderBitmapsOnly[] = "bitmaps";
 // Report lines: "size W H" once the header was checked, "done" and the moments of its steps
 // once the block is filled: the monotonic clock in nanoseconds when main began, when the
 // readers were loaded, when the sandbox was in place, when its files came, when the file was
-// read and when it was decoded.
+// read, when the block was mapped and when it was decoded.
 inline constexpr char kDecoderSizeLine[] = "size";
 inline constexpr char kDecoderDoneLine[] = "done";
 // "problem N" before it ends without a picture: N is the PictureProblem.
 inline constexpr char kDecoderProblemLine[] = "problem";
-inline constexpr int kDecoderSteps = 6;
+inline constexpr int kDecoderSteps = 7;
 
 enum DecoderExit {
     kDecoderDecoded = 0,
