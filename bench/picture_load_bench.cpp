@@ -1,23 +1,27 @@
-// Loading pictures into the picture bitmap: a 48 M-pixel photo (8000 x 6000 JPEG) with its peak
-// memory measured in a child process beside the bound of picture plus file plus 64 MB; and a
-// 24 M-pixel photo and a 4000 x 3000 PNG each loaded in the decoder program and in this process
-// side by side, with the share of each of the decoder's steps.
+// Loading pictures into the picture bitmap: the largest pictures of their kind (a 48 M-pixel photo,
+// 8000 x 6000, as a sequential JPEG and as progressive ones at 4:2:0 and 4:4:4, and a 16-bit
+// 8192 x 8192 PNG) with the viewer's peak memory and the decoder's beside the bound of picture
+// plus file plus 64 MB; and a 24 M-pixel photo and a 4000 x 3000 PNG each loaded in the decoder
+// program and in this process side by side, with the share of each of the decoder's steps.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/decoder_child.h"
 #include "platform/picture_files.h"
 #include "platform/warm_decoder.h"
 #include "tests/support/peak_memory.h"
+#include "tests/support/picture_writing.h"
 
 namespace {
 
@@ -26,11 +30,10 @@ struct BenchPicture {
     int w;
     int h;
 };
-// The 48 M-pixel photo, a 24 M-pixel photo, and a 4000 x 3000 PNG.
-constexpr BenchPicture kPhoto48M{".jpg", 8000, 6000};
+// A 24 M-pixel photo, and a 4000 x 3000 PNG.
 constexpr BenchPicture kSideBySide[] = {{".jpg", 6000, 4000}, {".png", 4000, 3000}};
 
-// A photo-like picture: smooth light with fine detail over it, so the file has a photo's size.
+// A photo written by Qt's writers, as the viewer's own Copy and recordings write them.
 std::string MakePhoto(const BenchPicture& picture) {
     const std::string path = "/tmp/plash_bench_photo_" + std::to_string(getpid()) + "_" +
                              std::to_string(picture.w) + picture.ending;
@@ -39,49 +42,82 @@ std::string MakePhoto(const BenchPicture& picture) {
     BitmapHandle bitmap = NewBitmap(w, h);
     AttachSurface(bitmap);
     PixelSnapshot pixels = PixelSnapshot::Make(w, h);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            const std::uint32_t grain = (noise >> 16) & 0x1F;
-            const std::uint32_t r = (x * 200 / w + grain) & 0xFF;
-            const std::uint32_t g = (y * 200 / h + grain) & 0xFF;
-            const std::uint32_t b = ((x + y) % 256 / 2 + grain) & 0xFF;
-            pixels.Pixels()[static_cast<std::size_t>(y) * w + x] = r << 16 | g << 8 | b;
-        }
-    }
+    const std::vector<std::uint32_t> photo = PhotoPixels(w, h);
+    std::copy(photo.begin(), photo.end(), pixels.Pixels());
     SetBits(pixels);
     SavePictureFile(bitmap, path);
     DeleteBitmap(bitmap);
     return path;
 }
 
-void BM_LoadPhoto48M(benchmark::State& state) {
-    const std::string path = MakePhoto(kPhoto48M);
+// The largest pictures, each written once as its own kind of file.
+struct LargePicture {
+    const char* name;
+    int w;
+    int h;
+    bool png16;
+    JpegKind kind;
+};
+constexpr LargePicture kLargePictures[] = {
+    {"sequential_jpeg", 8000, 6000, false, {JpegColours::Colour, 2, 2, false}},
+    {"progressive_420", 8000, 6000, false, {JpegColours::Colour, 2, 2, true}},
+    {"progressive_444", 8000, 6000, false, {JpegColours::Colour, 1, 1, true}},
+    {"png_16bit", 8192, 8192, true, {}},
+};
+
+std::string MakeLargePicture(const LargePicture& picture) {
+    const std::string path = "/tmp/plash_bench_" + std::to_string(getpid()) + "_" + picture.name +
+                             (picture.png16 ? ".png" : ".jpg");
+    const std::vector<std::uint32_t> pixels = PhotoPixels(picture.w, picture.h);
+    const bool written = picture.png16
+                             ? WritePng16(path, pixels, picture.w, picture.h)
+                             : WriteJpeg(path, pixels, picture.w, picture.h, picture.kind);
+    return written ? path : std::string();
+}
+
+// picture: the index in kLargePictures. The time is one load; the viewer's peak (its growth) and
+// the decoder's (the largest child the viewer waited for) come from one more load in a forked
+// process, with the width the picture was decoded at.
+void BM_LoadLargePicture(benchmark::State& state) {
+    const LargePicture& picture = kLargePictures[state.range(0)];
+    const std::string path = MakeLargePicture(picture);
+    if (path.empty()) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
     struct stat info {};
     stat(path.c_str(), &info);
     for (auto _ : state) {
         BitmapHandle bitmap = LoadPictureFile(path);
-        if (bitmap == nullptr) state.SkipWithError("the photo did not load");
+        if (bitmap == nullptr) state.SkipWithError("the picture did not load");
         DeleteBitmap(bitmap);
     }
-    // The viewer's peak, and the decoder's own (the largest child the run waited for).
+    // The block the loads above kept goes, so the viewer's peak counts the picture's own.
+    DropSpareBlock();
     const ChildRun run = RunInChild([&path]() -> std::int64_t {
         BitmapHandle bitmap = LoadPictureFile(path);
+        if (bitmap == nullptr) return -1;
+        AttachSurface(bitmap);
+        const std::int64_t decodedWidth = GetCanvasSize().width;
         DeleteBitmap(bitmap);
         rusage children{};
         getrusage(RUSAGE_CHILDREN, &children);
-        return bitmap != nullptr ? std::int64_t{children.ru_maxrss} * 1024 : -1;
+        return std::int64_t{children.ru_maxrss} * 1024 << 16 | decodedWidth;
     });
     const double mb = 1024.0 * 1024.0;
     state.counters["file_MB"] = static_cast<double>(info.st_size) / mb;
-    state.counters["peak_MB"] = static_cast<double>(run.peakGrowth) / mb;
-    state.counters["decoder_peak_MB"] = static_cast<double>(run.result) / mb;
+    state.counters["viewer_peak_MB"] = static_cast<double>(run.peakGrowth) / mb;
+    state.counters["decoder_peak_MB"] = static_cast<double>(run.result >> 16) / mb;
+    state.counters["decoded_w"] = static_cast<double>(run.result & 0xFFFF);
     state.counters["bound_MB"] =
-        (4.0 * kPhoto48M.w * kPhoto48M.h + static_cast<double>(info.st_size)) / mb + 64.0;
+        static_cast<double>(PictureMemoryBound(picture.w, picture.h, info.st_size)) / mb;
     std::remove(path.c_str());
 }
-BENCHMARK(BM_LoadPhoto48M)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadLargePicture)
+    ->DenseRange(0, std::size(kLargePictures) - 1)
+    ->ArgName("picture")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One load as the viewer does it, and the viewer reading the picture once (as its layout does
 // when it scales it), so pages the decoder filled are counted where they are first touched.

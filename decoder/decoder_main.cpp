@@ -20,6 +20,7 @@
 #include "decoder/decoder_sandbox.h"
 #include "platform/decoder_protocol.h"
 #include "platform/picture_decoding.h"
+#include "system/picture_formats.h"
 
 #ifdef PLASH_DECODER_TEST_FAULTS
 #include "decoder/decoder_test_faults.h"
@@ -47,10 +48,10 @@ bool Report(const std::string& line) {
 // files can still be opened.
 void LoadReaders() {
     (void)QImageReader::supportedImageFormats();
-    for (const char* format : {"bmp", "jpeg", "png", "gif"}) {
+    for (const PictureFormat& format : kPictureFormats) {
         QBuffer empty;
         empty.open(QIODevice::ReadOnly);
-        QImageReader reader(&empty, format);
+        QImageReader reader(&empty, QByteArray(format.name).toLower());
         reader.setAutoDetectImageFormat(false);
         (void)reader.canRead();
     }
@@ -112,12 +113,14 @@ int main(int argc, char** argv) {
 #endif
         bool outOfMemory = false;
         std::int64_t mapped = 0;
-        const auto block = [&](int w, int h) -> std::uint32_t* {
-            const auto blockBytes = static_cast<std::size_t>(4) * w * h;
-            if (!Report(std::string(kDecoderSizeLine) + " " + std::to_string(w) + " " +
-                        std::to_string(h)) ||
+        const auto block = [&](const CanvasRequest& request) -> std::uint32_t* {
+            const auto blockBytes = static_cast<std::size_t>(4) * request.width * request.height;
+            if (!Report(std::string(kDecoderSizeLine) + " " + std::to_string(request.width) + " " +
+                        std::to_string(request.height) + " " +
+                        std::to_string(request.pictureWidth) + " " +
+                        std::to_string(request.pictureHeight)) ||
                 !LowerDecoderMemory(static_cast<std::int64_t>(bytes.size) +
-                                    static_cast<std::int64_t>(blockBytes) + DecodeWorkBytes(w, h) +
+                                    static_cast<std::int64_t>(blockBytes) + request.workBytes +
                                     kMemoryMargin) ||
                 ::ftruncate(kDecoderCanvasFd, static_cast<off_t>(blockBytes)) != 0) {
                 return nullptr;
@@ -134,10 +137,11 @@ int main(int argc, char** argv) {
             return static_cast<std::uint32_t*>(at);
         };
         std::uint32_t* filled = nullptr;
-        const DecodedPicture size = DecodePicture(bytes.View(), kinds, [&](int w, int h) {
-            filled = block(w, h);
-            return filled;
-        });
+        const DecodedPicture size =
+            DecodePicture(bytes.View(), kinds, [&](const CanvasRequest& request) {
+                filled = block(request);
+                return filled;
+            });
         if (outOfMemory) return kDecoderOutOfMemory;
         if (size.width == 0) {
             Report(std::string(kDecoderProblemLine) + " " +

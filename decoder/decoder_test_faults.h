@@ -25,7 +25,7 @@ inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
 // the block for it, waits until the viewer has mapped it, then empties the block and reports the
 // picture decoded: the viewer must look at the block's size again and not read past its end.
 [[noreturn]] inline void ShrinkTheBlockUnderTheViewer() {
-    constexpr char kSize[] = "size 2000 2000\n";
+    constexpr char kSize[] = "size 2000 2000 2000 2000\n";
     (void)::write(kDecoderReportFd, kSize, sizeof kSize - 1);
     (void)::ftruncate(kDecoderCanvasFd, off_t{4} * 2000 * 2000);
     timespec now{};

@@ -65,6 +65,8 @@ struct Report {
     std::string text;
     int width = 0;
     int height = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
     bool done = false;
     int problem = -1;
     std::int64_t steps[kDecoderSteps] = {};
@@ -75,7 +77,7 @@ struct Report {
         std::string word;
         while (lines >> word) {
             if (word == kDecoderSizeLine) {
-                lines >> width >> height;
+                lines >> width >> height >> pictureWidth >> pictureHeight;
             } else if (word == kDecoderProblemLine) {
                 lines >> problem;
             } else if (word == kDecoderDoneLine) {
@@ -247,6 +249,15 @@ bool MapBlock(DecodedBlock& block, std::int64_t w, std::int64_t h) {
     return true;
 }
 
+// The picture's own size, as the decoder reported it, within the bounds and never smaller than
+// the block it was decoded into.
+bool PictureSizeFits(const Report& report) {
+    const std::int64_t w = report.pictureWidth;
+    const std::int64_t h = report.pictureHeight;
+    return w >= report.width && h >= report.height && w <= kMaxPictureSide &&
+           h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+}
+
 }  // namespace
 
 const DecoderSteps& LastDecoderSteps() {
@@ -349,11 +360,13 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
             char bytes[256];
             const ssize_t n = ::read(reading.Get(), bytes, sizeof bytes);
             if (n > 0 && report.text.size() < 4096) {
-                const int before = report.width;
+                const int before = report.pictureWidth;
                 report.Take(bytes, static_cast<std::size_t>(n));
-                if (report.width != before) {
+                // The time goes with the picture's own size, whatever size it is decoded at.
+                if (report.pictureWidth != before) {
                     end = start + std::chrono::milliseconds(DecoderMilliseconds(
-                                      std::int64_t{report.width} * std::max(report.height, 0)));
+                                      std::int64_t{std::max(report.pictureWidth, 0)} *
+                                      std::max(report.pictureHeight, 0)));
                     early.Start(canvas, report.width, report.height);
                 }
             } else if (n == 0) {
@@ -376,7 +389,8 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     }
     early.Finish();
     const bool decoded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == kDecoderDecoded;
-    const bool mapped = decoded && report.done && MapBlock(canvas, report.width, report.height);
+    const bool mapped = decoded && report.done && PictureSizeFits(report) &&
+                        MapBlock(canvas, report.width, report.height);
     const auto mappedAt = std::chrono::steady_clock::now();
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
@@ -413,6 +427,8 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     DecodedBlock result = canvas;
     result.width = report.width;
     result.height = report.height;
+    result.pictureWidth = report.pictureWidth;
+    result.pictureHeight = report.pictureHeight;
     canvas = {};
     return result;
 }

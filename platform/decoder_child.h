@@ -17,6 +17,10 @@ struct DecodedBlock {
     int width = 0;
     int height = 0;
     int block = -1;  // the memfd
+    // The file's picture: larger than the block when it was decoded smaller to keep within its
+    // memory bound.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 // Decodes the file at the path (bytes, as the file system names it) in a decoder. A file that

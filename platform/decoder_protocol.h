@@ -39,10 +39,11 @@ struct DecoderFilesMessage {
 inline constexpr char kDecoderAllPictures[] = "all";
 inline constexpr char kDecoderBitmapsOnly[] = "bitmaps";
 
-// Report lines: "size W H" once the header was checked, "done" and the moments of its steps
-// once the block is filled: the monotonic clock in nanoseconds when main began, when the
-// readers were loaded, when the sandbox was in place, when its files came, when the file was
-// read, when the block was mapped and when it was decoded.
+// Report lines: "size W H PW PH" once the header was checked (the block's size, then the
+// picture's own, larger when it is decoded smaller to keep within its memory bound), "done" and the
+// moments of its steps once the block is filled: the monotonic clock in nanoseconds when main
+// began, when the readers were loaded, when the sandbox was in place, when its files came, when the
+// file was read, when the block was mapped and when it was decoded.
 inline constexpr char kDecoderSizeLine[] = "size";
 inline constexpr char kDecoderDoneLine[] = "done";
 // "problem N" before it ends without a picture: N is the PictureProblem.

@@ -1,5 +1,6 @@
-// Picture decoding with libpng for PNGs and Qt's image readers for the other three formats,
-// chosen by the file's signature from the four formats the programs read. The size is read and
+// Picture decoding with libpng for PNGs and Qt's image readers for the other three formats (and
+// libjpeg for a JPEG too large to decode at its own size within its memory bound), chosen by the
+// file's signature from the four formats the programs read. The size is read and
 // checked before anything is decoded, and a header must not claim more picture than its data can
 // hold, so a small file claiming a huge picture costs nothing. While decoding, memory holds the
 // file, the canvas block and little else: pictures the readers give as 32-bit or narrow pixels are
@@ -20,39 +21,32 @@
 
 #include <png.h>
 
+#include "platform/jpeg_scaling.h"
+#include "system/picture_formats.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <string_view>
 
 namespace {
 
 constexpr qint64 kMaxPictureBytes = 4 * kMaxPicturePixels;
 
-// The signatures that choose the reader; nothing else is ever asked to read a file.
-struct Signature {
-    std::string_view bytes;
-    const char* format;
-};
-constexpr Signature kSignatures[] = {
-    {"BM", "bmp"},     {"\xFF\xD8\xFF", "jpeg"}, {"\x89PNG\r\n\x1A\n", "png"},
-    {"GIF87a", "gif"}, {"GIF89a", "gif"},
-};
-
-// The reader's format of a file the build reads, or empty and why not.
+// The reader of a file the build reads, chosen by the file's signature (nothing else is ever
+// asked to read a file), or empty and why not.
 QByteArray FormatOf(std::span<const char> file, PictureKinds kinds, PictureProblem& problem) {
-    const std::string_view head(file.data(), std::min<std::size_t>(file.size(), 8));
-    for (const Signature& s : kSignatures) {
-        if (!head.starts_with(s.bytes)) continue;
-        if (kinds == PictureKinds::BitmapsOnly && std::string_view(s.format) != "bmp") {
-            problem = PictureProblem::NotABitmap;
-            return {};
-        }
-        return s.format;
+    const PictureFormat* format = PictureFormatOfContent({file.data(), file.size()});
+    if (format == nullptr) {
+        problem = PictureProblem::NotAPicture;
+        return {};
     }
-    problem = PictureProblem::NotAPicture;
-    return {};
+    const std::span<const PictureFormat> read = PictureFormatsOf(kinds == PictureKinds::All);
+    if (format - kPictureFormats.data() >= static_cast<std::ptrdiff_t>(read.size())) {
+        problem = PictureProblem::NotABitmap;
+        return {};
+    }
+    return QByteArray(format->name).toLower();
 }
 
 std::uint32_t Big32(const QByteArray& d, qsizetype at) {
@@ -179,6 +173,14 @@ bool PngSizeFits(const QByteArray& d) {
     const qint64 h = Big32(d, 20);
     return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
            w * h <= kMaxPicturePixels;
+}
+
+// A picture decoded at its own size.
+CanvasRequest OwnSize(int w, int h) {
+    return {w, h, w, h, DecodeWorkBytes(w, h)};
+}
+DecodedPicture DecodedAtOwnSize(int w, int h) {
+    return {w, h, PictureProblem::None, w, h};
 }
 
 bool Complete(const QByteArray& format, const QByteArray& data) {
@@ -349,7 +351,7 @@ bool ReadPngRows(png_structp png, png_infop info, const CanvasBlockSource& block
         png_get_rowbytes(png, info) != rowBytes) {
         return false;
     }
-    pixels = block(w, h);
+    pixels = block(OwnSize(w, h));
     if (pixels == nullptr) return false;
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < h; ++y) {
@@ -358,7 +360,7 @@ bool ReadPngRows(png_structp png, png_infop info, const CanvasBlockSource& block
         }
     }
     filled = pixels;
-    size = {w, h};
+    size = DecodedAtOwnSize(w, h);
     alpha = withAlpha;
     return true;
 }
@@ -432,6 +434,9 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     const QByteArray data =
         QByteArray::fromRawData(file.data(), static_cast<qsizetype>(file.size()));
     if (format == "png" && !PngSizeFits(data)) return fail(PictureProblem::EmptyOrTooLarge);
+    if (format == "jpeg" && !JpegDataHoldsItsBlocks(file)) {
+        return fail(PictureProblem::EmptyOrTooLarge);
+    }
     if (!Complete(format, data)) return fail(PictureProblem::CutOff);
     if (format == "png") return DecodePng(file, block);
     QBuffer buffer;
@@ -447,8 +452,13 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     const QSize size = PictureSizeOf(reader);
     const int w = size.width();
     const int h = size.height();
+    if (format == "jpeg") {
+        // A file whose decode would not fit at its own size is decoded smaller, by libjpeg.
+        const JpegScale scale = JpegScaleOf(file);
+        if (scale.eighths < 8) return DecodeScaledJpeg(file, scale, block);
+    }
     const QImage::Format decoded = reader.imageFormat();
-    std::uint32_t* pixels = block(w, h);
+    std::uint32_t* pixels = block(OwnSize(w, h));
     if (pixels == nullptr) return fail(PictureProblem::EmptyOrTooLarge);
     const qsizetype rowBytes = qsizetype{4} * w;
     if (DecodesIntoTheBlock(decoded)) {
@@ -468,12 +478,12 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
         } else {
             ConvertIntoBlock(into, pixels);  // the reader decoded into a picture of its own
         }
-        return {w, h};
+        return DecodedAtOwnSize(w, h);
     }
     const QImage picture = reader.read();
     if (picture.isNull() || picture.size() != QSize(w, h)) return fail(PictureProblem::Damaged);
     ConvertIntoBlock(picture, pixels);
-    return {w, h};
+    return DecodedAtOwnSize(w, h);
 }
 
 const char* PictureProblemText(PictureProblem problem) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "platform/picture_block.h"
+
 // The largest picture shown: 16384 x 16384, and at most 256 M pixels (1 GiB at four bytes a
 // pixel). Photos of today's phones and cameras (48 to 64 M pixels) fit with room to spare;
 // anything larger would cost the whole memory of a common desktop before it could be seen.
@@ -29,21 +31,6 @@ struct PictureBytes {
 // Reads the opened file, which must be a regular, non-empty file within kMaxPictureFileBytes;
 // false otherwise or when reading fails. Never waits on a pipe or a device.
 bool ReadPictureBytes(int fd, PictureBytes& bytes);
-
-// The canvas block for a picture of width x height: width * height pixels, rows top to bottom
-// without gaps, or nullptr when there is none. Asked once, after the header was checked.
-using CanvasBlockSource = std::function<std::uint32_t*(int width, int height)>;
-
-// Why a file gave no picture.
-enum class PictureProblem { None, NotAPicture, NotABitmap, CutOff, EmptyOrTooLarge, Damaged };
-// In words for the user: "not a picture", "the picture is cut off" ...
-const char* PictureProblemText(PictureProblem problem);
-
-struct DecodedPicture {
-    int width = 0;  // 0: no picture, for the problem's reason
-    int height = 0;
-    PictureProblem problem = PictureProblem::None;
-};
 
 // Bytes a decode may use beyond the file and the canvas block, for a picture of that size.
 std::int64_t DecodeWorkBytes(int width, int height);

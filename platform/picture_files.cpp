@@ -31,9 +31,13 @@ BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds, std::strin
     }
     auto* owned = new DecodedBlock(block);
     // Over read-only pixels: a change to the picture makes Qt copy it first.
-    return BitmapFromImage(QImage(reinterpret_cast<const uchar*>(block.pixels), block.width,
-                                  block.height, qsizetype{4} * block.width, QImage::Format_RGB32,
-                                  ReleaseBlock, owned));
+    BitmapHandle bitmap = BitmapFromImage(
+        QImage(reinterpret_cast<const uchar*>(block.pixels), block.width, block.height,
+               qsizetype{4} * block.width, QImage::Format_RGB32, ReleaseBlock, owned));
+    if (block.pictureWidth != block.width || block.pictureHeight != block.height) {
+        bitmap->pictureSize = QSize(block.pictureWidth, block.pictureHeight);
+    }
+    return bitmap;
 }
 
 }  // namespace
@@ -53,17 +57,30 @@ BitmapHandle LoadPictureFileHere(const std::string& path, PictureKinds kinds) {
     if (fd >= 0) ::close(fd);
     if (!read) return nullptr;
     std::uint32_t* block = nullptr;
-    const DecodedPicture size = DecodePicture(bytes.View(), kinds, [&block](int w, int h) {
-        block = static_cast<std::uint32_t*>(std::malloc(std::size_t{4} * w * h));
-        return block;
-    });
+    const DecodedPicture size =
+        DecodePicture(bytes.View(), kinds, [&block](const CanvasRequest& request) {
+            block = static_cast<std::uint32_t*>(
+                std::malloc(std::size_t{4} * request.width * request.height));
+            return block;
+        });
     if (size.width == 0) {
         std::free(block);
         return nullptr;
     }
-    return BitmapFromImage(QImage(reinterpret_cast<uchar*>(block), size.width, size.height,
-                                  qsizetype{4} * size.width, QImage::Format_RGB32, std::free,
-                                  block));
+    BitmapHandle bitmap =
+        BitmapFromImage(QImage(reinterpret_cast<uchar*>(block), size.width, size.height,
+                               qsizetype{4} * size.width, QImage::Format_RGB32, std::free, block));
+    if (size.pictureWidth != size.width || size.pictureHeight != size.height) {
+        bitmap->pictureSize = QSize(size.pictureWidth, size.pictureHeight);
+    }
+    return bitmap;
+}
+
+CanvasSize PictureFileSize(BitmapHandle bitmap) {
+    if (bitmap == nullptr) return {};
+    const QSize size =
+        bitmap->pictureSize.isEmpty() ? bitmap->canvas.image.size() : bitmap->pictureSize;
+    return {size.width(), size.height()};
 }
 
 bool SavePictureFile(BitmapHandle bitmap, const std::string& path) {

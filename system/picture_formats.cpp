@@ -40,6 +40,15 @@ std::vector<std::string> PicturePatterns(std::span<const PictureFormat> formats)
     return patterns;
 }
 
+const PictureFormat* PictureFormatOfContent(std::string_view bytes) {
+    for (const PictureFormat& format : kPictureFormats) {
+        for (const std::string_view signature : format.signatures) {
+            if (!signature.empty() && bytes.starts_with(signature)) return &format;
+        }
+    }
+    return nullptr;
+}
+
 bool HasPictureEnding(const std::string& name, std::span<const PictureFormat> formats) {
     return std::any_of(formats.begin(), formats.end(), [&name](const PictureFormat& format) {
         return EndsWithIgnoringCase(name, std::string(".") + format.ending);

@@ -286,10 +286,11 @@ TEST_P(KeptBlock, TheNextPictureDecodesIntoItWhateverItsSize) {
     ASSERT_TRUE(ReadPictureBytes(fd, bytes));
     close(fd);
     std::vector<std::uint32_t> here;
-    const DecodedPicture size = DecodePicture(bytes.View(), PictureKinds::All, [&](int w, int h) {
-        here.resize(static_cast<std::size_t>(w) * h);
-        return here.data();
-    });
+    const DecodedPicture size =
+        DecodePicture(bytes.View(), PictureKinds::All, [&](const CanvasRequest& request) {
+            here.resize(static_cast<std::size_t>(request.width) * request.height);
+            return here.data();
+        });
     ASSERT_EQ(size.width, second.width);
     ASSERT_EQ(size.height, second.height);
     EXPECT_EQ(std::memcmp(here.data(), second.pixels, second.bytes), 0);

@@ -13,6 +13,7 @@
 #include "platform/picture_files.h"
 #include "platform/qt/qt_window.h"
 #include "system/files.h"
+#include "tests/support/picture_writing.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_run.h"
@@ -125,6 +126,25 @@ INSTANTIATE_TEST_SUITE_P(ImageLoading, NotAPicture,
                          ::testing::Values("missing.jpg", "folder", "star*.png", "garbage.png",
                                            "empty.gif", "", "first.png:"),
                          [](const auto& param) { return "Case" + std::to_string(param.index); });
+
+// A progressive photo that cannot be decoded at its own size within its memory bound comes
+// smaller; the layout and the status bar still go by the file's size, in gray too.
+TEST_F(ImageLoadingTest, APhotoDecodedSmallerKeepsItsFileSize) {
+    constexpr int kW = 6000;
+    constexpr int kH = 4000;
+    ASSERT_TRUE(WriteJpeg(folder_.File("big.jpg"), PhotoPixels(kW, kH), kW, kH,
+                          {JpegColours::Colour, 2, 2, true}));
+    state_.GrayScale = 1;
+    Load("big.jpg");
+    EXPECT_EQ(state_.ImageW, kW);
+    EXPECT_EQ(state_.ImageH, kH);
+    const PixelSnapshot pixels = ImagePixels(state_);
+    EXPECT_LT(pixels.Width(), kW);
+    EXPECT_EQ(pixels.Width() * kH, pixels.Height() * kW);
+    const std::uint32_t middle = PixelAt(pixels, pixels.Width() / 2, pixels.Height() / 2);
+    EXPECT_EQ(middle & 0xFF, (middle >> 8) & 0xFF);
+    EXPECT_EQ(middle & 0xFF, (middle >> 16) & 0xFF);
+}
 
 TEST_F(ImageLoadingTest, PlaceholderIsNeverGray) {
     state_.GrayScale = 1;

@@ -2,6 +2,7 @@
 // they hold, and real photo sizes, each loaded in a child process whose peak memory is held to
 // the decoded picture plus the file plus 64 MB.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/picture_files.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/picture_writing.h"
 #include "tests/support/temp_folder.h"
 
 using namespace std::string_literals;
@@ -189,5 +191,54 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Photo8000x6000", [] { return BlackPicture(8000, 6000, ".jpg"); }, ".jpg", 8000,
                     6000}),
     [](const ::testing::TestParamInfo<HostileCase>& param) { return param.param.name; });
+
+// Progressive photos of 24 M pixels, which libjpeg cannot decode at their own size within the
+// bound: shown smaller, with their file's size. At 4:2:0 the decode keeps within the bound; at
+// 4:4:4 the coefficients alone (six bytes a pixel) pass it, and the decode keeps within them and
+// the bound's 64 MB.
+struct ProgressiveCase {
+    const char* name;
+    JpegKind kind;
+    std::int64_t boundBytesPerPixel;
+};
+
+class ProgressivePhoto : public ::testing::TestWithParam<ProgressiveCase> {};
+
+TEST_P(ProgressivePhoto, ShowsSmallerWithinItsBound) {
+    constexpr int kW = 6000;
+    constexpr int kH = 4000;
+    TempFolder folder;
+    const std::string path = folder.File("photo.jpg");
+    ASSERT_TRUE(WriteJpeg(path, PhotoPixels(kW, kH), kW, kH, GetParam().kind));
+    const auto fileBytes = static_cast<std::int64_t>(ReadWholeFile(path).size());
+
+    // The decoder's own peak, from the viewer that waited for it.
+    const ChildRun run = RunInChild([&path]() -> std::int64_t {
+        BitmapHandle bitmap = LoadPictureFile(path);
+        if (bitmap == nullptr) return 0;
+        const CanvasSize file = PictureFileSize(bitmap);
+        AttachSurface(bitmap);
+        const CanvasSize decoded = GetCanvasSize();
+        DeleteBitmap(bitmap);
+        const bool smaller = file.width == kW && file.height == kH && decoded.width < kW &&
+                             decoded.width * kH == decoded.height * kW;
+        rusage decoders{};
+        getrusage(RUSAGE_CHILDREN, &decoders);
+        return smaller ? std::int64_t{decoders.ru_maxrss} * 1024 : -1;
+    });
+    ASSERT_TRUE(run.finished) << run.problem;
+    EXPECT_GT(run.result, 0) << "not shown smaller with its file's size";
+    if (!MemoryFiguresAreReal()) return;
+    const std::int64_t bound = GetParam().boundBytesPerPixel * kW * kH + fileBytes + kSlack;
+    EXPECT_LE(run.result, bound) << "decoder's peak " << (run.result >> 20) << " MB";
+    EXPECT_LE(run.peakGrowth, std::int64_t{4} * kW * kH + fileBytes + kSlack)
+        << "viewer's peak " << (run.peakGrowth >> 20) << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureFiles, ProgressivePhoto,
+    ::testing::Values(ProgressiveCase{"Sampled420", {JpegColours::Colour, 2, 2, true}, 4},
+                      ProgressiveCase{"Sampled444", {JpegColours::Colour, 1, 1, true}, 6}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "system/picture_formats.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/picture_writing.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -170,6 +171,20 @@ std::string GifWithoutData(int w, int h) {
     return out;
 }
 
+// A JPEG whose frame header claims another size: its data then codes only a corner.
+std::string WithClaimedSize(std::string jpeg, std::uint16_t w, std::uint16_t h) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (jpeg[at] != '\xFF' || marker < 0xC0 || marker > 0xC2) continue;
+        jpeg[at + 5] = static_cast<char>(h >> 8);
+        jpeg[at + 6] = static_cast<char>(h & 0xFF);
+        jpeg[at + 7] = static_cast<char>(w >> 8);
+        jpeg[at + 8] = static_cast<char>(w & 0xFF);
+        break;
+    }
+    return jpeg;
+}
+
 class PictureFiles : public ::testing::Test {
   protected:
     TempFolder folder;
@@ -267,6 +282,9 @@ TEST_F(PictureFiles, BrokenFilesGiveNoBitmap) {
     const std::string png = ReadWholeFile(folder.File("good.png"));
     const std::string jpg = ReadWholeFile(folder.File("good.jpg"));
     const std::string bmp = ReadWholeFile(folder.File("good.bmp"));
+    ASSERT_TRUE(WriteJpeg(folder.File("good-progressive.jpg"), std::vector<std::uint32_t>(64 * 48),
+                          64, 48, {JpegColours::Colour, 2, 2, true}));
+    const std::string progressive = ReadWholeFile(folder.File("good-progressive.jpg"));
     const std::string gif =
         TwoFrameGif(64, 48, {0xFF0000, 0xFF, 0xFF00, 0}, std::vector<int>(64 * 48, 2), 1);
     struct Case {
@@ -294,6 +312,8 @@ TEST_F(PictureFiles, BrokenFilesGiveNoBitmap) {
         {"huge.gif", TwoFrameGif(65535, 65535, {}, {0}, 0)},
         {"frame-without-data.gif", GifWithoutData(16128, 16115)},
         {"small-frame-without-data.gif", GifWithoutData(4, 4)},
+        {"claims-more-than-its-data.jpg", WithClaimedSize(jpg, 16384, 16384)},
+        {"progressive-claims-more.jpg", WithClaimedSize(progressive, 16384, 16384)},
     };
     for (const Case& c : cases) {
         WriteWholeFile(folder.File(c.name), c.bytes);
@@ -326,6 +346,21 @@ std::string Png16(std::uint32_t w, std::uint32_t h, const std::vector<std::uint3
     }
     return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", StoredZlib(raw)) +
            PngChunk("IEND", "");
+}
+
+// One flat colour is the least data a JPEG can code its blocks in, in any of its kinds.
+TEST_F(PictureFiles, FlatJpegsLoadAtTheirSize) {
+    const std::vector<std::uint32_t> flat(std::size_t{2000} * 1500, 0xFFFFFF);
+    for (const JpegKind& kind :
+         {JpegKind{JpegColours::Colour, 1, 1, true}, JpegKind{JpegColours::Colour, 2, 2, false},
+          JpegKind{JpegColours::Gray, 1, 1, true}}) {
+        const std::string name = folder.File("flat.jpg");
+        ASSERT_TRUE(WriteJpeg(name, flat, 2000, 1500, kind));
+        BitmapHandle loaded = LoadPictureFile(name);
+        ASSERT_NE(loaded, nullptr) << std::filesystem::file_size(name) << " bytes";
+        EXPECT_EQ(PixelsOf(loaded).Width(), 2000);
+        DeleteBitmap(loaded);
+    }
 }
 
 TEST_F(PictureFiles, SixteenBitPngsGiveEightBitsAChannel) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tests/support/temp_folder.h"
 
@@ -39,6 +40,36 @@ TEST(PictureFormats, NamesPatternsAndEndingsComeFromTheTable) {
     EXPECT_FALSE(HasPictureEnding("bmp", compact));
     EXPECT_FALSE(HasPictureEnding("d.bmp.txt", all));
 }
+
+// A file's format is told by its first bytes alone, whatever its name says.
+struct ContentCase {
+    const char* name;
+    std::string_view bytes;
+    const char* format;  // nullptr: none
+};
+
+class FormatOfContent : public ::testing::TestWithParam<ContentCase> {};
+
+TEST_P(FormatOfContent, IsTheFormatWhoseSignatureItStartsWith) {
+    const PictureFormat* format = PictureFormatOfContent(GetParam().bytes);
+    if (GetParam().format == nullptr) {
+        EXPECT_EQ(format, nullptr) << format->name;
+    } else {
+        ASSERT_NE(format, nullptr);
+        EXPECT_STREQ(format->name, GetParam().format);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureFormats, FormatOfContent,
+    ::testing::Values(
+        ContentCase{"Bitmap", "BM\x36\x0C", "BMP"}, ContentCase{"Jpeg", "\xFF\xD8\xFF\xE0", "JPEG"},
+        ContentCase{"Png", "\x89PNG\r\n\x1A\n", "PNG"}, ContentCase{"Gif87", "GIF87a\x01", "GIF"},
+        ContentCase{"Gif89", "GIF89a", "GIF"},
+        ContentCase{"PngCutInItsSignature", "\x89PNG\r\n", nullptr},
+        ContentCase{"JpegWithoutItsThirdByte", "\xFF\xD8\x00", nullptr},
+        ContentCase{"OtherGif", "GIF90a", nullptr}, ContentCase{"Empty", "", nullptr}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PictureFormats, TheDesktopEntriesOpenTheBuildsFormats) {
     EXPECT_NE(SourceFile("packaging/plashwell.desktop").find(MimeTypesLine(PictureFormatsOf(true))),

@@ -72,7 +72,9 @@ bool DecodeBgImage(ViewerState& state, std::string* problem) {
     if (bitmap == nullptr) return false;
     ReplaceImageBitmap(state, bitmap);
     AttachSurface(state.ImageBitmap);
-    const CanvasSize size = GetCanvasSize();
+    // The file's size, even when its picture was decoded smaller: the layout and the status
+    // bar go by it, and the display is stretched from whatever the bitmap holds.
+    const CanvasSize size = PictureFileSize(state.ImageBitmap);
     state.ImageW = size.width;
     state.ImageH = size.height;
     if (state.GrayScale != 0) CreateGrayScale(state);

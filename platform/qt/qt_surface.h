@@ -14,6 +14,9 @@
 
 struct Bitmap {
     Canvas canvas;
+    // A picture decoded smaller than its file's to keep within its memory bound: the file's
+    // size. Empty for every other bitmap.
+    QSize pictureSize;
 };
 
 // The canvas of the current surface, or nullptr when there is none or it has no pixels.
