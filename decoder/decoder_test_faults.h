@@ -1,6 +1,6 @@
 // Test builds only: a decoder that misbehaves when a picture starts with a marker, so the tests
-// see the viewer survive a fault, a forbidden call, a hang, a memory bomb and a block emptied
-// under its mapping in its decoder.
+// see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied
+// under its mapping and a picture size that lies in its decoder.
 #pragma once
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@ inline constexpr std::string_view kOpenMarker = "PLASH-TEST-OPEN";
 inline constexpr std::string_view kHangMarker = "PLASH-TEST-HANG";
 inline constexpr std::string_view kBombMarker = "PLASH-TEST-BOMB";
 inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
+inline constexpr std::string_view kLieMarker = "PLASH-TEST-LIE";
 
 // Reports a picture large enough that the viewer maps its block's pages while it decodes, sizes
 // the block for it, waits until the viewer has mapped it, then empties the block and reports the
@@ -38,6 +39,17 @@ inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
     std::_Exit(kDecoderDecoded);
 }
 
+// Fills a block of 64 x 64 and reports it decoded from a picture of 32 x 32, smaller than the
+// block: a picture's own size is never smaller than what it was decoded into.
+[[noreturn]] inline void LieAboutThePictureSize() {
+    constexpr char kSize[] = "size 64 64 32 32\n";
+    (void)::write(kDecoderReportFd, kSize, sizeof kSize - 1);
+    (void)::ftruncate(kDecoderCanvasFd, off_t{4} * 64 * 64);
+    constexpr char kDone[] = "done 0 0 0 0 0 0 0\n";
+    (void)::write(kDecoderReportFd, kDone, sizeof kDone - 1);
+    std::_Exit(kDecoderDecoded);
+}
+
 inline void MisbehaveOnMarker(std::span<const char> file) {
     const std::string_view head(file.data(), file.size());
     if (head.starts_with(kFaultMarker)) {
@@ -46,6 +58,7 @@ inline void MisbehaveOnMarker(std::span<const char> file) {
     }
     if (head.starts_with(kOpenMarker)) (void)::open("/etc/passwd", O_RDONLY);
     if (head.starts_with(kShrinkMarker)) ShrinkTheBlockUnderTheViewer();
+    if (head.starts_with(kLieMarker)) LieAboutThePictureSize();
     if (head.starts_with(kHangMarker)) {
         volatile unsigned spin = 0;
         for (;;) spin = spin + 1u;

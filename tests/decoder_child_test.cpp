@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MisbehaviourCase{"OpenAFile", "PLASH-TEST-OPEN", "sandbox forbids"},
                       MisbehaviourCase{"Hang", "PLASH-TEST-HANG", "took longer than"},
                       MisbehaviourCase{"MemoryBomb", "PLASH-TEST-BOMB", "memory bound"},
-                      MisbehaviourCase{"EmptiesItsBlock", "PLASH-TEST-SHRINK", "damaged"}),
+                      MisbehaviourCase{"EmptiesItsBlock", "PLASH-TEST-SHRINK", "damaged"},
+                      MisbehaviourCase{"LiesAboutItsSize", "PLASH-TEST-LIE", "damaged"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DecoderChild, TheShippedDecoderKnowsNoMarker) {
