@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "apps/record_clip.h"
+#include "platform/decoder_child.h"
+#include "platform/warm_decoder.h"
 #include "system/picture_formats.h"
 #include "viewer/main_dialog.h"
 #include "viewer/settings_file.h"
@@ -42,5 +44,8 @@ int ViewerMain(int argc, char** argv, const ProgramAbout& about, const ViewerBui
     if (const std::optional<int> exitCode = StartProgram(argc, argv, viewer, request))
         return *exitCode;
     Viewer().StartPicture = request.picture;
+    // The first picture's decoder starts and puts its sandbox in place while the windows are made.
+    StartWarmDecoder(DecoderProgram(),
+                     build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
     return MainEntry(build);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/decoder_child.h"
@@ -121,20 +122,30 @@ BENCHMARK(BM_LoadLargePicture)
 // One load as the viewer does it, and the viewer reading the picture once (as its layout does
 // when it scales it), so pages the decoder filled are counted where they are first touched.
 // picture: the index in kSideBySide; child: 0 in this process, 1 in the decoder program as
-// from the second picture on (a decoder waiting, the last picture's block kept), 2 in the
-// decoder program as for the first picture (neither).
+// from the second picture on (a decoder waiting, the last picture's block kept), 2 as for the
+// first picture (a decoder started ahead, no block kept), 3 with neither (its spawn counted).
+// What a first picture finds is set up with the clock stopped: letting the last block go is
+// no part of a load.
 void BM_LoadSideBySide(benchmark::State& state) {
     const BenchPicture& picture = kSideBySide[state.range(0)];
     const bool inChild = state.range(1) != 0;
-    const bool first = state.range(1) == 2;
+    const bool noBlock = state.range(1) >= 2;
+    const bool warm = state.range(1) != 3;
     const std::string path = MakePhoto(picture);
     DecoderSteps total;
     std::chrono::nanoseconds loading{0};
     std::chrono::nanoseconds reading{0};
     for (auto _ : state) {
-        if (first) {
+        if (noBlock) {
+            state.PauseTiming();
             StopWarmDecoder();
             DropSpareBlock();
+            if (warm) {
+                StartWarmDecoder(DecoderProgram(), PictureKinds::All);
+                // Time to be waiting in its sandbox, which takes it some 15 ms.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
         BitmapHandle bitmap =
@@ -157,9 +168,11 @@ void BM_LoadSideBySide(benchmark::State& state) {
         total.handover += s.handover;
         total.next += s.next;
         total.read += s.read;
+        total.block += s.block;
         total.decode += s.decode;
         total.exit += s.exit;
         total.map += s.map;
+        total.pages += s.pages;
     }
     std::remove(path.c_str());
     // The load itself, and the viewer's one reading of the picture (and its release).
@@ -175,12 +188,14 @@ void BM_LoadSideBySide(benchmark::State& state) {
     state.counters["handover_ms"] = static_cast<double>(total.handover) / perLoad;
     state.counters["next_ms"] = static_cast<double>(total.next) / perLoad;
     state.counters["read_ms"] = static_cast<double>(total.read) / perLoad;
+    state.counters["block_ms"] = static_cast<double>(total.block) / perLoad;
     state.counters["decode_ms"] = static_cast<double>(total.decode) / perLoad;
     state.counters["exit_ms"] = static_cast<double>(total.exit) / perLoad;
     state.counters["map_ms"] = static_cast<double>(total.map) / perLoad;
+    state.counters["pages_ms"] = static_cast<double>(total.pages) / perLoad;
 }
 BENCHMARK(BM_LoadSideBySide)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->ArgNames({"picture", "child"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)

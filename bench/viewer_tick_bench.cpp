@@ -15,6 +15,7 @@
 #include "bench/pool_threads.h"
 #include "engine/ripple_field.h"
 #include "platform/controls.h"
+#include "system/clock.h"
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/main_dialog.h"
@@ -30,6 +31,7 @@ ViewerState& ViewerAtSize(int width, int height) {
     state.Params = kDefaultRippleParams;
     state.TBH = 55;
     state.RainOn = 1;
+    state.TimerFrequency = QueryPerformanceFrequency();  // the ticks size the pool, as the viewer's
     state.MainDialog = CreateDialogWindow("bench", WS_OVERLAPPEDWINDOW, 0, 0, width,
                                           height + state.TBH + kStatusAllowance, nullptr);
     state.DisplayControl = AddControl(state.MainDialog, ControlKind::Display, kDisplayId, "",
@@ -50,7 +52,9 @@ ViewerState& ViewerAtSize(int width, int height) {
     return state;
 }
 
-enum class Weather : std::uint8_t { Rain, Calm };
+// Rain after a downpour; calm water without rain; the viewer's own rain alone, settled; rain
+// with a downpour on every tick, so every cell keeps moving (as under a drag over all of it).
+enum class Weather : std::uint8_t { Rain, Calm, OwnRain, Stirred };
 
 // A shown viewer of the benchmark's size, its step on the benchmark's threads, after 200 ticks
 // of rain, the first 100 with a downpour of a drop for every 10,000 cells besides, have made
@@ -59,16 +63,20 @@ enum class Weather : std::uint8_t { Rain, Calm };
 class BusyViewer {
   public:
     explicit BusyViewer(benchmark::State& bench, Weather weather = Weather::Rain)
-        : bench_(bench), threads_(UsePoolThreads(bench.range(2))) {
+        : bench_(bench), weather_(weather), threads_(UsePoolThreads(bench.range(2))) {
         state_ = &ViewerAtSize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
-        state_->RainOn = weather == Weather::Rain ? 1 : 0;
+        state_->RainOn = weather == Weather::Calm ? 0 : 1;
         // Every row starts its rain alike, so rows of the same size see the same water.
         SeedRain(DefaultRainSeed());
-        const int downpour = state_->DisplayW * state_->DisplayH / 10000;
-        for (int i = 0; i < 200; ++i) {
-            if (weather == Weather::Rain && i < 100)
-                for (int drop = 0; drop < downpour; ++drop) RainDrop(*state_);
-            AnimationTick(*state_);
+        downpour_ = state_->DisplayW * state_->DisplayH / 10000;
+        // The viewer's own rain settles slowly; a stirred field long enough for the pool's own
+        // size to look again from one thread in the stirred water.
+        const int warmUp = weather == Weather::OwnRain   ? 2000
+                           : weather == Weather::Stirred ? 400
+                                                         : 200;
+        for (int i = 0; i < warmUp; ++i) {
+            if (weather != Weather::OwnRain && weather != Weather::Calm && i < 100) Downpour();
+            Tick();
         }
         bench_.counters["cells"] = static_cast<double>(state_->DisplayW) * state_->DisplayH;
     }
@@ -81,9 +89,23 @@ class BusyViewer {
     BusyViewer(const BusyViewer&) = delete;
     BusyViewer& operator=(const BusyViewer&) = delete;
     ViewerState& State() { return *state_; }
+    // One tick of the viewer, in a stirred field after its downpour.
+    void Tick() {
+        if (weather_ == Weather::Stirred) Downpour(kStirShare);
+        AnimationTick(*state_);
+    }
 
   private:
+    // A tenth of the downpour on every tick keeps each part of the field moving without
+    // piling the water up beyond what a drag raises.
+    static constexpr int kStirShare = 10;
+    void Downpour(int share = 1) {
+        for (int drop = 0; drop < downpour_ / share; ++drop) RainDrop(*state_);
+    }
+
     benchmark::State& bench_;
+    Weather weather_;
+    int downpour_ = 0;
     int threads_;
     ViewerState* state_ = nullptr;
 };
@@ -155,7 +177,6 @@ void PacedTicks(benchmark::State& bench, Weather weather) {
     SkipsCalm skips(bench);
     ChangedTiles tiles(bench);
     BusyViewer viewer(bench, weather);
-    ViewerState& state = viewer.State();
     constexpr auto kPeriod = std::chrono::milliseconds(40);
     double processCpu = 0;
     double othersBetween = 0;
@@ -174,7 +195,7 @@ void PacedTicks(benchmark::State& bench, Weather weather) {
         othersBetween += (tickProcess - gapProcess) - (CpuMs(CLOCK_THREAD_CPUTIME_ID) - gapThread);
         const std::int64_t calls = AllocationCalls();
         const auto start = std::chrono::steady_clock::now();
-        AnimationTick(state);
+        viewer.Tick();
         const auto end = std::chrono::steady_clock::now();
         allocations += AllocationCalls() - calls;
         processCpu += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - gapProcess;
@@ -228,6 +249,42 @@ void PacedArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_ViewerTick)->Apply(TickArgs);
+
+namespace {
+
+// The pool's own size against each fixed size at 3840 x 2160, free-running and paced, in the
+// viewer's own settled rain (stirred:0) and in a field where every cell moves (stirred:1).
+Weather PoolWeather(benchmark::State& bench) {
+    return bench.range(5) != 0 ? Weather::Stirred : Weather::OwnRain;
+}
+
+void BM_PoolSizeTick(benchmark::State& bench) {
+    SkipsCalm skips(bench);
+    ChangedTiles tiles(bench);
+    BusyViewer viewer(bench, PoolWeather(bench));
+    for (auto _ : bench) viewer.Tick();
+}
+
+void BM_PoolSizeTickPaced(benchmark::State& bench) {
+    PacedTicks(bench, PoolWeather(bench));
+}
+
+void PoolSizeArgs(benchmark::internal::Benchmark* b) {
+    const FrameSize& size = kFrameSizes[1];
+    for (const int stirred : {0, 1})
+        for (const int threads : {1, 2, 3, 4, 6, 8, AllCores(), 0})
+            b->Args({size.w, size.h, threads, 1, 1, stirred});
+    b->ArgNames({"w", "h", "threads", "skips", "tiles", "stirred"})->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PoolSizeTick)
+    ->Apply(PoolSizeArgs)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(500);
+BENCHMARK(BM_PoolSizeTickPaced)->Apply(PoolSizeArgs)->UseManualTime()->Iterations(50);
 
 namespace {
 

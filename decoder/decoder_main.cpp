@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         MisbehaveOnMarker(bytes.View());
 #endif
         bool outOfMemory = false;
+        std::int64_t mapped = 0;
         const auto block = [&](const CanvasRequest& request) -> std::uint32_t* {
             const auto blockBytes = static_cast<std::size_t>(4) * request.width * request.height;
             if (!Report(std::string(kDecoderSizeLine) + " " + std::to_string(request.width) + " " +
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
                 outOfMemory = true;
                 return nullptr;
             }
+            mapped = Now();
             return static_cast<std::uint32_t*>(at);
         };
         std::uint32_t* filled = nullptr;
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
             return kDecoderNoPicture;
         }
         ::munmap(filled, static_cast<std::size_t>(4) * size.width * size.height);
-        steps += " " + std::to_string(Now());
+        steps += " " + std::to_string(mapped) + " " + std::to_string(Now());
         return Report(std::string(kDecoderDoneLine) + " " + steps) ? kDecoderDecoded
                                                                    : kDecoderNoPicture;
     } catch (const std::bad_alloc&) {

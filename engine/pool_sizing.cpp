@@ -1,6 +1,7 @@
 // Sizing by the ticks themselves: the frame's passes are bound by memory, so past the number of
-// threads that fill its bandwidth (which differs from machine to machine) more threads add CPU
-// time, not speed. Each thread added is kept only while it shortens the tick enough.
+// threads that fill its bandwidth (which differs from machine to machine) more threads add
+// processor time, not speed. Time and processor time are compared per cell handed to the pool,
+// so water that grows busier or calmer between two sizes does not pass for a size's effect.
 #include "engine/pool_sizing.h"
 
 #include <algorithm>
@@ -8,41 +9,75 @@
 namespace {
 
 // A tick is comfortable while it takes at most this share of its interval.
-constexpr double kComfortableShare = 0.125;
+constexpr double kComfortableShare = 1.0 / 256;
 // A thread fewer makes a tick at most n / (n - 1) times as long; it is let go when even that
 // stays below this share of the comfortable time.
 constexpr double kMarginShare = 0.8;
-// A thread added must make the tick at least this much faster to be kept.
+// A thread added must make a cell at least this much faster to be kept...
 constexpr double kWorthwhileGain = 1.10;
-// Ticks averaged at a size before it is judged.
+// ...and a cell may cost at most this many times the processor time it does on one thread.
+constexpr double kMostCpu = 1.25;
+// The knee found holds while the mean tick stays within this factor of the tick it was found
+// at. A size of more than one thread is held to one thread's processor time as measured at most
+// this many windows ago; then the pool looks again from one thread, so that neither a judgement
+// made on noisy ticks nor one thread's time for other water holds for ever.
+constexpr double kSameWork = 2.0;
+constexpr int kFreshWindows = 32;
+// Ticks summed at a size before it is judged.
 constexpr int kSamples = 8;
-constexpr double kSmoothing = 0.25;
 
 }  // namespace
 
 PoolSizing::PoolSizing(int most) : most_(std::clamp(most, 1, kLimit)), knee_(most_) {}
 
-int PoolSizing::Report(double tickSeconds, double intervalSeconds) {
-    double& average = average_[threads_];
-    average = average == 0 ? tickSeconds : average + kSmoothing * (tickSeconds - average);
-    if (++samples_ < kSamples) return threads_;
-    samples_ = 0;
-    const double comfortable = std::max(intervalSeconds, 0.0) * kComfortableShare;
-    int next = threads_;
-    if (average > comfortable && threads_ < knee_) {
-        const double fewer = threads_ > 1 ? average_[threads_ - 1] : 0;
-        if (fewer > 0 && fewer < average * kWorthwhileGain) {
-            knee_ = threads_ - 1;  // the last thread did not pay
-            next = knee_;
-        } else {
-            next = threads_ + 1;
-        }
-    } else if (threads_ > 1 && average * threads_ / (threads_ - 1) < comfortable * kMarginShare) {
-        next = threads_ - 1;
+bool PoolSizing::NeedsCost(double tickSeconds, double intervalSeconds) const {
+    return threads_ > 1 || window_.ticks > 0 ||
+           tickSeconds > std::max(intervalSeconds, 0.0) * kComfortableShare;
+}
+
+int PoolSizing::Report(double tickSeconds, double intervalSeconds, double cpuSeconds,
+                       double cells) {
+    if (!NeedsCost(tickSeconds, intervalSeconds)) {
+        knee_ = most_;  // one thread at ease: whatever was found was for other work
+        return threads_;
     }
-    if (next != threads_) {
-        threads_ = next;
-        average_[threads_] = 0;  // measured afresh at the new size
-    }
+    if (cpuSeconds < 0) return threads_;  // the clock's first look: nothing to sum yet
+    window_.seconds += tickSeconds;
+    window_.cpuSeconds += cpuSeconds;
+    window_.cells += cells;
+    if (++window_.ticks < kSamples) return threads_;
+    const int next = Judge(intervalSeconds);
+    judgedAt_ = threads_;
+    threads_ = next;
+    window_ = {};
     return threads_;
+}
+
+int PoolSizing::Judge(double intervalSeconds) {
+    const int n = threads_;
+    const double tick = window_.seconds / window_.ticks;
+    const double comfortable = std::max(intervalSeconds, 0.0) * kComfortableShare;
+    if (window_.cells <= 0) return 1;  // no work of the pool's: threads cannot shorten the tick
+    const double perCell = window_.seconds / window_.cells;
+    const double cpuPerCell = window_.cpuSeconds / window_.cells;
+    secondsPerCell_[n] = perCell;
+    cpuPerCell_[n] = cpuPerCell;
+    const bool workChanged =
+        knee_ < most_ && (tick > kneeTick_ * kSameWork || tick * kSameWork < kneeTick_);
+    if (workChanged || ++age_ > kFreshWindows) {
+        knee_ = most_;
+        age_ = 0;
+        if (n > 1) return 1;
+    }
+    // The work fell: a thread fewer is still comfortable.
+    if (n > 1 && tick * n / (n - 1) < comfortable * kMarginShare) return n - 1;
+    const bool tooDear = n > 1 && cpuPerCell > cpuPerCell_[1] * kMostCpu;
+    const bool paid = judgedAt_ != n - 1 || secondsPerCell_[n - 1] >= perCell * kWorthwhileGain;
+    if (n > 1 && (tooDear || !paid)) {
+        knee_ = n - 1;
+        kneeTick_ = tick;
+        return n - 1;
+    }
+    if (tick > comfortable && n < std::min(knee_, most_)) return n + 1;
+    return n;
 }

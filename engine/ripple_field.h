@@ -95,9 +95,10 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant);
 
 // Worker threads the step may use, the calling thread counted. Above 0 the count is fixed; 0,
-// the default, sizes the pool by the ticks that ReportTickTime describes: one thread while a tick
-// takes at most an eighth of its interval, one more while it takes longer and the thread added
-// last made it at least a tenth faster, so the pool stops where the memory's bandwidth is
+// the default, sizes the pool afresh by the ticks that ReportTickTime describes: one thread
+// while a tick takes at most 1/256 of its interval, one more while it takes longer and the
+// thread added last made each cell at least a tenth faster at no more than 1.25 times the
+// processor time a cell takes on one thread, so the pool stops where the memory's bandwidth is
 // filled, at most one a core. PLASH_THREADS in the environment, a count, fixes the size that 0
 // gives. The step always returns with the whole frame done.
 void SetStepThreads(int count);

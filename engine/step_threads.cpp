@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "engine/pool_sizing.h"
 #include "engine/ripple_field.h"
 
@@ -30,6 +32,10 @@ constexpr std::chrono::microseconds kWatch{200};
 // worker that wakes late or is held up by other work on the machine delays no one.
 constexpr std::int64_t kChunksPerBand = 4;
 
+// The ticket's low half: the job's chunk count above the next chunk to take.
+constexpr int kChunkBits = 16;
+constexpr std::uint64_t kChunkMask = (std::uint64_t{1} << kChunkBits) - 1;
+
 // Below this many cells a band costs more to hand over than it saves.
 constexpr std::int64_t kDefaultSplitCells = 48 * 1024;
 
@@ -46,6 +52,12 @@ int FixedThreads() {
     const long count = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || count <= 0) return 0;
     return static_cast<int>(std::min<long>(count, 256));
+}
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 inline void Pause() {
@@ -72,17 +84,34 @@ class BandPool {
         for (std::thread& t : workers_) t.join();
     }
 
+    // From the thread that runs the ticks only. The automatic size starts afresh at one thread.
     void SetThreads(int count) {
         threads_.store(count <= 0 ? fixedByEnvironment_ : count, std::memory_order_relaxed);
+        sizing_ = PoolSizing(MachineThreads());
+        autoThreads_.store(1, std::memory_order_relaxed);
+        lastCpu_ = -1;
     }
     int Threads() const {
         const int fixed = threads_.load(std::memory_order_relaxed);
         return fixed > 0 ? fixed : autoThreads_.load(std::memory_order_relaxed);
     }
-    // From the thread that runs the ticks only.
+    // From the thread that runs the ticks only. The processor time is the whole process's since the
+    // tick before, so the workers' watch after the tick and the repaint between ticks count as
+    // well.
     void ReportTick(double tickSeconds, double intervalSeconds) {
         if (threads_.load(std::memory_order_relaxed) > 0) return;
-        autoThreads_.store(sizing_.Report(tickSeconds, intervalSeconds), std::memory_order_relaxed);
+        const double cells =
+            static_cast<double>(cellsHanded_.exchange(0, std::memory_order_relaxed));
+        if (!sizing_.NeedsCost(tickSeconds, intervalSeconds)) {
+            lastCpu_ = -1;
+            sizing_.Report(tickSeconds, intervalSeconds, -1, cells);
+            return;
+        }
+        const double cpu = ProcessCpuSeconds();
+        const double spent = lastCpu_ >= 0 ? cpu - lastCpu_ : -1;
+        lastCpu_ = cpu;
+        autoThreads_.store(sizing_.Report(tickSeconds, intervalSeconds, spent, cells),
+                           std::memory_order_relaxed);
     }
     void SetSplitCells(std::int64_t cells) {
         splitCells_.store(cells <= 0 ? kDefaultSplitCells : cells, std::memory_order_relaxed);
@@ -92,6 +121,7 @@ class BandPool {
              AfterBands after, int maxBands) {
         if (rows <= 0) return;
         const std::int64_t cells = rows * std::max<std::int64_t>(cellsPerRow, 1);
+        cellsHanded_.fetch_add(cells, std::memory_order_relaxed);
         const int threads = maxBands > 0 ? std::min(Threads(), maxBands) : Threads();
         std::int64_t bands = std::min<std::int64_t>(threads, rows);
         bands = std::min(bands, std::max<std::int64_t>(1, cells / splitCells_.load()));
@@ -102,16 +132,16 @@ class BandPool {
         std::lock_guard frame(frameMutex_);  // one job at a time
         EnsureWorkers(static_cast<int>(bands - 1));
         KeepWorkersOffCaller();
-        const auto chunks = static_cast<std::uint32_t>(std::min(rows, bands * kChunksPerBand));
+        const auto chunks = static_cast<std::uint32_t>(std::min<std::int64_t>(
+            {rows, bands * kChunksPerBand, static_cast<std::int64_t>(kChunkMask)}));
         task_.store(task, std::memory_order_relaxed);
         context_.store(context, std::memory_order_relaxed);
         rows_.store(rows, std::memory_order_relaxed);
-        chunks_.store(chunks, std::memory_order_relaxed);
         helpers_.store(static_cast<int>(bands - 1), std::memory_order_relaxed);
         watch_.store(after == AfterBands::Watch, std::memory_order_relaxed);
         const std::uint32_t generation = ++generation_;
         done_.store(std::uint64_t{generation} << 32, std::memory_order_relaxed);
-        ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+        ticket_.store(TicketOf(generation, chunks), std::memory_order_release);
         // Every worker hears of the job, so a watching one the job does not need goes to sleep;
         // only those it needs are woken.
         for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -132,19 +162,26 @@ class BandPool {
     }
 
   private:
+    // The ticket holds the job's chunk count beside the next chunk, so a thread judges what is
+    // left from the one word it claims from: the job's other fields may already be the next
+    // job's while the caller fills them in.
+    static std::uint64_t TicketOf(std::uint32_t generation, std::uint32_t chunks) {
+        return std::uint64_t{generation} << 32 | std::uint64_t{chunks} << kChunkBits;
+    }
+
     // Runs chunks of the job of this generation until none is left; a thread that comes after
     // the job is over finds the ticket moved on and takes nothing.
     void TakeChunks(std::uint32_t generation) {
         std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
         for (;;) {
             if ((ticket >> 32) != generation) return;
-            const auto chunk = static_cast<std::uint32_t>(ticket);
-            if (chunk >= chunks_.load(std::memory_order_relaxed)) return;
+            const auto chunk = static_cast<std::uint32_t>(ticket & kChunkMask);
+            const auto chunks = static_cast<std::uint32_t>(ticket >> kChunkBits & kChunkMask);
+            if (chunk >= chunks) return;
             if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire))
                 continue;
             // Claimed: the job cannot end, nor its fields change, before this chunk is counted.
             const std::int64_t rows = rows_.load(std::memory_order_relaxed);
-            const std::int64_t chunks = chunks_.load(std::memory_order_relaxed);
             task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed),
                                                   rows * chunk / chunks,
                                                   rows * (chunk + 1) / chunks);
@@ -233,6 +270,8 @@ class BandPool {
     const int fixedByEnvironment_ = FixedThreads();
     std::atomic<int> threads_{fixedByEnvironment_};  // 0: sized by the ticks
     PoolSizing sizing_{MachineThreads()};
+    double lastCpu_ = -1;  // the process's processor time at the last tick; below 0: not read
+    std::atomic<std::int64_t> cellsHanded_{0};  // since the last tick
     std::atomic<int> autoThreads_{1};
     std::atomic<std::int64_t> splitCells_{kDefaultSplitCells};
     std::mutex frameMutex_;
@@ -241,7 +280,7 @@ class BandPool {
     std::atomic<bool> stopping_{false};
     std::uint32_t generation_ = 0;  // of the latest job, kept by the calling threads
     int offCpu_ = -1;               // the core the workers are kept off
-    // The generation above the next chunk to take.
+    // The generation above the job's chunk count above the next chunk to take.
     alignas(64) std::atomic<std::uint64_t> ticket_{0};
     // The generation above the number of its chunks done.
     alignas(64) std::atomic<std::uint64_t> done_{0};
@@ -250,7 +289,6 @@ class BandPool {
     alignas(64) std::atomic<RowTask> task_{nullptr};
     std::atomic<void*> context_{nullptr};
     std::atomic<std::int64_t> rows_{0};
-    std::atomic<std::uint32_t> chunks_{0};
     std::atomic<int> helpers_{0};
     std::atomic<bool> watch_{false};
 };

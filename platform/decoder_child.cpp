@@ -1,8 +1,9 @@
 // The viewer's side of the decoder: the one started ahead is handed its files, its report pipe
-// read against a deadline, the process watched through a pidfd, and the filled block mapped only
-// once the decoder is reaped. A fresh shared block costs a page fault for every page, more than the
-// decode's other steps together, so the block a picture let go of is kept, pages and mapping, for
-// the next one.
+// read against a deadline, the process watched through a pidfd, and the filled block taken as the
+// picture only once the decoder is reaped. A fresh shared block costs a page fault for every page,
+// more than the decode's other steps together: the block a picture let go of is kept, pages and
+// mapping, for the next one, and a block that needs new pages gets them here, from threads, while
+// the decoder decodes.
 #include "platform/decoder_child.h"
 
 #include <fcntl.h>
@@ -14,13 +15,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <latch>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/decoder_protocol.h"
 #include "platform/warm_decoder.h"
@@ -130,6 +136,94 @@ void CloseBlock(const DecodedBlock& block) {
     }
     if (block.block >= 0) ::close(block.block);
 }
+
+// Pictures from this size on get their block's pages here while the decoder decodes; below it
+// the threads would cost more than the pages.
+constexpr std::size_t kEarlyPagesFrom = std::size_t{4} << 20;
+// Threads that allocate a fresh block's pages: its allocation does not get faster with more.
+constexpr unsigned kPageThreads = 4;
+
+// A block's pages allocated and mapped into this process while the decoder is still decoding
+// the picture's first rows, instead of one by one in the decoder and again at the mapping here.
+// The size comes from the decoder's report and is only a hint: it is checked against the
+// bounds, the most any picture may take, and the block is taken as the picture only once the
+// decoder is reaped and the block's size checked again. Nothing here reads a pixel before that:
+// the threads only map pages, so the decoder writing them meanwhile changes nothing the viewer
+// relies on. A decoder that shrinks the block under the mapping costs nothing either: mapping
+// pages past the end fails without a signal, and the mapping is then not taken.
+class EarlyPages {
+  public:
+    EarlyPages() = default;
+    EarlyPages(const EarlyPages&) = delete;
+    EarlyPages& operator=(const EarlyPages&) = delete;
+    ~EarlyPages() { Finish(); }
+
+    // Sizes the block for a picture of w x h, unless its kept mapping fits already, maps it
+    // read only and starts the threads that allocate and map its pages.
+    void Start(DecodedBlock& block, std::int64_t w, std::int64_t h) {
+        if (started_ || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+            w * h > kMaxPicturePixels) {
+            return;
+        }
+        started_ = true;
+        const auto bytes = static_cast<std::size_t>(4 * w * h);
+        if (bytes < kEarlyPagesFrom || (block.pixels != nullptr && block.bytes == bytes)) return;
+        if (block.pixels != nullptr) {
+            ::munmap(const_cast<std::uint32_t*>(block.pixels), block.bytes);
+            block.pixels = nullptr;
+        }
+        void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, block.block, 0);
+        if (at == MAP_FAILED) return;
+        block.pixels = static_cast<const std::uint32_t*>(at);
+        block.bytes = bytes;
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPageThreads);
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        // Whole pages, so that every range starts on one; the last holds the end of the block.
+        const std::size_t pages = (bytes + page - 1) / page * page;
+        const std::size_t share = (pages / threads + page - 1) / page * page;
+        auto* base = static_cast<char*>(at);
+        const int fd = block.block;
+        // The first thread sizes the block (shrinking a larger kept one frees its pages, which
+        // takes a while); the decoder sizes it the same, so whichever comes first does it.
+        sized_ = std::make_unique<std::latch>(1);
+        std::latch* sized = sized_.get();
+        std::atomic<std::int64_t>* took = &took_;
+        const auto began = std::chrono::steady_clock::now();
+        for (unsigned i = 0; i < threads; ++i) {
+            // From the back: the decoder maps its pages from the front.
+            const std::size_t end = pages - std::min(pages, share * i);
+            const std::size_t begin = end - std::min(end, share);
+            threads_.emplace_back([=] {
+                if (i == 0) {
+                    (void)::ftruncate(fd, static_cast<off_t>(bytes));
+                    sized->count_down();
+                }
+                sized->wait();
+                if (end > begin) (void)::madvise(base + begin, end - begin, MADV_POPULATE_READ);
+                const std::int64_t mine = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now() - began)
+                                              .count();
+                std::int64_t longest = took->load();
+                while (mine > longest && !took->compare_exchange_weak(longest, mine)) {
+                }
+            });
+        }
+    }
+
+    // Waits until every thread is done.
+    void Finish() {
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+    // From the start until the last thread was done, in nanoseconds; 0 when none ran.
+    std::int64_t Took() const { return took_.load(); }
+
+  private:
+    bool started_ = false;
+    std::atomic<std::int64_t> took_{0};
+    std::unique_ptr<std::latch> sized_;
+    std::vector<std::thread> threads_;
+};
 
 // The block must hold exactly the reported picture. The decoder that wrote it is reaped, so no
 // other process can change it any more. The kept mapping serves when its length still fits;
@@ -249,6 +343,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     // Read the report until the decoder ends; its deadline grows with the size it reports.
     auto end = start + std::chrono::milliseconds(DecoderMilliseconds(0));
     Report report;
+    EarlyPages early;
     bool ended = false;
     bool timedOut = false;
     int status = 0;
@@ -272,6 +367,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
                     end = start + std::chrono::milliseconds(DecoderMilliseconds(
                                       std::int64_t{std::max(report.pictureWidth, 0)} *
                                       std::max(report.pictureHeight, 0)));
+                    early.Start(canvas, report.width, report.height);
                 }
             } else if (n == 0) {
                 reading.Reset();  // the decoder closed it; only its end is left to see
@@ -291,6 +387,7 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    early.Finish();
     const bool decoded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == kDecoderDecoded;
     const bool mapped = decoded && report.done && PictureSizeFits(report) &&
                         MapBlock(canvas, report.width, report.height);
@@ -322,9 +419,11 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
                    .handover = t[3] - Nanoseconds(start),
                    .next = Nanoseconds(nextStarted) - Nanoseconds(start),
                    .read = t[4] - t[3],
-                   .decode = t[5] - t[4],
-                   .exit = Nanoseconds(reaped) - t[5],
-                   .map = Nanoseconds(mappedAt) - Nanoseconds(reaped)};
+                   .block = t[5] - t[4],
+                   .decode = t[6] - t[5],
+                   .exit = Nanoseconds(reaped) - t[6],
+                   .map = Nanoseconds(mappedAt) - Nanoseconds(reaped),
+                   .pages = early.Took()};
     DecodedBlock result = canvas;
     result.width = report.width;
     result.height = report.height;

@@ -38,9 +38,12 @@ struct DecoderSteps {
     std::int64_t handover = 0;  // from handing the files over until the decoder had them
     std::int64_t next = 0;      // starting the next picture's decoder
     std::int64_t read = 0;      // reading the file
-    std::int64_t decode = 0;    // decoding into the block, sizing and mapping it
+    std::int64_t block = 0;     // reading the header, sizing and mapping the block
+    std::int64_t decode = 0;    // decoding into the block
     std::int64_t exit = 0;      // from there until the decoder was reaped
     std::int64_t map = 0;       // mapping the block here (nothing when the kept mapping fits)
+    // Meanwhile, here: allocating and mapping a block's new pages, from the header's size on.
+    std::int64_t pages = 0;
 };
 const DecoderSteps& LastDecoderSteps();
 

@@ -43,12 +43,12 @@ inline constexpr char kDecoderBitmapsOnly[] = "bitmaps";
 // picture's own, larger when it is decoded smaller to keep within its memory bound), "done" and the
 // moments of its steps once the block is filled: the monotonic clock in nanoseconds when main
 // began, when the readers were loaded, when the sandbox was in place, when its files came, when the
-// file was read and when it was decoded.
+// file was read, when the block was mapped and when it was decoded.
 inline constexpr char kDecoderSizeLine[] = "size";
 inline constexpr char kDecoderDoneLine[] = "done";
 // "problem N" before it ends without a picture: N is the PictureProblem.
 inline constexpr char kDecoderProblemLine[] = "problem";
-inline constexpr int kDecoderSteps = 6;
+inline constexpr int kDecoderSteps = 7;
 
 enum DecoderExit {
     kDecoderDecoded = 0,

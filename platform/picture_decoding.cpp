@@ -434,10 +434,11 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     const QByteArray data =
         QByteArray::fromRawData(file.data(), static_cast<qsizetype>(file.size()));
     if (format == "png" && !PngSizeFits(data)) return fail(PictureProblem::EmptyOrTooLarge);
+    if (!Complete(format, data)) return fail(PictureProblem::CutOff);
+    // After the cut-off test, so a cut file is told as such.
     if (format == "jpeg" && !JpegDataHoldsItsBlocks(file)) {
         return fail(PictureProblem::EmptyOrTooLarge);
     }
-    if (!Complete(format, data)) return fail(PictureProblem::CutOff);
     if (format == "png") return DecodePng(file, block);
     QBuffer buffer;
     buffer.setData(data);

@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MisbehaviourCase{"Crash", "PLASH-TEST-FAULT", "crashed"},
                       MisbehaviourCase{"OpenAFile", "PLASH-TEST-OPEN", "sandbox forbids"},
                       MisbehaviourCase{"Hang", "PLASH-TEST-HANG", "took longer than"},
-                      MisbehaviourCase{"MemoryBomb", "PLASH-TEST-BOMB", "memory bound"}),
+                      MisbehaviourCase{"MemoryBomb", "PLASH-TEST-BOMB", "memory bound"},
+                      MisbehaviourCase{"EmptiesItsBlock", "PLASH-TEST-SHRINK", "damaged"},
+                      MisbehaviourCase{"LiesAboutItsSize", "PLASH-TEST-LIE", "damaged"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DecoderChild, TheShippedDecoderKnowsNoMarker) {
@@ -300,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(DecoderChild, KeptBlock,
                          ::testing::Values(KeptBlockCase{"SameSize", 64, 48},
                                            KeptBlockCase{"Smaller", 20, 10},
                                            KeptBlockCase{"Larger", 300, 200},
-                                           KeptBlockCase{"OtherShape", 48, 64}),
+                                           KeptBlockCase{"OtherShape", 48, 64},
+                                           // Pages allocated here while the decoder decodes.
+                                           KeptBlockCase{"LargeEnoughForEarlyPages", 1100, 1000}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

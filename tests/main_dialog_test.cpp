@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <regex>
 
@@ -295,6 +296,35 @@ TEST(CycleText, FormatsThreeDecimals) {
     EXPECT_EQ(CycleText(12'300'000, 1'000'000'000), " Cycle: 0.012s");
     EXPECT_EQ(CycleText(1'234'567, 1'000'000), " Cycle: 1.235s");
     EXPECT_EQ(CycleText(5, 0), " Cycle: 0.000s");
+}
+
+// The text is written by hand for speed; it must read as printf writes it, halves and
+// carries into the seconds included.
+TEST(CycleText, ReadsAsPrintfWritesIt) {
+    const std::int64_t counts[] = {0,
+                                   1,
+                                   499,
+                                   500,
+                                   501,
+                                   999'499,
+                                   999'500,
+                                   999'999,
+                                   1'000'000,
+                                   12'345'678,
+                                   2'500'000,
+                                   9'999'999,
+                                   1'234'500,
+                                   1'234'499,
+                                   40'000'001,
+                                   5,
+                                   1'000'000'000'000'000};
+    for (const std::int64_t frequency : {1'000'000'000LL, 1'000'000LL, 10'000LL, 3LL, 7LL})
+        for (const std::int64_t count : counts) {
+            char expected[48];
+            std::snprintf(expected, sizeof expected, " Cycle: %.3fs",
+                          static_cast<double>(count) / static_cast<double>(frequency));
+            EXPECT_EQ(CycleText(count, frequency), expected) << count << " / " << frequency;
+        }
 }
 
 TEST_F(MainDialogTest, LayoutFollowsTheWindowAndSurvivesMinimising) {

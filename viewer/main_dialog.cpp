@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -209,6 +211,21 @@ void ShowFrame(ViewerState& state) {
 std::string CycleText(std::int64_t counts, std::int64_t frequency) {
     const double seconds =
         frequency > 0 ? static_cast<double>(counts) / static_cast<double>(frequency) : 0.0;
+    // Written every tick: printf's rounding of a double costs more than a tick of calm water,
+    // so the thousandths are written by hand wherever their rounding is beyond doubt.
+    const double thousandths = seconds * 1000;
+    if (thousandths >= 0 && thousandths < 1e9) {
+        const double whole = std::floor(thousandths);
+        if (std::abs(thousandths - whole - 0.5) > 1e-6) {
+            const auto rounded =
+                static_cast<std::int64_t>(whole) + (thousandths - whole > 0.5 ? 1 : 0);
+            std::string text = " Cycle: " + std::to_string(rounded / 1000) + ".000s";
+            const std::size_t last = text.size() - 2;
+            for (std::int64_t digits = rounded % 1000, i = 0; i < 3; ++i, digits /= 10)
+                text[last - static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+            return text;
+        }
+    }
     char text[48];
     std::snprintf(text, sizeof text, " Cycle: %.3fs", seconds);
     return text;
