@@ -27,9 +27,6 @@ DisplayWidget* CurrentDisplay() {
     return current.display != nullptr ? DisplayOf(current.display) : nullptr;
 }
 
-// Snapshot pixels carry 0 in their spare byte; a canvas in Format_RGB32 keeps 0xFF there.
-constexpr std::uint32_t kSpareByte = 0xFF000000u;
-
 }  // namespace
 
 Canvas* CurrentCanvas() {
@@ -168,11 +165,21 @@ QRect SharedArea(const PixelSnapshot& snapshot) {
     return {0, 0, std::min(w, canvas->image.width()), std::min(rowsHeld, canvas->image.height())};
 }
 
+// Whether the canvas lies over the snapshot's pixels, so that they are its pixels already.
+bool HoldsSnapshot(const Canvas& canvas, const PixelSnapshot& snapshot) {
+    return canvas.Shared() && canvas.sharedPixels == snapshot.Pixels() &&
+           canvas.image.width() == snapshot.Width() && canvas.image.height() == snapshot.Height();
+}
+
 }  // namespace
 
 void SetBits(const PixelSnapshot& snapshot, const Rect& area) {
     const QRect shared = SharedArea(snapshot);
     if (shared.isEmpty()) return;
+    if (HoldsSnapshot(*CurrentCanvas(), snapshot)) {
+        CanvasChanged();
+        return;
+    }
     const int w = snapshot.Width();
     QImage& image = CurrentCanvas()->image;
     const int left = std::max(area.left, 0);
@@ -191,11 +198,49 @@ void SetBits(const PixelSnapshot& snapshot, const Rect& area) {
 void SetBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts) {
     const QRect clip = SharedArea(snapshot);
     if (clip.isEmpty()) return;
+    if (HoldsSnapshot(*CurrentCanvas(), snapshot)) {
+        CanvasChanged();
+        return;
+    }
     QImage& image = CurrentCanvas()->image;
     CopyPixelParts(snapshot.Pixels(), snapshot.Width(),
                    reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, clip,
                    parts, kSpareByte, AfterBands::Watch);
     CanvasChanged();
+}
+
+void ShareBits(PixelSnapshot& snapshot) {
+    DisplayWidget* display = Current().bitmap == nullptr ? CurrentDisplay() : nullptr;
+    Canvas* canvas = display != nullptr ? CurrentCanvas() : nullptr;
+    const int w = snapshot.Width();
+    const int h = snapshot.Height();
+    if (canvas == nullptr || canvas->image.size() != QSize(w, h) ||
+        snapshot.PixelCount() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+        return;
+    if (HoldsSnapshot(*canvas, snapshot)) return;
+    canvas->image = QImage(reinterpret_cast<uchar*>(snapshot.Pixels()), w, h,
+                           static_cast<qsizetype>(w) * 4, QImage::Format_RGB32);
+    canvas->sharedPixels = snapshot.Pixels();
+    CanvasChanged();
+}
+
+void UnshareBits() {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr || canvas->sharedPixels == nullptr) return;
+    if (canvas->Shared()) canvas->image = OpaqueCopy(canvas->image);
+    canvas->sharedPixels = nullptr;
+}
+
+QImage OpaqueCopy(const QImage& image, QRect rect) {
+    rect = rect.isNull() ? image.rect() : rect & image.rect();
+    QImage copy(rect.size(), QImage::Format_RGB32);
+    if (copy.isNull()) return copy;
+    const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+    CopyPixels(reinterpret_cast<const std::uint32_t*>(image.constBits()) + rect.top() * stride +
+                   rect.left(),
+               stride, reinterpret_cast<std::uint32_t*>(copy.bits()), copy.bytesPerLine() / 4,
+               rect.width(), rect.height(), kSpareByte, AfterBands::Sleep);
+    return copy;
 }
 
 void StretchFrom(BitmapHandle bitmap) {
@@ -210,6 +255,7 @@ void StretchFrom(BitmapHandle bitmap) {
     if (scaled.isNull()) return;
     if (scaled.format() != QImage::Format_RGB32) scaled.convertTo(QImage::Format_RGB32);
     canvas->image = std::move(scaled);
+    canvas->sharedPixels = nullptr;
     CanvasChanged();
 }
 

@@ -59,6 +59,15 @@ void SetBits(const PixelSnapshot& snapshot, const Rect& area);
 // The same for the snapshot's pixels inside each part (snapshot coordinates), such as the tiles
 // a step changed, in one copy.
 void SetBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts);
+// From now on the current display control's canvas keeps its pixels in the snapshot's block,
+// which must be of the canvas's size (else nothing happens): the snapshot's pixels are what the
+// canvas holds, SetBits of that snapshot copies nothing, drawing on the canvas draws into the
+// block (with 0xFF in the spare byte of the pixels drawn), and Redraw shows what was written there.
+// The block must stay where it is while shared: UnshareBits, a new canvas size or StretchFrom end
+// the sharing, the canvas keeping its pixels.
+void ShareBits(PixelSnapshot& snapshot);
+// Ends the current surface's ShareBits: its canvas holds a copy of the pixels of its own.
+void UnshareBits();
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
 // Shows the current display surface's canvas at once; asked inside a paint, right after it.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
@@ -21,6 +22,7 @@
 #include "tests/support/ripple_reference.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_run.h"
+#include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 
 namespace {
@@ -407,18 +409,40 @@ class FrameShown : public ::testing::TestWithParam<ShownBuild> {
     }
 };
 
-// Display pixels that differ from the reference's frame, in the window as Qt shows it.
-int WrongPixels(const ViewerState& s, const PixelSnapshot& expected) {
+// Display pixels that differ from the reference's frame, in the window as Qt shows it; on the
+// edge of the outline, when given, the pixels are black.
+int WrongPixels(const ViewerState& s, const PixelSnapshot& expected, const CellRect& outline = {}) {
     QWidget* top = ToWindow(s.MainDialog)->widget;
     const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
     const QPoint at = DisplayOf(s.DisplayControl)->viewport()->mapTo(top, QPoint(0, 0));
     int wrong = 0;
     for (int y = 0; y < expected.Height(); ++y)
         for (int x = 0; x < expected.Width(); ++x) {
-            const std::uint32_t pixel = expected.Pixels()[std::size_t(y) * expected.Width() + x];
+            const bool edge = !outline.Empty() && x >= outline.left && x < outline.right &&
+                              y >= outline.top && y < outline.bottom &&
+                              (x == outline.left || x == outline.right - 1 || y == outline.top ||
+                               y == outline.bottom - 1);
+            const std::uint32_t pixel =
+                edge ? 0u : expected.Pixels()[std::size_t(y) * expected.Width() + x];
             wrong += shown.pixel(at.x() + x, at.y() + y) != (pixel | 0xFF000000u);
         }
     return wrong;
+}
+
+// Pixels of the display's part of the image whose spare byte is not 0xFF: a window system
+// that reads it as alpha would show them see-through.
+int SeeThroughPixels(const QImage& image, const QRect& display) {
+    const QImage::Format format = image.format();
+    EXPECT_TRUE(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                format == QImage::Format_ARGB32_Premultiplied)
+        << format;
+    int seeThrough = 0;
+    const QRect area = display & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) seeThrough += (row[x] >> 24) != 0xFF;
+    }
+    return seeThrough;
 }
 
 TEST_P(FrameShown, CalmSpellsDropsAndParameterChangesShowTheFullFrame) {
@@ -499,6 +523,83 @@ TEST_P(FrameShown, ScatteredDropsFarApartShowTheFullFrame) {
         EXPECT_EQ(s.OutSnapshot.words, out.words);
         // Far less than the rectangles around the rings was copied.
         EXPECT_LT(partsArea * 2, boundsArea);
+    });
+}
+
+// The step renders into the display's own canvas: whatever path its pixels take to the window
+// (the tick's, a repaint after exposure, Qt's own drawing of a grab), they arrive opaque and the
+// same, and GetBits reads the frame.
+TEST_P(FrameShown, EveryWayOutOfTheCanvasShowsTheFrameOpaque) {
+    RunBesideFullRecompute([](ViewerState& s, FullRecompute& reference) {
+        const PixelSnapshot& out = reference.out;
+        reference.Drop(s, s.DisplayW / 2, s.DisplayH / 2, 6, 700);
+        for (int i = 0; i < 6; ++i) reference.Tick(s);
+        ProcessPendingMessages();
+        DisplayWidget* display = DisplayOf(s.DisplayControl);
+        QWidget* top = ToWindow(s.MainDialog)->widget;
+        const QRect area(display->viewport()->mapTo(top, QPoint(0, 0)),
+                         QSize(s.DisplayW, s.DisplayH));
+        const auto* store = static_cast<const QImage*>(top->backingStore()->paintDevice());
+        EXPECT_EQ(SeeThroughPixels(*store, area), 0) << "the tick";
+        EXPECT_EQ(WrongPixels(s, out), 0) << "the tick";
+        display->viewport()->repaint();
+        EXPECT_EQ(SeeThroughPixels(*store, area), 0) << "exposed";
+        EXPECT_EQ(WrongPixels(s, out), 0) << "exposed";
+        const QImage grabbed = display->viewport()->grab().toImage();
+        EXPECT_EQ(SeeThroughPixels(grabbed, QRect(0, 0, s.DisplayW, s.DisplayH)), 0) << "grab";
+        int wrong = 0;
+        for (int y = 0; y < s.DisplayH; ++y)
+            for (int x = 0; x < s.DisplayW; ++x)
+                wrong += grabbed.pixel(x, y) !=
+                         (out.Pixels()[std::size_t(y) * s.DisplayW + x] | 0xFF000000u);
+        EXPECT_EQ(wrong, 0) << "grab";
+        AttachSurface(s.MainDialog, kDisplayId, true);
+        EXPECT_EQ(GetBits().words, out.words);
+        EXPECT_EQ(s.OutSnapshot.words, out.words);
+    });
+}
+
+// With the data map open, a tick shows the tiles the step changed and moves the outline: the
+// window shows the full frame with the outline at the map's place only, wherever it moved, and
+// without it once the map is closed.
+TEST_P(FrameShown, TheMapsOutlineMovesOverTheFullFrame) {
+    if (!GetParam().build->hasDataMap) GTEST_SKIP() << "no data map";
+    RunBesideFullRecompute([](ViewerState& s, FullRecompute& reference) {
+        const PixelSnapshot& out = reference.out;
+        const auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i) reference.Tick(s);
+            ProcessPendingMessages();
+        };
+        const auto outline = [&s] {
+            return CellRect{s.MapX, s.MapY, s.MapX + s.MapW, s.MapY + s.MapH};
+        };
+        s.MapX = 20;
+        s.MapY = 30;
+        s.MapShown = 1;
+        DisplayMap(s);
+        ProcessPendingMessages();
+        ticks(2);
+        EXPECT_EQ(WrongPixels(s, out, outline()), 0) << "opened";
+        reference.Drop(s, 40, 40, 6, 700);  // rings under the outline
+        reference.Drop(s, s.DisplayW - 30, s.DisplayH - 30, 6, 700);
+        ticks(6);
+        EXPECT_EQ(WrongPixels(s, out, outline()), 0) << "drops";
+        s.MapX = s.DisplayW / 2;  // where a right click puts it
+        s.MapY = s.DisplayH / 3;
+        ticks(1);
+        EXPECT_EQ(WrongPixels(s, out, outline()), 0) << "moved";
+        s.MapW = s.MapH = 25;
+        ticks(1);
+        EXPECT_EQ(WrongPixels(s, out, outline()), 0) << "smaller";
+        s.MapX = s.DisplayW - 10;  // partly beyond the display's edge
+        ticks(2);
+        EXPECT_EQ(WrongPixels(s, out, outline()), 0) << "at the edge";
+        DestroyWindow(s.MapWindow);
+        ProcessPendingMessages();
+        ticks(2);
+        EXPECT_EQ(WrongPixels(s, out), 0) << "closed";
+        AttachSurface(s.MainDialog, kDisplayId, true);
+        EXPECT_EQ(GetBits().words, out.words);
     });
 }
 

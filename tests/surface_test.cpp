@@ -357,6 +357,51 @@ TEST_F(DisplaySurface, LargerCanvasKeepsItsContentFillsTheRestAndShowsScrollBars
     EXPECT_EQ(GetClientRect(control).bottom, 80);
 }
 
+// A display's canvas shared with a snapshot: the snapshot's pixels are the canvas's, what is
+// drawn lands in the snapshot, and SetBits of it changes nothing. Each way the sharing ends
+// leaves the canvas what it held, and the snapshot the caller's alone.
+struct SharingEnd {
+    const char* name;
+    void (*end)();
+    int keptW, keptH;  // the part of the canvas that keeps the shared pixels
+};
+
+class SharedCanvas : public DisplaySurface, public ::testing::WithParamInterface<SharingEnd> {};
+
+TEST_P(SharedCanvas, HoldsTheSnapshotUntilTheSharingEnds) {
+    PixelSnapshot frame = RandomSnapshot(100, 80, 11);
+    const PixelSnapshot written = frame;
+    ShareBits(frame);
+    EXPECT_EQ(GetBits().words, written.words);
+    frame.Pixels()[5] = 0x00123456;  // written into the snapshot: the canvas holds it
+    EXPECT_EQ(GetBits().Pixels()[5], 0x00123456u);
+    DrawBox(10, 10, 20, 20, 0, kGreen, kColorDefault, 0);
+    EXPECT_EQ(ColorAt(frame, 15, 15), kGreen);
+    const PixelSnapshot held = GetBits();
+    SetBits(frame);
+    EXPECT_EQ(GetBits().words, held.words);
+    GetParam().end();
+    const PixelSnapshot kept = GetBits();
+    for (int y = 0; y < GetParam().keptH; ++y)
+        for (int x = 0; x < GetParam().keptW; ++x)
+            ASSERT_EQ(kept.Pixels()[y * kept.Width() + x], held.Pixels()[y * 100 + x])
+                << x << "," << y;
+    frame.Pixels()[0] ^= 0x00FFFFFF;  // the snapshot alone changes now
+    EXPECT_EQ(GetBits().words, kept.words);
+    // Shared again, a block of another size is refused: the canvas keeps its pixels.
+    PixelSnapshot other = RandomSnapshot(kept.Width() + 1, kept.Height(), 12);
+    ShareBits(other);
+    other.Pixels()[0] ^= 0x00FFFFFF;
+    EXPECT_EQ(GetBits().words, kept.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SharedCanvas,
+    ::testing::Values(SharingEnd{"unshared", [] { UnshareBits(); }, 100, 80},
+                      SharingEnd{"resized", [] { SetClientSize(64, 48); }, 64, 48},
+                      SharingEnd{"grown", [] { SetCanvasSize(300, 200); }, 100, 80}),
+    [](const auto& end) { return std::string(end.param.name); });
+
 TEST(SurfaceNone, NothingIsCurrentAfterBadAttachesAndDeletes) {
     AttachSurface(nullptr);
     EXPECT_EQ(GetCanvasSize().width, 0);

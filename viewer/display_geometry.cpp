@@ -65,6 +65,8 @@ void ResizeWindow(ViewerState& state) {
     SetWindowPos(state.DisplayControl, state.OffsetX, state.OffsetY, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     AttachSurface(state.MainDialog, kDisplayId, true);
+    // The snapshot the canvas may lie over is replaced below.
+    UnshareBits();
     SetClientSize(state.DisplayW, state.DisplayH);
     const bool hasPicture = HasPicture(state);
     if (hasPicture) {
@@ -79,6 +81,9 @@ void ResizeWindow(ViewerState& state) {
     state.Field.DisplayW = hasPicture ? state.DisplayW : 0;
     state.Field.DisplayH = hasPicture ? state.DisplayH : 0;
     ResetField(state.Field, state.BgSnapshot, state.OutSnapshot);
+    // The step renders straight into the display's canvas; the map's outline needs a canvas of
+    // its own.
+    if (state.MapShown == 0) ShareBits(state.OutSnapshot);
     Redraw();
 
     const std::string separator = state.build->sizeSeparator;

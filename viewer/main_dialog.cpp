@@ -1,12 +1,14 @@
 // The main dialog: building it, its message handler, and the animation tick.
 #include "viewer/main_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/drops.h"
 #include "platform/timer.h"
@@ -66,6 +68,17 @@ void Destroy(ViewerState& state) {
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
+}
+
+// The map's outline, cut to the display: the pixels the frame's DrawBox of it may change.
+CellRect OutlinePlace(const ViewerState& state) {
+    const auto cut = [](std::int64_t v, std::int32_t size) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, size));
+    };
+    const std::int64_t x = state.MapX;
+    const std::int64_t y = state.MapY;
+    return {cut(x, state.DisplayW), cut(y, state.DisplayH), cut(x + state.MapW, state.DisplayW),
+            cut(y + state.MapH, state.DisplayH)};
 }
 
 }  // namespace
@@ -163,24 +176,33 @@ void AnimationTick(ViewerState& state) {
 
 void ShowFrame(ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
+    const std::span<const CellRect> changed(state.Field.ChangedParts.data(),
+                                            static_cast<std::size_t>(state.Field.ChangedPartCount));
     if (state.MapShown != 0) {
-        // The outline lies over pixels that may not have changed: the whole frame wipes it, and
-        // one redraw shows the frame with the new outline.
-        SetBits(state.OutSnapshot);
+        // The outline is drawn on the canvas, so not into the frame the step keeps. The tiles
+        // the step changed and the last outline's place take the new frame's pixels, the new
+        // outline is drawn over them, and one redraw shows all three.
+        UnshareBits();
+        std::vector<CellRect>& parts = state.FrameParts;
+        parts.reserve(state.Field.ChangedParts.size() + 2);
+        parts.assign(changed.begin(), changed.end());
+        if (state.OutlineShown) parts.push_back(state.OutlinePlace);
+        SetBits(state.OutSnapshot, parts);
         const double x = state.MapX;
         const double y = state.MapY;
         DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
-        Redraw();
+        state.OutlinePlace = OutlinePlace(state);
+        parts.push_back(state.OutlinePlace);
+        Redraw(parts);
         state.OutlineShown = true;
     } else if (state.OutlineShown) {
         SetBits(state.OutSnapshot);  // the map closed: the last outline goes
+        ShareBits(state.OutSnapshot);
         Redraw();
         state.OutlineShown = false;
-    } else if (state.Field.ChangedPartCount > 0) {
-        // Only the tiles the last step may have changed reach the canvas and the screen.
-        const std::span<const CellRect> changed(
-            state.Field.ChangedParts.data(),
-            static_cast<std::size_t>(state.Field.ChangedPartCount));
+    } else if (!changed.empty()) {
+        // Only the tiles the last step may have changed reach the canvas and the screen; a
+        // canvas that lies over the frame has them already.
         SetBits(state.OutSnapshot, changed);
         Redraw(changed);
     }

@@ -12,8 +12,8 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
 
 // One animation tick, as the timer runs it: the water's tick, then the frame shown.
 void AnimationTick(ViewerState& state);
-// What the last step may have changed of the rendered frame (all of it while the data map's
-// outline is on the display) written to the display and shown, with the outline.
+// What the last step may have changed of the rendered frame written to the display and shown;
+// while the data map is open, with its outline moved to the map's place.
 void ShowFrame(ViewerState& state);
 // " Cycle: 0.012s" for a tick of the given counts at the given frequency.
 std::string CycleText(std::int64_t counts, std::int64_t frequency);

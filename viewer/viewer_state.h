@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/pixel_snapshot.h"
 #include "engine/ripple_field.h"
@@ -92,8 +93,13 @@ struct ViewerState {
     RippleField Field;
     PixelSnapshot BgSnapshot;
     PixelSnapshot OutSnapshot;
-    // The map's outline was drawn over the display's canvas by the last frame.
+    // The map's outline was drawn over the display's canvas by the last frame, at this place
+    // (cut to the display).
     bool OutlineShown = false;
+    CellRect OutlinePlace;
+    // The parts of the display a tick with the map open shows: the tiles the step changed and
+    // the old and new outline places. Kept, so a tick allocates nothing.
+    std::vector<CellRect> FrameParts;
 };
 
 // The program's one state record; tests start from a fresh one.

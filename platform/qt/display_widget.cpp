@@ -18,7 +18,6 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -171,14 +170,14 @@ void DisplayWidget::FitCanvas() {
         QImage next =
             NewCanvasImage(layout.canvas.width(), layout.canvas.height(), canvas_.background);
         if (!next.isNull() && !canvas_.image.isNull()) {
-            const int rows = std::min(next.height(), canvas_.image.height());
-            const auto bytes =
-                static_cast<std::size_t>(std::min(next.width(), canvas_.image.width())) * 4;
-            for (int y = 0; y < rows; ++y) {
-                std::memcpy(next.scanLine(y), canvas_.image.constScanLine(y), bytes);
-            }
+            const QImage& old = canvas_.image;
+            CopyPixels(reinterpret_cast<const std::uint32_t*>(old.constBits()),
+                       old.bytesPerLine() / 4, reinterpret_cast<std::uint32_t*>(next.bits()),
+                       next.bytesPerLine() / 4, std::min(next.width(), old.width()),
+                       std::min(next.height(), old.height()), kSpareByte, AfterBands::Sleep);
         }
         canvas_.image = std::move(next);
+        canvas_.sharedPixels = nullptr;
     }
     horizontalScrollBar()->setRange(0, layout.canvas.width() - layout.client.width());
     horizontalScrollBar()->setPageStep(std::max(layout.client.width(), 1));
@@ -277,11 +276,12 @@ bool DisplayWidget::ShowInBackingStore(const QRect& part, std::span<const CellRe
         // The rest of the area already holds the canvas's pixels, from the frames before.
         auto& image = *static_cast<QImage*>(device);
         const QImage& canvas = canvas_.image;
-        CopyPixelParts(
-            reinterpret_cast<const std::uint32_t*>(canvas.constBits()), canvas.bytesPerLine() / 4,
-            reinterpret_cast<std::uint32_t*>(image.bits()) +
-                std::ptrdiff_t{area.top()} * (image.bytesPerLine() / 4) + area.left(),
-            image.bytesPerLine() / 4, area.translated(scroll - at), parts, 0, AfterBands::Sleep);
+        CopyPixelParts(reinterpret_cast<const std::uint32_t*>(canvas.constBits()),
+                       canvas.bytesPerLine() / 4,
+                       reinterpret_cast<std::uint32_t*>(image.bits()) +
+                           std::ptrdiff_t{area.top()} * (image.bytesPerLine() / 4) + area.left(),
+                       image.bytesPerLine() / 4, area.translated(scroll - at), parts, kSpareByte,
+                       AfterBands::Sleep);
     }
     store->endPaint();
     if (fits) store->flush(shownRegion_, shown);
@@ -301,7 +301,7 @@ void DisplayWidget::CopyCanvasTo(QImage& target, QPoint origin, const QRect& rec
                std::ptrdiff_t{origin.y() + r.y()} * (target.bytesPerLine() / 4) +
                (origin.x() + r.x());
     CopyPixels(from, canvas.bytesPerLine() / 4, to, target.bytesPerLine() / 4, r.width(),
-               r.height(), 0, after);
+               r.height(), kSpareByte, after);
 }
 
 QRect DisplayWidget::View() {
@@ -339,6 +339,13 @@ void DisplayWidget::paintEvent(QPaintEvent* event) {
         for (auto r = region.begin(); r != region.end(); ++r)
             CopyCanvasTo(*static_cast<QImage*>(device), at, *r & viewport()->rect(),
                          r + 1 == region.end() ? AfterBands::Sleep : AfterBands::Watch);
+    } else if (canvas_.Shared()) {
+        // Qt may take a shared canvas's spare byte for alpha: it draws an opaque copy of the part
+        // to paint.
+        const QRect part = event->region().boundingRect().translated(-origin);
+        const QImage opaque = OpaqueCopy(canvas_.image, part);
+        if (!opaque.isNull())
+            painter.drawImage(origin + (part & canvas_.image.rect()).topLeft(), opaque);
     } else if (!canvas_.image.isNull()) {
         painter.drawImage(origin, canvas_.image);
     }

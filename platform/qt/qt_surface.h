@@ -19,6 +19,9 @@ struct Bitmap {
     QSize pictureSize;
 };
 
+// Snapshot pixels carry 0 in their spare byte; a canvas in Format_RGB32 keeps 0xFF there.
+inline constexpr std::uint32_t kSpareByte = 0xFF000000u;
+
 // The canvas of the current surface, or nullptr when there is none or it has no pixels.
 Canvas* CurrentCanvas();
 // The part of that canvas drawing may change: the clip set since the last attach, within the
@@ -28,6 +31,9 @@ QRect DrawingArea(const Canvas& canvas);
 void CanvasChanged();
 // A new bitmap holding the image (converted to the canvas format).
 BitmapHandle BitmapFromImage(QImage image);
+// A canvas image of its own holding the image's pixels inside rect (the whole image when not
+// given), with 0xFF in every spare byte.
+QImage OpaqueCopy(const QImage& image, QRect rect = {});
 // Copies rows of width pixels (strides in pixels) over the step's worker threads, setting the
 // mask's bits in every pixel; the workers then watch for more of the tick or sleep.
 void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,

@@ -65,7 +65,16 @@ struct Window {
 // The canvas of a display control; also the canvas of a memory bitmap (without a widget),
 // with the drawing state the surface operations keep per surface.
 struct Canvas {
-    QImage image;  // Format_RGB32: byte for byte the snapshot's pixel layout
+    // Format_RGB32: byte for byte the snapshot's pixel layout, with 0xFF in the spare byte; the
+    // spare byte of a shared canvas is the snapshot's, and set on every copy out of it.
+    QImage image;
+    // The snapshot pixels the image lies over, from ShareBits until the image is replaced; the
+    // image still lies over them only while its bits are these.
+    const std::uint32_t* sharedPixels = nullptr;
+    bool Shared() const {
+        return sharedPixels != nullptr &&
+               reinterpret_cast<const std::uint32_t*>(image.constBits()) == sharedPixels;
+    }
     std::int32_t foreground = 0x00000000;  // 0x00BBGGRR
     std::int32_t background = 0x00FFFFFF;
     bool transparent = false;  // text and hatches leave the background as it is
