@@ -258,8 +258,10 @@ class BandPool {
         bool watch = false;
         for (;;) {
             AwaitJob(slot, seen, watch);
-            if (stopping_.load()) return;
+            // The slot is read before the stop: read after it, it could hold the stop's own
+            // wake-up, and the worker would sleep on that for ever while the pool joins it.
             seen = slot.wake.load(std::memory_order_acquire);
+            if (stopping_.load()) return;
             // A worker the job does not need sleeps again at once.
             const bool needed = static_cast<int>(index) < helpers_.load(std::memory_order_relaxed);
             watch = needed && watch_.load(std::memory_order_relaxed);
