@@ -562,8 +562,10 @@ TEST_P(FrameShown, EveryWayOutOfTheCanvasShowsTheFrameOpaque) {
 // With the data map open, a tick shows the tiles the step changed and moves the outline: the
 // window shows the full frame with the outline at the map's place only, wherever it moved, and
 // without it once the map is closed.
-TEST_P(FrameShown, TheMapsOutlineMovesOverTheFullFrame) {
-    if (!GetParam().build->hasDataMap) GTEST_SKIP() << "no data map";
+// Only the main build has the data map.
+class FrameShownWithMap : public FrameShown {};
+
+TEST_P(FrameShownWithMap, TheMapsOutlineMovesOverTheFullFrame) {
     RunBesideFullRecompute([](ViewerState& s, FullRecompute& reference) {
         const PixelSnapshot& out = reference.out;
         const auto ticks = [&](int n) {
@@ -606,6 +608,9 @@ TEST_P(FrameShown, TheMapsOutlineMovesOverTheFullFrame) {
 INSTANTIATE_TEST_SUITE_P(Builds, FrameShown,
                          ::testing::Values(ShownBuild{"main", &kMainBuild},
                                            ShownBuild{"lite", &kLiteBuild}),
+                         [](const auto& shown) { return std::string(shown.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, FrameShownWithMap,
+                         ::testing::Values(ShownBuild{"main", &kMainBuild}),
                          [](const auto& shown) { return std::string(shown.param.name); });
 
 }  // namespace
