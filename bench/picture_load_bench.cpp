@@ -119,6 +119,20 @@ BENCHMARK(BM_LoadLargePicture)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The decoder's steps as the benchmark reports them, in the order of a load.
+struct DecoderStep {
+    const char* name;
+    std::int64_t DecoderSteps::*time;
+};
+constexpr DecoderStep kDecoderStepNames[] = {
+    {"spawn", &DecoderSteps::spawn},       {"start", &DecoderSteps::start},
+    {"readers", &DecoderSteps::readers},   {"sandbox", &DecoderSteps::sandbox},
+    {"handover", &DecoderSteps::handover}, {"next", &DecoderSteps::next},
+    {"read", &DecoderSteps::read},         {"block", &DecoderSteps::block},
+    {"decode", &DecoderSteps::decode},     {"exit", &DecoderSteps::exit},
+    {"map", &DecoderSteps::map},           {"pages", &DecoderSteps::pages},
+};
+
 // One load as the viewer does it, and the viewer reading the picture once (as its layout does
 // when it scales it), so pages the decoder filled are counted where they are first touched.
 // picture: the index in kSideBySide; child: 0 in this process, 1 in the decoder program as
@@ -160,19 +174,8 @@ void BM_LoadSideBySide(benchmark::State& state) {
         DeleteBitmap(bitmap);
         loading += loaded - start;
         reading += std::chrono::steady_clock::now() - loaded;
-        const DecoderSteps& s = LastDecoderSteps();
-        total.spawn += s.spawn;
-        total.start += s.start;
-        total.readers += s.readers;
-        total.sandbox += s.sandbox;
-        total.handover += s.handover;
-        total.next += s.next;
-        total.read += s.read;
-        total.block += s.block;
-        total.decode += s.decode;
-        total.exit += s.exit;
-        total.map += s.map;
-        total.pages += s.pages;
+        for (const DecoderStep& step : kDecoderStepNames)
+            total.*step.time += LastDecoderSteps().*step.time;
     }
     std::remove(path.c_str());
     // The load itself, and the viewer's one reading of the picture (and its release).
@@ -181,18 +184,10 @@ void BM_LoadSideBySide(benchmark::State& state) {
     state.counters["read_picture_ms"] = static_cast<double>(reading.count()) / perLoad;
     if (!inChild) return;
     // Each step of the decoder's load in milliseconds a load; spawn to sandbox were done ahead.
-    state.counters["spawn_ms"] = static_cast<double>(total.spawn) / perLoad;
-    state.counters["start_ms"] = static_cast<double>(total.start) / perLoad;
-    state.counters["readers_ms"] = static_cast<double>(total.readers) / perLoad;
-    state.counters["sandbox_ms"] = static_cast<double>(total.sandbox) / perLoad;
-    state.counters["handover_ms"] = static_cast<double>(total.handover) / perLoad;
-    state.counters["next_ms"] = static_cast<double>(total.next) / perLoad;
-    state.counters["read_ms"] = static_cast<double>(total.read) / perLoad;
-    state.counters["block_ms"] = static_cast<double>(total.block) / perLoad;
-    state.counters["decode_ms"] = static_cast<double>(total.decode) / perLoad;
-    state.counters["exit_ms"] = static_cast<double>(total.exit) / perLoad;
-    state.counters["map_ms"] = static_cast<double>(total.map) / perLoad;
-    state.counters["pages_ms"] = static_cast<double>(total.pages) / perLoad;
+    for (const DecoderStep& step : kDecoderStepNames) {
+        state.counters[std::string(step.name) + "_ms"] =
+            static_cast<double>(total.*step.time) / perLoad;
+    }
 }
 BENCHMARK(BM_LoadSideBySide)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
