@@ -58,6 +58,15 @@ bool BackingStoreIsImage() {
     return plain;
 }
 
+// Whether beginPaint leaves the pixels of the window's image as they were. It clears them for a
+// window with an alpha channel; an opaque X11 window's image has one too, only to be painted
+// faster, and is left alone.
+bool PaintKeepsPixels(const QImage& image, const QWindow& window) {
+    if (image.format() == QImage::Format_RGB32) return true;
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    return xcb && !window.format().hasAlpha();
+}
+
 // Whether a visible widget stacked above this one in its parent overlaps the area (parent
 // coordinates), so that writing there would paint over it.
 bool CoveredBySibling(const QWidget* widget, const QRect& area) {
@@ -314,10 +323,9 @@ WindowPixels DisplayWidget::BeginWriteInWindow() {
     }
     place.store->beginPaint(writeRegion_);
     QPaintDevice* device = place.store->paintDevice();
-    // An image with alpha would have the area cleared at beginPaint, and the pixels the frame
-    // leaves alone would no longer show the canvas.
+    // The pixels the frame leaves alone must go on showing the canvas.
     if (!TakesCanvasPixels(device) ||
-        static_cast<const QImage*>(device)->format() != QImage::Format_RGB32 ||
+        !PaintKeepsPixels(*static_cast<const QImage*>(device), *place.shown) ||
         !static_cast<const QImage*>(device)->rect().contains(place.area)) {
         place.store->endPaint();
         return {};
