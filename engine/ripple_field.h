@@ -33,6 +33,13 @@ struct RippleField {
     std::ptrdiff_t PrevOff = 0;               // newest generation between frames
     const std::uint32_t* BgPixels = nullptr;  // view over the background snapshot
     std::uint32_t* OutPixels = nullptr;       // view over the snapshot each frame renders into
+    // A second image of the field's size that the next step writes every pixel it changes into
+    // as well, with MirrorSpare set in the spare byte, MirrorStride pixels a row apart: a window's
+    // own image, so that the frame reaches the screen without being copied. Its other pixels
+    // must hold OutPixels' already. None when null.
+    std::uint32_t* MirrorPixels = nullptr;
+    std::ptrdiff_t MirrorStride = 0;
+    std::uint32_t MirrorSpare = 0;
 
     // What lets the step skip calm water. A cell whose height is zero in both generations, with
     // its four neighbours, stays zero and keeps its pixel while nothing else changes.

@@ -160,6 +160,10 @@ __attribute__((always_inline)) inline bool FastBlock(const FastFrame& f, std::in
     if (bad != 0) return false;
     for (int j = 0; j < kLanes; ++j) p[j] = v[j];
     for (int j = 0; j < kLanes; ++j) f.base.out[i0 + j] = f.base.bg[idx[j]];
+    if (f.base.mirror != nullptr) {
+        std::uint32_t* mirror = f.base.mirror + std::int64_t{y} * f.base.mirrorStride + x0;
+        for (int j = 0; j < kLanes; ++j) mirror[j] = f.base.out[i0 + j] | f.base.mirrorSpare;
+    }
     return true;
 }
 
@@ -223,7 +227,7 @@ __attribute__((target("avx2"))) inline __m256i Load(const std::int32_t* at) {
 // nothing.
 struct Avx2Frame {
     __m256i bias, inMask, k, kLess1, decayMagic, twoDisturb, refract, refractMagic;
-    __m256i cxR, cyR, lastX, lastY, w, lane, zero, one;
+    __m256i cxR, cyR, lastX, lastY, w, lane, zero, one, mirrorSpare;
     __m128i decayShift, refractShift;
 };
 
@@ -245,6 +249,7 @@ __attribute__((target("avx2"))) inline Avx2Frame MakeAvx2Frame(const FastFrame& 
     a.lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     a.zero = _mm256_setzero_si256();
     a.one = _mm256_set1_epi32(1);
+    a.mirrorSpare = _mm256_set1_epi32(S(f.base.mirrorSpare));
     a.decayShift = _mm_cvtsi32_si128(f.decay.shift);
     a.refractShift = _mm_cvtsi32_si128(f.refractLog2 >= 0 ? f.refractLog2 : f.refract.shift);
     return a;
@@ -264,11 +269,13 @@ __attribute__((target("avx2"))) inline __m256i SampleAvx2(__m256i n, const Avx2F
 
 // Cells [i, i + 8) of one row, x0 their first column; false, with nothing written, when an input
 // lies outside the range the lanes are exact for. Tells whether any new height is non-zero.
+// Their pixels go to the mirror too (from its block's first pixel, null for none) when they may
+// differ from the ones drawn last.
 template <StepRounding Damping, StepRounding Sample, bool Pow2>
 __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, const StepFrame& f,
                                                           std::ptrdiff_t i, std::int32_t dx0,
-                                                          __m256i dy, bool& nonZero,
-                                                          bool& changed) {
+                                                          __m256i dy, std::uint32_t* mirror,
+                                                          bool& nonZero, bool& changed) {
     const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(f.w);
     const std::int32_t* c = f.cur + i;
     std::int32_t* p = f.prev + i;
@@ -311,11 +318,15 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
     changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, Load(c))) != -1;
     const __m256i fa = _mm256_sub_epi32(a.twoDisturb, v);
     std::uint32_t* out = f.out + i;
+    if (!changed && !f.mirrorEvery) mirror = nullptr;
 
     // A factor equal to Refract samples every cell's own pixel: calm water at neutral settings.
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(fa, a.refract)) == -1) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.bg + i)));
+        const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.bg + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), own);
+        if (mirror != nullptr)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(mirror),
+                                _mm256_or_si256(own, a.mirrorSpare));
         return true;
     }
     const __m256i dx = _mm256_add_epi32(_mm256_set1_epi32(dx0), a.lane);
@@ -329,7 +340,15 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
     // Plain loads: on the processors measured the vector gather was no faster.
     alignas(32) std::int32_t at[kLanes];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
-    for (int j = 0; j < kLanes; ++j) out[j] = f.bg[at[j]];
+    if (mirror == nullptr) {
+        for (int j = 0; j < kLanes; ++j) out[j] = f.bg[at[j]];
+    } else {
+        for (int j = 0; j < kLanes; ++j) {
+            const std::uint32_t pixel = f.bg[at[j]];
+            out[j] = pixel;
+            mirror[j] = pixel | f.mirrorSpare;
+        }
+    }
     return true;
 }
 
@@ -351,13 +370,15 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
         const FieldSpan due = fast.due[y];
         LiveColumns live;
         std::uint64_t* tiles = fast.tiles + y * fast.tileWords;
+        std::uint32_t* mirror = f.mirror != nullptr ? f.mirror + y * f.mirrorStride : nullptr;
         std::int32_t x = due.first;
         for (; x + kLanes <= due.end; x += kLanes) {
             _mm_prefetch(ahead + 4 * x, _MM_HINT_T0);
             bool nonZero = false;
             bool changed = false;
-            if (FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy, nonZero,
-                                                     changed)) {
+            if (FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy,
+                                                     mirror != nullptr ? mirror + x : nullptr,
+                                                     nonZero, changed)) {
                 live.NoteBlock(nonZero, x, x + kLanes);
                 if (changed) MarkTiles(tiles, x, x + kLanes);
             } else {
@@ -453,6 +474,9 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
     base.prev = field.Heights.data() + field.PrevOff;
     base.bg = field.BgPixels;
     base.out = field.OutPixels;
+    base.mirror = field.MirrorPixels;
+    base.mirrorStride = field.MirrorStride;
+    base.mirrorSpare = field.MirrorSpare;
     base.w = field.DisplayW;
     base.h = field.DisplayH;
     base.halfW = base.w / 2;
@@ -464,6 +488,8 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
 
     const FieldSpan rows = PlanDueSpans(field, params, variant);
     if (rows.Empty()) return;
+    // A step that draws every cell afresh has named the whole field as changed already.
+    base.mirrorEvery = field.ChangedPartCount != 0;
     const FieldSpan* due = field.DueSpans.data();
     FieldSpan* live = LiveSpansOf(field, BufferAt(field, field.PrevOff));
     // The split follows the cells due, not the field's width.

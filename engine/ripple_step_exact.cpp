@@ -62,5 +62,6 @@ void ExactCells(const StepFrame& f, std::int64_t y, std::int64_t first, std::int
         px = std::clamp<std::int64_t>(px, 0, w - 1);
         py = std::clamp<std::int64_t>(py, 0, f.h - 1);
         f.out[i] = f.bg[py * w + px];
+        if (f.mirror != nullptr) f.mirror[y * f.mirrorStride + x] = f.out[i] | f.mirrorSpare;
     }
 }

@@ -231,6 +231,18 @@ void UnshareBits() {
     canvas->sharedPixels = nullptr;
 }
 
+WindowPixels BeginWindowWrite(const PixelSnapshot& snapshot) {
+    DisplayWidget* display = Current().bitmap == nullptr ? CurrentDisplay() : nullptr;
+    const Canvas* canvas = display != nullptr ? CurrentCanvas() : nullptr;
+    if (canvas == nullptr || !HoldsSnapshot(*canvas, snapshot)) return {};
+    return display->BeginWriteInWindow();
+}
+
+void EndWindowWrite(std::span<const CellRect> parts) {
+    if (Current().bitmap != nullptr) return;
+    if (DisplayWidget* display = CurrentDisplay()) display->EndWriteInWindow(parts);
+}
+
 QImage OpaqueCopy(const QImage& image, QRect rect) {
     rect = rect.isNull() ? image.rect() : rect & image.rect();
     QImage copy(rect.size(), QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 // 32-bit pixels. One surface is current at a time and every operation acts on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -68,6 +69,26 @@ void SetBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts);
 void ShareBits(PixelSnapshot& snapshot);
 // Ends the current surface's ShareBits: its canvas holds a copy of the pixels of its own.
 void UnshareBits();
+
+// Snapshot pixels carry 0 in their spare byte; a canvas and a window's image keep 0xFF there.
+inline constexpr std::uint32_t kSpareByte = 0xFF000000u;
+
+// The pixels of a window's own image, as the window system reads them at a redraw.
+struct WindowPixels {
+    std::uint32_t* pixels = nullptr;  // the one that shows the canvas's pixel (0, 0); null for none
+    std::ptrdiff_t stride = 0;        // pixels from one row to the next
+};
+// Opens the image of the current display control's window for writing a frame there as it is
+// written into the canvas, so that it reaches the screen without a copy. Only while the canvas
+// lies over the snapshot (ShareBits), shows whole in the control at its own scale with nothing
+// above it, and the window system reads the image as it is; otherwise nothing is opened and no
+// pixels are given. Each pixel there shows what the canvas holds: a pixel written into the
+// snapshot must be written there too, with kSpareByte set. Nothing else may draw or redraw until
+// EndWindowWrite.
+WindowPixels BeginWindowWrite(const PixelSnapshot& snapshot);
+// Closes the image BeginWindowWrite opened and shows the parts (canvas coordinates), which must
+// hold every pixel written since; nothing when none is open.
+void EndWindowWrite(std::span<const CellRect> parts);
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
 // Shows the current display surface's canvas at once; asked inside a paint, right after it.

@@ -295,4 +295,94 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const ::testing::TestParamInfo<ShownCase>& shown) { return shown.param.name; });
 
+// A frame written into the window's image beside the canvas it lies over: it shows after
+// EndWindowWrite, and the pixels left alone go on showing the canvas. Where the window cannot be
+// written so, nothing is opened and the frame is shown by Redraw instead, as the viewer does.
+struct WindowWriteCase {
+    std::string name;
+    bool opens;
+    int canvasW = 0, canvasH = 0;  // 0: the control's size
+    int scrollX = 0, scrollY = 0;
+    bool covered = false;  // a label stacked over the control's top-left corner
+    bool shared = true;    // the canvas lies over the frame written
+};
+
+class WindowWrite : public ::testing::TestWithParam<WindowWriteCase> {};
+
+TEST_P(WindowWrite, ShowsTheFrameWrittenAndTheCanvasElsewhere) {
+    const WindowWriteCase& c = GetParam();
+    WindowHandle dialog = CreateDialogWindow("written", 0, 40, 40, 320, 240, nullptr);
+    WindowHandle control = AddControl(dialog, ControlKind::Display, 500, "", 0, 17, 23, 181, 97);
+    if (c.covered) AddControl(dialog, ControlKind::Label, 501, "over", 0, 17, 23, 40, 20);
+    ShowWindow(dialog, ShowCommand::Normal);
+    ProcessPendingMessages();
+    AttachSurface(dialog, 500, true);
+    SetCanvasSize(c.canvasW, c.canvasH);
+    const CanvasSize canvas = GetCanvasSize();
+    DisplayWidget* display = DisplayOf(control);
+    ASSERT_NE(display, nullptr);
+    display->horizontalScrollBar()->setValue(c.scrollX);
+    display->verticalScrollBar()->setValue(c.scrollY);
+    PixelSnapshot frame = PixelSnapshot::Make(canvas.width, canvas.height);
+    for (std::size_t i = 0; i < frame.PixelCount(); ++i)
+        frame.Pixels()[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
+    PixelSnapshot other = frame;
+    SetBits(frame);
+    ShareBits(c.shared ? frame : other);
+    Redraw();
+    ProcessPendingMessages();
+    QWidget* top = ToWindow(dialog)->widget;
+    if (top->devicePixelRatioF() != 1.0) {
+        DestroyWindow(dialog);
+        ProcessPendingMessages();
+        GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
+    }
+
+    // Two blocks of the next frame change, one at the canvas's far corner.
+    const CellRect parts[] = {{20, 10, 52, 30},
+                              {canvas.width - 9, canvas.height - 5, canvas.width, canvas.height}};
+    const WindowPixels window = BeginWindowWrite(frame);
+    EXPECT_EQ(window.pixels != nullptr, c.opens);
+    for (const CellRect& part : parts)
+        for (int y = part.top; y < part.bottom; ++y)
+            for (int x = part.left; x < part.right; ++x) {
+                std::uint32_t& pixel = frame.Pixels()[std::size_t(y) * canvas.width + x];
+                pixel ^= 0x00FFFFFFu;
+                if (window.pixels != nullptr)
+                    window.pixels[y * window.stride + x] = pixel | kSpareByte;
+            }
+    if (window.pixels != nullptr) {
+        EndWindowWrite(parts);
+    } else {
+        SetBits(frame, parts);
+        Redraw(parts);
+    }
+
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+    const QPoint at = display->viewport()->mapTo(top, QPoint(0, 0));
+    const QSize client = display->viewport()->size();
+    const QPoint scroll(display->horizontalScrollBar()->value(),
+                        display->verticalScrollBar()->value());
+    int wrong = 0;
+    for (int y = 0; y < client.height(); ++y)
+        for (int x = 0; x < client.width(); ++x) {
+            if (c.covered && x < 40 && y < 20) continue;
+            const std::size_t i = static_cast<std::size_t>(y + scroll.y()) * canvas.width +
+                                  static_cast<std::size_t>(x + scroll.x());
+            wrong += shown.pixel(at.x() + x, at.y() + y) != (frame.Pixels()[i] | kSpareByte);
+        }
+    EXPECT_EQ(wrong, 0);
+    DestroyWindow(dialog);
+    ProcessPendingMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, WindowWrite,
+    ::testing::Values(WindowWriteCase{"whole_canvas", true},
+                      WindowWriteCase{"scrolled_canvas", false, 400, 300, 37, 51},
+                      WindowWriteCase{"under_a_sibling", false, 0, 0, 0, 0, true},
+                      WindowWriteCase{"canvas_over_another_block", false, 0, 0, 0, 0, false,
+                                      false}),
+    [](const ::testing::TestParamInfo<WindowWriteCase>& c) { return c.param.name; });
+
 }  // namespace

@@ -44,10 +44,48 @@ int ChangedOutsideParts(const RippleField& field, const PixelSnapshot& before,
     return outside;
 }
 
+// A window's image beside the field, which the step writes the pixels it changes into as well:
+// rows wider than the field's, with a spare byte the window needs set; its padding is never
+// written.
+class MirrorImage {
+  public:
+    static constexpr int kPad = 3;
+    static constexpr std::uint32_t kSpare = 0xFF000000u;
+    static constexpr std::uint32_t kPadPixel = 0x5A5A5A5Au;
+    MirrorImage(int w, int h)
+        : w_(w), h_(h), pixels_(static_cast<std::size_t>(h) * (w + kPad), kPadPixel) {}
+    // Whether the step writes into it; off, the frame is copied in afterwards, as the window's
+    // image is filled when it cannot be written directly.
+    void Attach(RippleField& field, bool on) {
+        field.MirrorPixels = on ? pixels_.data() : nullptr;
+        field.MirrorStride = w_ + kPad;
+        field.MirrorSpare = kSpare;
+    }
+    void CopyFrom(const PixelSnapshot& out) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) At(x, y) = out.Pixels()[std::size_t(y) * w_ + x] | kSpare;
+    }
+    // Pixels that are not the frame's with the spare byte set, padding that was written.
+    int Mismatches(const PixelSnapshot& out) {
+        int wrong = 0;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x)
+                wrong += At(x, y) != (out.Pixels()[std::size_t(y) * w_ + x] | kSpare);
+            for (int x = w_; x < w_ + kPad; ++x) wrong += At(x, y) != kPadPixel;
+        }
+        return wrong;
+    }
+
+  private:
+    std::uint32_t& At(int x, int y) { return pixels_[std::size_t(y) * (w_ + kPad) + x]; }
+    int w_, h_;
+    std::vector<std::uint32_t> pixels_;
+};
+
 // Splashes come in bursts, many on the edges where the flat array wraps from one row into the
 // next; between bursts the water is left alone until it calms. Meanwhile the parameters change,
 // and now and then a cell or a background pixel is written directly. Every pixel a step changes
-// lies in one of the tiles it names.
+// lies in one of the tiles it names, and reaches the mirror the step writes beside its frame.
 TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
     const SpellCase c = GetParam();
     SetStepThreads(c.threads);
@@ -59,6 +97,8 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
         Water ref(c.w, c.h);
         for (std::uint32_t i = 0; i < fast.bg.PixelCount(); ++i)
             fast.bg.Pixels()[i] = ref.bg.Pixels()[i] = static_cast<std::uint32_t>(rng());
+        MirrorImage mirror(c.w, c.h);
+        mirror.CopyFrom(fast.out);
         RippleParams params;
         int calmSteps = 0;
         bool lastStepCalm = false;
@@ -106,13 +146,17 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
             }
             const bool wasCalm = fast.Calm();
             const PixelSnapshot before = fast.out;
+            const bool mirrored = frame % 7 != 3;
+            mirror.Attach(fast.field, mirrored);
             StepField(fast.field, params, variant);
+            if (!mirrored) mirror.CopyFrom(fast.out);
             ReferenceStep(ref.field, params, variant);
             ASSERT_EQ(fast.field.Heights, ref.field.Heights)
                 << VariantName(variant) << " frame " << frame;
             ASSERT_EQ(fast.out.words, ref.out.words) << VariantName(variant) << " frame " << frame;
             ASSERT_EQ(ChangedOutsideParts(fast.field, before, fast.out), 0)
                 << VariantName(variant) << " frame " << frame;
+            ASSERT_EQ(mirror.Mismatches(fast.out), 0) << VariantName(variant) << " frame " << frame;
             // Calm water stepped twice with nothing new drawn: no cell is computed.
             if (wasCalm && lastStepCalm && !burst && !drawnAgain) {
                 EXPECT_TRUE(fast.field.Changed.Empty())

@@ -159,8 +159,24 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
 void AnimationTick(ViewerState& state) {
     if (state.LockImage != 0) return;
     state.TickStart = QueryPerformanceCounter();
+    // With no outline drawn over the frame, the step writes the pixels it changes straight into
+    // the window's image as well, and the frame reaches the screen without a copy.
+    WindowPixels window;
+    if (state.MapShown == 0 && !state.OutlineShown) {
+        AttachSurface(state.MainDialog, kDisplayId, true);
+        window = BeginWindowWrite(state.OutSnapshot);
+    }
+    state.Field.MirrorPixels = window.pixels;
+    state.Field.MirrorStride = window.stride;
+    state.Field.MirrorSpare = kSpareByte;
     AdvanceWater(state);
-    ShowFrame(state);
+    state.Field.MirrorPixels = nullptr;
+    if (window.pixels != nullptr) {
+        EndWindowWrite({state.Field.ChangedParts.data(),
+                        static_cast<std::size_t>(state.Field.ChangedPartCount)});
+    } else {
+        ShowFrame(state);
+    }
     RecordShownFrame(state);
     if (state.MapShown != 0) DrawHeightMap(state);
     state.TickEnd = QueryPerformanceCounter();

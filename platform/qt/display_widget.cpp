@@ -58,6 +58,15 @@ bool BackingStoreIsImage() {
     return plain;
 }
 
+// Whether beginPaint leaves the pixels of the window's image as they were. It clears them for a
+// window with an alpha channel; an opaque X11 window's image has one too, only to be painted
+// faster, and is left alone.
+bool PaintKeepsPixels(const QImage& image, const QWindow& window) {
+    if (image.format() == QImage::Format_RGB32) return true;
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    return xcb && !window.format().hasAlpha();
+}
+
 // Whether a visible widget stacked above this one in its parent overlaps the area (parent
 // coordinates), so that writing there would paint over it.
 bool CoveredBySibling(const QWidget* widget, const QRect& area) {
@@ -231,47 +240,60 @@ void DisplayWidget::ShowCanvasParts(const QRect& part, std::span<const CellRect>
     if (!shown.isEmpty()) RepaintNowOrAfter(viewport(), shown);
 }
 
-// The canvas written straight into the window's backing store and that area handed to the
-// window system, without a paint event: a repaint would also paint whatever else waits for
-// painting in the window. False, with nothing shown, where this cannot be done exactly as a
-// repaint would. Given parts, only they are copied, and part is the rectangle around them.
-bool DisplayWidget::ShowInBackingStore(const QRect& part, std::span<const CellRect> parts) {
+bool DisplayWidget::FindWindowPlace(WindowPlace& place) {
     // First, since fitting may show or hide a scroll bar, which moves the viewport.
     FitCanvas();
     QWidget* view = viewport();
     if (!BackingStoreIsImage() || !view->isVisible() || !view->updatesEnabled()) return false;
     QWidget* top = view->window();
-    QWindow* shown = top->windowHandle();
-    QBackingStore* store = top->backingStore();
+    place.shown = top->windowHandle();
+    place.store = top->backingStore();
     // A window resized since its last paint gets a new backing store at the next one.
-    if (store == nullptr || shown == nullptr || !shown->isExposed() || store->size() != top->size())
+    if (place.store == nullptr || place.shown == nullptr || !place.shown->isExposed() ||
+        place.store->size() != top->size())
         return false;
     for (const QObject* child : view->children())
         if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) return false;
     // The viewport's visible part in the window, clipped by every parent on the way up.
-    QRect area = view->rect();
-    QPoint at(0, 0);
+    place.area = view->rect();
+    place.at = QPoint(0, 0);
     for (QWidget* widget = view; widget != top; widget = widget->parentWidget()) {
         if (widget->internalWinId() != 0) return false;  // a native child flushes on its own
-        area.translate(widget->pos());
-        at += widget->pos();
-        if (CoveredBySibling(widget, area)) return false;
-        area &= widget->parentWidget()->rect();
+        place.area.translate(widget->pos());
+        place.at += widget->pos();
+        if (CoveredBySibling(widget, place.area)) return false;
+        place.area &= widget->parentWidget()->rect();
     }
+    return true;
+}
+
+const QRegion& DisplayWidget::FlushRegion(const QRect& part) {
+    if (part != shownRect_) {
+        shownRect_ = part;
+        shownRegion_ = QRegion(part);
+    }
+    return shownRegion_;
+}
+
+// The canvas written straight into the window's backing store and that area handed to the
+// window system, without a paint event: a repaint would also paint whatever else waits for
+// painting in the window. False, with nothing shown, where this cannot be done exactly as a
+// repaint would. Given parts, only they are copied, and part is the rectangle around them.
+bool DisplayWidget::ShowInBackingStore(const QRect& part, std::span<const CellRect> parts) {
+    WindowPlace place;
+    if (writing_ || !FindWindowPlace(place)) return false;
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    if (!QRect(at - scroll, canvas_.image.size()).contains(area)) return false;
-    area &= TilesAround(part.translated(at - scroll));
+    if (!QRect(place.at - scroll, canvas_.image.size()).contains(place.area)) return false;
+    const QRect area = place.area & TilesAround(part.translated(place.at - scroll));
     if (area.isEmpty()) return true;
-    if (area != shownRect_) {
-        shownRect_ = area;
-        shownRegion_ = QRegion(area);
-    }
-    store->beginPaint(shownRegion_);
-    QPaintDevice* device = store->paintDevice();
+    const QRegion& region = FlushRegion(area);
+    place.store->beginPaint(region);
+    QPaintDevice* device = place.store->paintDevice();
     const bool fits =
         TakesCanvasPixels(device) && static_cast<const QImage*>(device)->rect().contains(area);
     if (fits && parts.empty()) {
-        CopyCanvasTo(*static_cast<QImage*>(device), at, area.translated(-at), AfterBands::Sleep);
+        CopyCanvasTo(*static_cast<QImage*>(device), place.at, area.translated(-place.at),
+                     AfterBands::Sleep);
     } else if (fits) {
         // The rest of the area already holds the canvas's pixels, from the frames before.
         auto& image = *static_cast<QImage*>(device);
@@ -280,12 +302,51 @@ bool DisplayWidget::ShowInBackingStore(const QRect& part, std::span<const CellRe
                        canvas.bytesPerLine() / 4,
                        reinterpret_cast<std::uint32_t*>(image.bits()) +
                            std::ptrdiff_t{area.top()} * (image.bytesPerLine() / 4) + area.left(),
-                       image.bytesPerLine() / 4, area.translated(scroll - at), parts, kSpareByte,
-                       AfterBands::Sleep);
+                       image.bytesPerLine() / 4, area.translated(scroll - place.at), parts,
+                       kSpareByte, AfterBands::Sleep);
     }
-    store->endPaint();
-    if (fits) store->flush(shownRegion_, shown);
+    place.store->endPaint();
+    if (fits) place.store->flush(region, place.shown);
     return fits;
+}
+
+WindowPixels DisplayWidget::BeginWriteInWindow() {
+    WindowPlace place;
+    if (writing_ || InsidePaint() || !FindWindowPlace(place)) return {};
+    // The whole canvas in view, unscrolled: the image then holds it pixel for pixel.
+    if (horizontalScrollBar()->value() != 0 || verticalScrollBar()->value() != 0 ||
+        place.area != QRect(place.at, canvas_.image.size()))
+        return {};
+    if (place.area != writeRect_) {
+        writeRect_ = place.area;
+        writeRegion_ = QRegion(place.area);
+    }
+    place.store->beginPaint(writeRegion_);
+    QPaintDevice* device = place.store->paintDevice();
+    // The pixels the frame leaves alone must go on showing the canvas.
+    if (!TakesCanvasPixels(device) ||
+        !PaintKeepsPixels(*static_cast<const QImage*>(device), *place.shown) ||
+        !static_cast<const QImage*>(device)->rect().contains(place.area)) {
+        place.store->endPaint();
+        return {};
+    }
+    auto& image = *static_cast<QImage*>(device);
+    const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+    writing_ = place;
+    return {reinterpret_cast<std::uint32_t*>(image.bits()) + place.at.y() * stride + place.at.x(),
+            stride};
+}
+
+void DisplayWidget::EndWriteInWindow(std::span<const CellRect> parts) {
+    if (!writing_) return;
+    const WindowPlace place = *writing_;
+    writing_.reset();
+    place.store->endPaint();
+    QRect bounds;
+    for (const CellRect& p : parts)
+        if (!p.Empty()) bounds |= QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    const QRect area = place.area & TilesAround(bounds.translated(place.at));
+    if (!area.isEmpty()) place.store->flush(FlushRegion(area), place.shown);
 }
 
 void DisplayWidget::CopyCanvasTo(QImage& target, QPoint origin, const QRect& rect,

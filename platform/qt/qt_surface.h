@@ -19,9 +19,6 @@ struct Bitmap {
     QSize pictureSize;
 };
 
-// Snapshot pixels carry 0 in their spare byte; a canvas in Format_RGB32 keeps 0xFF there.
-inline constexpr std::uint32_t kSpareByte = 0xFF000000u;
-
 // The canvas of the current surface, or nullptr when there is none or it has no pixels.
 Canvas* CurrentCanvas();
 // The part of that canvas drawing may change: the clip set since the last attach, within the

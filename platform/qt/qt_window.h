@@ -17,8 +17,12 @@
 #include <string>
 #include <vector>
 
+class QBackingStore;
+class QWindow;
+
 #include "engine/field_span.h"
 #include "engine/step_threads.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 
 class QEventLoop;
@@ -119,6 +123,12 @@ class DisplayWidget : public QAbstractScrollArea {
     void ShowCanvas(std::span<const CellRect> parts);
     // The part of the canvas the control shows at its present scroll position.
     QRect View();
+    // The window's image opened for writing under the whole canvas, as BeginWindowWrite
+    // describes; nothing opened when it cannot be written so.
+    WindowPixels BeginWriteInWindow();
+    // Closes what BeginWriteInWindow opened, and hands the window's tiles around the parts
+    // (canvas coordinates) to the window system.
+    void EndWriteInWindow(std::span<const CellRect> parts);
 
   protected:
     bool event(QEvent* event) override;
@@ -138,6 +148,18 @@ class DisplayWidget : public QAbstractScrollArea {
     void FitCanvas();
     bool SendMouse(QEvent* event);
     void ShowCanvasParts(const QRect& part, std::span<const CellRect> parts);
+    // Where the viewport lies in its window's backing store, for writing there directly.
+    struct WindowPlace {
+        QBackingStore* store = nullptr;
+        QWindow* shown = nullptr;
+        QPoint at;   // the viewport's top-left
+        QRect area;  // the part of the viewport in view, clipped by every parent
+    };
+    // False where writing into the backing store could not show exactly what a repaint would.
+    bool FindWindowPlace(WindowPlace& place);
+    // The region to hand the window system for the part (window coordinates), kept while the
+    // part stays the same.
+    const QRegion& FlushRegion(const QRect& part);
     bool ShowInBackingStore(const QRect& part, std::span<const CellRect> parts);
     // Copies the canvas under rect (viewport coordinates) into the image, whose pixel at
     // origin is the viewport's top-left; what lies beyond the canvas is left to the caller.
@@ -150,6 +172,10 @@ class DisplayWidget : public QAbstractScrollArea {
     // seldom.
     QRect shownRect_;
     QRegion shownRegion_;
+    // The window's image while BeginWriteInWindow has it open, and the region it opened.
+    std::optional<WindowPlace> writing_;
+    QRect writeRect_;
+    QRegion writeRegion_;
     // The control size and request the canvas was last fitted to: drawing calls fit it often.
     QSize fittedSize_{-1, -1};
     QSize fittedAsked_{-1, -1};
