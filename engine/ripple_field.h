@@ -101,6 +101,10 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
 // the pixels that may differ from the last step's. Calm water costs no pass over the field.
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant);
 
+// Whether the next StepField may change a pixel: false only when the water is calm in both
+// generations and nothing asks for a redraw, so that a step would make no pass at all.
+bool StepMayChangePixels(const RippleField& field, const RippleParams& params, StepVariant variant);
+
 // Worker threads the step may use, the calling thread counted. Above 0 the count is fixed; 0,
 // the default, sizes the pool afresh by the ticks that ReportTickTime describes: one thread
 // while a tick takes at most 1/256 of its interval, one more while it takes longer and the

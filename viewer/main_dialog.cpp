@@ -162,7 +162,8 @@ void AnimationTick(ViewerState& state) {
     // With no outline drawn over the frame, the step writes the pixels it changes straight into
     // the window's image as well, and the frame reaches the screen without a copy.
     WindowPixels window;
-    if (state.MapShown == 0 && !state.OutlineShown) {
+    if (state.MapShown == 0 && !state.OutlineShown &&
+        StepMayChangePixels(state.Field, state.Params, state.build->step)) {
         AttachSurface(state.MainDialog, kDisplayId, true);
         window = BeginWindowWrite(state.OutSnapshot);
     }
