@@ -19,23 +19,7 @@ FieldSpan RowsOf(const RippleField& field, int buffer) {
     return field.LiveRows[buffer];
 }
 
-// Every cell is due: the field is new or was written from outside, calm water is not skipped,
-// or what calm cells are drawn with changed.
-bool RedrawDue(const RippleField& field, const RippleParams& params, StepVariant variant) {
-    return field.AllDue || !skipsCalm.load(std::memory_order_relaxed) ||
-           params.Disturb != field.DrawnDisturb || params.Refract != field.DrawnRefract ||
-           variant.sample != field.DrawnSample;
-}
-
 }  // namespace
-
-bool StepMayChangePixels(const RippleField& field, const RippleParams& params,
-                         StepVariant variant) {
-    if (field.DisplayW <= 0 || field.DisplayH <= 0) return false;
-    // The step's due rows reach no further than the live rows of the two generations.
-    return RedrawDue(field, params, variant) || !RowsOf(field, 0).Empty() ||
-           !RowsOf(field, 1).Empty();
-}
 
 void SetStepSkipsCalm(bool on) {
     skipsCalm.store(on, std::memory_order_relaxed);
@@ -48,7 +32,9 @@ void SetChangedByTiles(bool on) {
 FieldSpan PlanDueSpans(RippleField& field, const RippleParams& params, StepVariant variant) {
     const std::int32_t w = field.DisplayW;
     const std::int32_t h = field.DisplayH;
-    const bool redraw = RedrawDue(field, params, variant);
+    const bool redraw = field.AllDue || !skipsCalm.load(std::memory_order_relaxed) ||
+                        params.Disturb != field.DrawnDisturb ||
+                        params.Refract != field.DrawnRefract || variant.sample != field.DrawnSample;
     field.AllDue = false;
     field.DrawnDisturb = params.Disturb;
     field.DrawnRefract = params.Refract;

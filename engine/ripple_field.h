@@ -86,6 +86,12 @@ inline FieldSpan* LiveSpansOf(RippleField& field, int buffer) {
     return field.LiveSpans.data() + std::ptrdiff_t{buffer} * field.DisplayH;
 }
 
+// Whether every height is zero, with no splash since the last step: the next step changes pixels
+// only if it draws every cell afresh.
+inline bool FieldStill(const RippleField& field) {
+    return field.LiveRows[0].Empty() && field.LiveRows[1].Empty();
+}
+
 // After heights, background or out pixels were written other than by Splash and the step: the
 // next step computes every cell again.
 void MarkFieldDue(RippleField& field);
@@ -100,10 +106,6 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
 // cannot change are skipped, with the same heights and pixels as computing them; Changed bounds
 // the pixels that may differ from the last step's. Calm water costs no pass over the field.
 void StepField(RippleField& field, const RippleParams& params, StepVariant variant);
-
-// Whether the next StepField may change a pixel: false only when the water is calm in both
-// generations and nothing asks for a redraw, so that a step would make no pass at all.
-bool StepMayChangePixels(const RippleField& field, const RippleParams& params, StepVariant variant);
 
 // Worker threads the step may use, the calling thread counted. Above 0 the count is fixed; 0,
 // the default, sizes the pool afresh by the ticks that ReportTickTime describes: one thread

@@ -86,8 +86,6 @@ class MirrorImage {
 // next; between bursts the water is left alone until it calms. Meanwhile the parameters change,
 // and now and then a cell or a background pixel is written directly. Every pixel a step changes
 // lies in one of the tiles it names, and reaches the mirror the step writes beside its frame.
-// A step said beforehand to change no pixel changes none, so the viewer leaves the window's
-// image closed for it.
 TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
     const SpellCase c = GetParam();
     SetStepThreads(c.threads);
@@ -103,7 +101,6 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
         mirror.CopyFrom(fast.out);
         RippleParams params;
         int calmSteps = 0;
-        int stillSteps = 0;
         bool lastStepCalm = false;
         for (int frame = 0; frame < 600; ++frame) {
             const bool burst = frame % 150 < 12;
@@ -151,7 +148,6 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
             const PixelSnapshot before = fast.out;
             const bool mirrored = frame % 7 != 3;
             mirror.Attach(fast.field, mirrored);
-            const bool mayChange = StepMayChangePixels(fast.field, params, variant);
             StepField(fast.field, params, variant);
             if (!mirrored) mirror.CopyFrom(fast.out);
             ReferenceStep(ref.field, params, variant);
@@ -161,13 +157,6 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
             ASSERT_EQ(ChangedOutsideParts(fast.field, before, fast.out), 0)
                 << VariantName(variant) << " frame " << frame;
             ASSERT_EQ(mirror.Mismatches(fast.out), 0) << VariantName(variant) << " frame " << frame;
-            if (!mayChange) {
-                ASSERT_EQ(fast.out.words, before.words)
-                    << VariantName(variant) << " frame " << frame;
-                ASSERT_EQ(fast.field.ChangedPartCount, 0)
-                    << VariantName(variant) << " frame " << frame;
-                ++stillSteps;
-            }
             // Calm water stepped twice with nothing new drawn: no cell is computed.
             if (wasCalm && lastStepCalm && !burst && !drawnAgain) {
                 EXPECT_TRUE(fast.field.Changed.Empty())
@@ -179,7 +168,6 @@ TEST_P(CalmSpellTest, SkippingGivesTheFullStepsHeightsAndPixels) {
         // The viewer's truncating damping calms the water within a spell.
         if (c.calms && variant.damping == StepRounding::Truncate) {
             EXPECT_GT(calmSteps, 0);
-            EXPECT_GT(stillSteps, 0);
         }
     }
 }
