@@ -86,6 +86,12 @@ inline FieldSpan* LiveSpansOf(RippleField& field, int buffer) {
     return field.LiveSpans.data() + std::ptrdiff_t{buffer} * field.DisplayH;
 }
 
+// Whether every height is zero, with no splash since the last step: the next step changes pixels
+// only if it draws every cell afresh.
+inline bool FieldStill(const RippleField& field) {
+    return field.LiveRows[0].Empty() && field.LiveRows[1].Empty();
+}
+
 // After heights, background or out pixels were written other than by Splash and the step: the
 // next step computes every cell again.
 void MarkFieldDue(RippleField& field);

@@ -114,11 +114,12 @@ inline void NoteChanged(std::uint64_t* tiles, const std::int32_t* drawn, const s
     if (differ != 0) MarkTiles(tiles, first, end);
 }
 
-// One row's cells [x0, x0 + kLanes): all lanes computed in 32 bits with wrapping, then kept only
-// when every input and the refraction factor lay in the exact range.
+// One row's cells [x0, x0 + lanes), lanes at most kLanes: all computed in 32 bits with wrapping,
+// then kept only when every input and the refraction factor lay in the exact range.
 template <StepRounding Damping, StepRounding Sample>
 __attribute__((always_inline)) inline bool FastBlock(const FastFrame& f, std::int32_t y,
-                                                     std::int32_t x0, std::int32_t dy) {
+                                                     std::int32_t x0, std::int32_t dy,
+                                                     int lanes = kLanes) {
     const std::int32_t w = f.w;
     const std::int64_t i0 = std::int64_t{y} * w + x0;
     const std::int32_t* c = f.base.cur + i0;
@@ -126,7 +127,7 @@ __attribute__((always_inline)) inline bool FastBlock(const FastFrame& f, std::in
     std::int32_t v[kLanes];
     std::int32_t idx[kLanes];
     std::uint32_t bad = 0;
-    for (int j = 0; j < kLanes; ++j) {
+    for (int j = 0; j < lanes; ++j) {
         const std::int32_t up = c[j - w], down = c[j + w], left = c[j - 1], right = c[j + 1];
         const std::int32_t old = p[j];
         bad |= ((U(up) + kInputBias) | (U(down) + kInputBias) | (U(left) + kInputBias) |
@@ -158,13 +159,23 @@ __attribute__((always_inline)) inline bool FastBlock(const FastFrame& f, std::in
         idx[j] = S(std::min(py, U(f.lastY)) * U(w) + std::min(px, U(f.lastX)));
     }
     if (bad != 0) return false;
-    for (int j = 0; j < kLanes; ++j) p[j] = v[j];
-    for (int j = 0; j < kLanes; ++j) f.base.out[i0 + j] = f.base.bg[idx[j]];
+    for (int j = 0; j < lanes; ++j) p[j] = v[j];
+    for (int j = 0; j < lanes; ++j) f.base.out[i0 + j] = f.base.bg[idx[j]];
     if (f.base.mirror != nullptr) {
         std::uint32_t* mirror = f.base.mirror + std::int64_t{y} * f.base.mirrorStride + x0;
-        for (int j = 0; j < kLanes; ++j) mirror[j] = f.base.out[i0 + j] | f.base.mirrorSpare;
+        for (int j = 0; j < lanes; ++j) mirror[j] = f.base.out[i0 + j] | f.base.mirrorSpare;
     }
     return true;
+}
+
+// The cells [x, end) of a row left after its whole blocks, fewer than kLanes: in the fast lanes
+// too where they fit them, since the exact path's wide division costs many times as much.
+template <StepRounding Damping, StepRounding Sample>
+__attribute__((always_inline)) inline void TailCells(const FastFrame& f, std::int64_t y,
+                                                     std::int32_t x, std::int32_t end) {
+    if (end <= x) return;
+    const auto row = static_cast<std::int32_t>(y);
+    if (!FastBlock<Damping, Sample>(f, row, x, row - f.cy, end - x)) ExactCells(f.base, y, x, end);
 }
 
 template <StepRounding Damping, StepRounding Sample>
@@ -184,7 +195,7 @@ __attribute__((always_inline)) inline void FastRowsBody(const FastFrame& f, std:
             live.Note(now, x, x + kLanes);
             NoteChanged(tiles, drawn, now, x, x + kLanes);
         }
-        ExactCells(f.base, y, x, std::max(x, due.end));
+        TailCells<Damping, Sample>(f, y, x, due.end);
         live.Note(now, x, due.end);
         NoteChanged(tiles, drawn, now, x, due.end);
         f.live[y] = live.span;
@@ -430,7 +441,7 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
                 NoteChanged(tiles, f.cur + row, f.prev + row, x, x + kLanes);
             }
         }
-        ExactCells(f, y, x, std::max(x, due.end));
+        TailCells<Damping, Sample>(fast, y, x, due.end);
         live.Note(f.prev + row, x, due.end);
         NoteChanged(tiles, f.cur + row, f.prev + row, x, due.end);
         fast.live[y] = live.span;

@@ -195,6 +195,71 @@ struct ShownCase {
     bool covered = false;
 };
 
+// A shown dialog with a display control of 181 x 97 at (17, 23), current and buffered, its
+// canvas of the size asked (0: the control's) and scrolled as asked; with a label stacked over
+// the control's top-left corner (dialog coordinates 17..57 x 23..43) when covered.
+class ShownDisplay {
+  public:
+    ShownDisplay(int canvasW, int canvasH, int scrollX, int scrollY, bool covered)
+        : covered_(covered) {
+        dialog_ = CreateDialogWindow("shown", 0, 40, 40, 320, 240, nullptr);
+        WindowHandle control =
+            AddControl(dialog_, ControlKind::Display, 500, "", 0, 17, 23, 181, 97);
+        if (covered) AddControl(dialog_, ControlKind::Label, 501, "over", 0, 17, 23, 40, 20);
+        ShowWindow(dialog_, ShowCommand::Normal);
+        ProcessPendingMessages();
+        AttachSurface(dialog_, 500, true);
+        SetCanvasSize(canvasW, canvasH);
+        canvas_ = GetCanvasSize();
+        display_ = DisplayOf(control);
+        display_->horizontalScrollBar()->setValue(scrollX);
+        display_->verticalScrollBar()->setValue(scrollY);
+        ProcessPendingMessages();
+    }
+    ~ShownDisplay() {
+        DestroyWindow(dialog_);
+        ProcessPendingMessages();
+    }
+    ShownDisplay(const ShownDisplay&) = delete;
+    ShownDisplay& operator=(const ShownDisplay&) = delete;
+    CanvasSize Canvas() const { return canvas_; }
+    DisplayWidget& Display() const { return *display_; }
+    // A frame of the canvas's size, every pixel different, the spare byte too unless cleared.
+    PixelSnapshot Frame(std::uint32_t mask = 0xFFFFFFFFu) const {
+        PixelSnapshot frame = PixelSnapshot::Make(canvas_.width, canvas_.height);
+        for (std::size_t i = 0; i < frame.PixelCount(); ++i)
+            frame.Pixels()[i] = static_cast<std::uint32_t>(i * 2654435761u) & mask;
+        return frame;
+    }
+    // Scaled, the window shows the canvas smoothed up, not pixel for pixel.
+    bool Scaled() const { return ToWindow(dialog_)->widget->devicePixelRatioF() != 1.0; }
+    // The pixels of the display in the window that are not the frame's with the spare byte set,
+    // the covered corner left out.
+    int WrongPixels(const PixelSnapshot& frame) const {
+        QWidget* top = ToWindow(dialog_)->widget;
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+        const QPoint at = display_->viewport()->mapTo(top, QPoint(0, 0));
+        const QSize client = display_->viewport()->size();
+        const QPoint scroll(display_->horizontalScrollBar()->value(),
+                            display_->verticalScrollBar()->value());
+        int wrong = 0;
+        for (int y = 0; y < client.height(); ++y)
+            for (int x = 0; x < client.width(); ++x) {
+                if (covered_ && x < 40 && y < 20) continue;
+                const std::size_t i = static_cast<std::size_t>(y + scroll.y()) * canvas_.width +
+                                      static_cast<std::size_t>(x + scroll.x());
+                wrong += shown.pixel(at.x() + x, at.y() + y) != (frame.Pixels()[i] | kSpareByte);
+            }
+        return wrong;
+    }
+
+  private:
+    WindowHandle dialog_ = nullptr;
+    DisplayWidget* display_ = nullptr;
+    CanvasSize canvas_;
+    bool covered_;
+};
+
 class DisplayShown : public ::testing::TestWithParam<ShownCase> {
   protected:
     void TearDown() override {
@@ -207,26 +272,12 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
     const ShownCase& c = GetParam();
     SetStepThreads(c.threads);
     if (c.split) SetStepSplitCells(1);
-    WindowHandle dialog = CreateDialogWindow("shown", 0, 40, 40, 320, 240, nullptr);
-    WindowHandle control = AddControl(dialog, ControlKind::Display, 500, "", 0, 17, 23, 181, 97);
-    if (c.covered) AddControl(dialog, ControlKind::Label, 501, "over", 0, 17, 23, 40, 20);
-    ShowWindow(dialog, ShowCommand::Normal);
-    ProcessPendingMessages();
-    AttachSurface(dialog, 500, true);
-    SetCanvasSize(c.canvasW, c.canvasH);
-    const CanvasSize canvas = GetCanvasSize();
-    DisplayWidget* display = DisplayOf(control);
-    ASSERT_NE(display, nullptr);
-    display->horizontalScrollBar()->setValue(c.scrollX);
-    display->verticalScrollBar()->setValue(c.scrollY);
-    ProcessPendingMessages();
-
-    PixelSnapshot frame = PixelSnapshot::Make(canvas.width, canvas.height);
-    for (std::size_t i = 0; i < frame.PixelCount(); ++i)
-        frame.Pixels()[i] = static_cast<std::uint32_t>(i * 2654435761u);  // spare byte too
+    ShownDisplay shown(c.canvasW, c.canvasH, c.scrollX, c.scrollY, c.covered);
+    const CanvasSize canvas = shown.Canvas();
+    PixelSnapshot frame = shown.Frame();  // spare byte too
     SetBits(frame);
     if (c.qtPaint)
-        display->viewport()->repaint();
+        shown.Display().viewport()->repaint();
     else
         Redraw();
     // Outside the part the canvas keeps the first frame.
@@ -241,34 +292,8 @@ TEST_P(DisplayShown, WindowShowsTheSetBitsCanvas) {
                 frame.Pixels()[i] = second.Pixels()[i];
             }
     }
-
-    QWidget* top = ToWindow(dialog)->widget;
-    // Scaled, the window shows the canvas smoothed up, not pixel for pixel.
-    if (top->devicePixelRatioF() != 1.0) {
-        DestroyWindow(dialog);
-        ProcessPendingMessages();
-        GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
-    }
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
-    const QPoint at = display->viewport()->mapTo(top, QPoint(0, 0));
-    const QSize client = display->viewport()->size();
-    const QPoint scroll(display->horizontalScrollBar()->value(),
-                        display->verticalScrollBar()->value());
-    int wrong = 0;
-    for (int y = 0; y < client.height(); ++y) {
-        for (int x = 0; x < client.width(); ++x) {
-            if (c.covered && x < 40 && y < 20) continue;
-            const std::size_t i = static_cast<std::size_t>(y + scroll.y()) * canvas.width +
-                                  static_cast<std::size_t>(x + scroll.x());
-            const std::uint32_t expected = frame.Pixels()[i] | 0xFF000000u;
-            if (shown.pixel(at.x() + x, at.y() + y) != expected) ++wrong;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "of " << client.width() << " x " << client.height() << " pixels at "
-                        << at.x() << ", " << at.y() << " scrolled " << scroll.x() << ", "
-                        << scroll.y();
-    DestroyWindow(dialog);
-    ProcessPendingMessages();
+    if (shown.Scaled()) GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
+    EXPECT_EQ(shown.WrongPixels(frame), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,32 +336,15 @@ class WindowWrite : public ::testing::TestWithParam<WindowWriteCase> {};
 
 TEST_P(WindowWrite, ShowsTheFrameWrittenAndTheCanvasElsewhere) {
     const WindowWriteCase& c = GetParam();
-    WindowHandle dialog = CreateDialogWindow("written", 0, 40, 40, 320, 240, nullptr);
-    WindowHandle control = AddControl(dialog, ControlKind::Display, 500, "", 0, 17, 23, 181, 97);
-    if (c.covered) AddControl(dialog, ControlKind::Label, 501, "over", 0, 17, 23, 40, 20);
-    ShowWindow(dialog, ShowCommand::Normal);
-    ProcessPendingMessages();
-    AttachSurface(dialog, 500, true);
-    SetCanvasSize(c.canvasW, c.canvasH);
-    const CanvasSize canvas = GetCanvasSize();
-    DisplayWidget* display = DisplayOf(control);
-    ASSERT_NE(display, nullptr);
-    display->horizontalScrollBar()->setValue(c.scrollX);
-    display->verticalScrollBar()->setValue(c.scrollY);
-    PixelSnapshot frame = PixelSnapshot::Make(canvas.width, canvas.height);
-    for (std::size_t i = 0; i < frame.PixelCount(); ++i)
-        frame.Pixels()[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
+    ShownDisplay shown(c.canvasW, c.canvasH, c.scrollX, c.scrollY, c.covered);
+    const CanvasSize canvas = shown.Canvas();
+    PixelSnapshot frame = shown.Frame(0x00FFFFFFu);
     PixelSnapshot other = frame;
     SetBits(frame);
     ShareBits(c.shared ? frame : other);
     Redraw();
     ProcessPendingMessages();
-    QWidget* top = ToWindow(dialog)->widget;
-    if (top->devicePixelRatioF() != 1.0) {
-        DestroyWindow(dialog);
-        ProcessPendingMessages();
-        GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
-    }
+    if (shown.Scaled()) GTEST_SKIP() << "compared pixel for pixel at a scale of 1 only";
 
     // Two blocks of the next frame change, one at the canvas's far corner.
     const CellRect parts[] = {{20, 10, 52, 30},
@@ -357,23 +365,7 @@ TEST_P(WindowWrite, ShowsTheFrameWrittenAndTheCanvasElsewhere) {
         SetBits(frame, parts);
         Redraw(parts);
     }
-
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
-    const QPoint at = display->viewport()->mapTo(top, QPoint(0, 0));
-    const QSize client = display->viewport()->size();
-    const QPoint scroll(display->horizontalScrollBar()->value(),
-                        display->verticalScrollBar()->value());
-    int wrong = 0;
-    for (int y = 0; y < client.height(); ++y)
-        for (int x = 0; x < client.width(); ++x) {
-            if (c.covered && x < 40 && y < 20) continue;
-            const std::size_t i = static_cast<std::size_t>(y + scroll.y()) * canvas.width +
-                                  static_cast<std::size_t>(x + scroll.x());
-            wrong += shown.pixel(at.x() + x, at.y() + y) != (frame.Pixels()[i] | kSpareByte);
-        }
-    EXPECT_EQ(wrong, 0);
-    DestroyWindow(dialog);
-    ProcessPendingMessages();
+    EXPECT_EQ(shown.WrongPixels(frame), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -160,9 +160,10 @@ void AnimationTick(ViewerState& state) {
     if (state.LockImage != 0) return;
     state.TickStart = QueryPerformanceCounter();
     // With no outline drawn over the frame, the step writes the pixels it changes straight into
-    // the window's image as well, and the frame reaches the screen without a copy.
+    // the window's image as well, and the frame reaches the screen without a copy. Still water
+    // leaves the window alone: what a first drop or a new setting changes is copied instead.
     WindowPixels window;
-    if (state.MapShown == 0 && !state.OutlineShown) {
+    if (state.MapShown == 0 && !state.OutlineShown && !FieldStill(state.Field)) {
         AttachSurface(state.MainDialog, kDisplayId, true);
         window = BeginWindowWrite(state.OutSnapshot);
     }
