@@ -278,6 +278,66 @@ __attribute__((target("avx2"))) inline __m256i SampleAvx2(__m256i n, const Avx2F
     return q;
 }
 
+// The background samples of the blocks computed last, asked for as soon as their positions are
+// known and read some blocks later. In rough water a block's samples fall anywhere in a picture
+// far larger than the caches; read at once, each waits on memory and one thread keeps too few
+// reads under way, while a thread that asks ahead has many in flight and its work goes on.
+class SampleQueue {
+  public:
+    SampleQueue(const std::uint32_t* bg, std::uint32_t mirrorSpare)
+        : bg_(bg), mirrorSpare_(mirrorSpare) {}
+    SampleQueue(const SampleQueue&) = delete;
+    SampleQueue& operator=(const SampleQueue&) = delete;
+    ~SampleQueue() { Drain(); }
+
+    // out[j] = bg[at[j]] for the eight lanes, and the same with the spare byte set into the
+    // mirror unless it is null, done kLead blocks later (or by Drain).
+    __attribute__((target("avx2"))) void Push(__m256i at, std::uint32_t* out,
+                                              std::uint32_t* mirror) {
+        Entry& e = ring_[head_ % kSize];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e.at), at);
+        e.out = out;
+        e.mirror = mirror;
+        // Every lane: in rough water neighbouring cells sample lines far apart.
+        for (int j = 0; j < kLanes; ++j)
+            _mm_prefetch(reinterpret_cast<const char*>(bg_ + e.at[j]), _MM_HINT_T0);
+        if (++head_ - tail_ > kLead) Pop();
+    }
+    void Drain() {
+        while (tail_ != head_) Pop();
+    }
+
+  private:
+    // Blocks between asking for a sample and reading it: measured on a fully stirred 4K field,
+    // 8 to 32 did alike, further went no faster.
+    static constexpr unsigned kLead = 16;
+    static constexpr unsigned kSize = 32;  // a power of two above kLead
+    static_assert(kSize > kLead && std::has_single_bit(kSize));
+    struct Entry {
+        alignas(32) std::int32_t at[kLanes];
+        std::uint32_t* out;
+        std::uint32_t* mirror;
+    };
+    // Plain loads: on the processors measured the vector gather was no faster.
+    void Pop() {
+        const Entry& e = ring_[tail_++ % kSize];
+        if (e.mirror == nullptr) {
+            for (int j = 0; j < kLanes; ++j) e.out[j] = bg_[e.at[j]];
+            return;
+        }
+        for (int j = 0; j < kLanes; ++j) {
+            const std::uint32_t pixel = bg_[e.at[j]];
+            e.out[j] = pixel;
+            e.mirror[j] = pixel | mirrorSpare_;
+        }
+    }
+
+    const std::uint32_t* bg_;
+    std::uint32_t mirrorSpare_;
+    unsigned head_ = 0, tail_ = 0;
+    Entry ring_[kSize];
+};
+
 // Cells [i, i + 8) of one row, x0 their first column; false, with nothing written, when an input
 // lies outside the range the lanes are exact for. Tells whether any new height is non-zero.
 // Their pixels go to the mirror too (from its block's first pixel, null for none) when they may
@@ -286,7 +346,8 @@ template <StepRounding Damping, StepRounding Sample, bool Pow2>
 __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, const StepFrame& f,
                                                           std::ptrdiff_t i, std::int32_t dx0,
                                                           __m256i dy, std::uint32_t* mirror,
-                                                          bool& nonZero, bool& changed) {
+                                                          SampleQueue& samples, bool& nonZero,
+                                                          bool& changed) {
     const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(f.w);
     const std::int32_t* c = f.cur + i;
     std::int32_t* p = f.prev + i;
@@ -347,25 +408,9 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
         _mm256_max_epi32(_mm256_add_epi32(a.cyR, _mm256_mullo_epi32(fa, dy)), a.zero);
     const __m256i px = _mm256_min_epi32(SampleAvx2<Sample, Pow2>(nx, a), a.lastX);
     const __m256i py = _mm256_min_epi32(SampleAvx2<Sample, Pow2>(ny, a), a.lastY);
-    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(py, a.w), px);
-    // Plain loads: on the processors measured the vector gather was no faster.
-    alignas(32) std::int32_t at[kLanes];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
-    if (mirror == nullptr) {
-        for (int j = 0; j < kLanes; ++j) out[j] = f.bg[at[j]];
-    } else {
-        for (int j = 0; j < kLanes; ++j) {
-            const std::uint32_t pixel = f.bg[at[j]];
-            out[j] = pixel;
-            mirror[j] = pixel | f.mirrorSpare;
-        }
-    }
+    samples.Push(_mm256_add_epi32(_mm256_mullo_epi32(py, a.w), px), out, mirror);
     return true;
 }
-
-// Under rough water a cell samples rows up to a few dozen away; fetching the background row this
-// far ahead keeps those samples in the cache instead of stalling on each one.
-constexpr std::int64_t kPrefetchRows = 32;
 
 template <StepRounding Damping, StepRounding Sample, bool Pow2>
 __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::int64_t first,
@@ -373,23 +418,21 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
     const Avx2Frame a = MakeAvx2Frame(fast);
     const StepFrame f = fast.base;
     const std::int32_t w = fast.w;
+    SampleQueue samples(f.bg, f.mirrorSpare);
     for (std::int64_t y = first; y < end; ++y) {
         const __m256i dy = _mm256_set1_epi32(static_cast<std::int32_t>(y) - fast.cy);
         const std::ptrdiff_t row = y * w;
-        const char* ahead = reinterpret_cast<const char*>(
-            f.bg + std::min<std::int64_t>(y + kPrefetchRows, fast.lastY) * w);
         const FieldSpan due = fast.due[y];
         LiveColumns live;
         std::uint64_t* tiles = fast.tiles + y * fast.tileWords;
         std::uint32_t* mirror = f.mirror != nullptr ? f.mirror + y * f.mirrorStride : nullptr;
         std::int32_t x = due.first;
         for (; x + kLanes <= due.end; x += kLanes) {
-            _mm_prefetch(ahead + 4 * x, _MM_HINT_T0);
             bool nonZero = false;
             bool changed = false;
             if (FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy,
                                                      mirror != nullptr ? mirror + x : nullptr,
-                                                     nonZero, changed)) {
+                                                     samples, nonZero, changed)) {
                 live.NoteBlock(nonZero, x, x + kLanes);
                 if (changed) MarkTiles(tiles, x, x + kLanes);
             } else {

@@ -462,7 +462,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PropertyCase{13, 11, 2}, PropertyCase{13, 11, 7}, PropertyCase{31, 17, 5},
                       PropertyCase{33, 40, 12}, PropertyCase{64, 9, 3}, PropertyCase{101, 63, 1},
                       PropertyCase{101, 63, 2}, PropertyCase{101, 63, 0}, PropertyCase{250, 70, 2},
-                      PropertyCase{13, 11, 1, true}, PropertyCase{101, 63, 2, true}),
+                      PropertyCase{13, 11, 1, true}, PropertyCase{101, 63, 2, true},
+                      // Bands of fewer, as many and more blocks than the step reads its samples
+                      // behind, and long ones: each sample read at and across the lead's edges.
+                      PropertyCase{120, 1, 1}, PropertyCase{128, 2, 1}, PropertyCase{139, 4, 2},
+                      PropertyCase{517, 29, 3}),
     [](const auto& test) {
         return std::to_string(test.param.w) + "x" + std::to_string(test.param.h) + "_threads" +
                std::to_string(test.param.threads) + (test.param.portable ? "_portable" : "");
