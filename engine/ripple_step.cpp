@@ -550,6 +550,9 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
     const std::int64_t dueWidth =
         std::max<std::int64_t>(field.Changed.right - field.Changed.left, 1);
     const std::int64_t top = rows.first;
+    // A frame written into a window's image as well leaves the pool nothing more to do this
+    // tick; otherwise the copy of the frame comes next.
+    const AfterBands after = base.mirror != nullptr ? AfterBands::Sleep : AfterBands::Watch;
     FastFrame fast;
     if (MakeFastFrame(base, fast)) {
         fast.due = due;
@@ -557,21 +560,26 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
         fast.tiles = field.RowTiles.data();
         fast.tileWords = field.TileWords;
         const FastRows run = PickRows(variant);
-        ForRowBands(rows.end - top, dueWidth, [&](std::int64_t first, std::int64_t end) {
-            run(fast, top + first, top + end);
-        });
+        ForRowBands(
+            rows.end - top, dueWidth,
+            [&](std::int64_t first, std::int64_t end) { run(fast, top + first, top + end); },
+            after);
     } else {
-        ForRowBands(rows.end - top, dueWidth, [&](std::int64_t first, std::int64_t end) {
-            for (std::int64_t y = top + first; y < top + end; ++y) {
-                ExactCells(base, y, due[y].first, due[y].end);
-                LiveColumns columns;
-                columns.Note(base.prev + y * base.w, due[y].first, due[y].end);
-                live[y] = columns.span;
-                if (!due[y].Empty())
-                    NoteChanged(field.RowTiles.data() + y * field.TileWords, base.cur + y * base.w,
-                                base.prev + y * base.w, due[y].first, due[y].end);
-            }
-        });
+        ForRowBands(
+            rows.end - top, dueWidth,
+            [&](std::int64_t first, std::int64_t end) {
+                for (std::int64_t y = top + first; y < top + end; ++y) {
+                    ExactCells(base, y, due[y].first, due[y].end);
+                    LiveColumns columns;
+                    columns.Note(base.prev + y * base.w, due[y].first, due[y].end);
+                    live[y] = columns.span;
+                    if (!due[y].Empty())
+                        NoteChanged(field.RowTiles.data() + y * field.TileWords,
+                                    base.cur + y * base.w, base.prev + y * base.w, due[y].first,
+                                    due[y].end);
+                }
+            },
+            after);
     }
     RecordLiveRows(field, rows);
     RecordChangedParts(field, rows);
