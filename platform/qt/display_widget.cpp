@@ -84,6 +84,14 @@ bool CoveredBySibling(const QWidget* widget, const QRect& area) {
     return false;
 }
 
+// The rectangle around the parts; empty when every part is.
+QRect BoundsOf(std::span<const CellRect> parts) {
+    QRect bounds;
+    for (const CellRect& p : parts)
+        if (!p.Empty()) bounds |= QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    return bounds;
+}
+
 // The rectangle widened to whole tiles of kTile pixels a side.
 QRect TilesAround(const QRect& r) {
     constexpr int kTile = 32;
@@ -227,9 +235,7 @@ void DisplayWidget::ShowCanvas(const QRect& part) {
 }
 
 void DisplayWidget::ShowCanvas(std::span<const CellRect> parts) {
-    QRect bounds;
-    for (const CellRect& p : parts)
-        if (!p.Empty()) bounds |= QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    const QRect bounds = BoundsOf(parts);
     if (!bounds.isEmpty()) ShowCanvasParts(bounds, parts);
 }
 
@@ -342,10 +348,7 @@ void DisplayWidget::EndWriteInWindow(std::span<const CellRect> parts) {
     const WindowPlace place = *writing_;
     writing_.reset();
     place.store->endPaint();
-    QRect bounds;
-    for (const CellRect& p : parts)
-        if (!p.Empty()) bounds |= QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
-    const QRect area = place.area & TilesAround(bounds.translated(place.at));
+    const QRect area = place.area & TilesAround(BoundsOf(parts).translated(place.at));
     if (!area.isEmpty()) place.store->flush(FlushRegion(area), place.shown);
 }
 
