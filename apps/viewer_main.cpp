@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "apps/record_clip.h"
+#include "apps/whole_screen_command_line.h"
 #include "platform/decoder_child.h"
 #include "platform/warm_decoder.h"
 #include "system/picture_formats.h"
 #include "viewer/main_dialog.h"
 #include "viewer/settings_file.h"
+#include "viewer/whole_screen.h"
 
 namespace {
 
@@ -40,12 +43,47 @@ int ViewerMain(int argc, char** argv, const ProgramAbout& about, const ViewerBui
         "a " + PictureFormatNames(PictureFormatsOf(build.decodesAllFormats), "or") + " file";
     ProgramAbout viewer = about;
     viewer.picture = pictures.c_str();
+    // The whole screen's options are answered before the windowing layer starts, so their
+    // mistakes need no display.
+    WholeScreenRequest whole;
+    if (!viewer.moreOptions.empty()) {
+        const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+        const StartRequest early = ReadCommandLine(arguments, viewer);
+        WholeScreenMistake mistake;
+        const std::optional<WholeScreenRequest> read =
+            early.action == StartAction::Run
+                ? ReadWholeScreenRequest(early, std::getenv("XSCREENSAVER_WINDOW"), mistake)
+                : std::optional<WholeScreenRequest>(WholeScreenRequest{});
+        if (!read) {
+            std::fprintf(stderr, "%s: %s\n", about.name, mistake.problem.c_str());
+            if (mistake.status == 2) std::fprintf(stderr, "Try '%s --help'.\n", about.name);
+            return mistake.status;
+        }
+        whole = *read;
+    }
     StartRequest request;
     if (const std::optional<int> exitCode = StartProgram(argc, argv, viewer, request))
         return *exitCode;
-    Viewer().StartPicture = request.picture;
+    if (whole.stop) return StopWallpaper();
+    ViewerState& state = Viewer();
+    state.StartPicture = whole.picture.empty() ? request.picture : whole.picture;
+    state.Water = whole.water;
+    state.Steps = whole.steps;
     // The first picture's decoder starts and puts its sandbox in place while the windows are made.
     StartWarmDecoder(DecoderProgram(),
                      build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
-    return MainEntry(build);
+    int status = 0;
+    switch (whole.place) {
+        case PlaceKind::Window:
+            return MainEntry(build);
+        case PlaceKind::Screensaver:
+            status = WholeScreenEntry(build, kScreensaverPlace);
+            break;
+        case PlaceKind::Wallpaper:
+            status = WholeScreenEntry(build, kWallpaperPlace);
+            break;
+    }
+    // Nothing left behind: the decoder waiting for a next picture goes too.
+    StopWarmDecoder();
+    return status;
 }

@@ -27,5 +27,9 @@ DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int i
 // Lays the display out for the current client size and picture and clears every ripple.
 // Without a picture the display shows the dialog's background and the field has no cells.
 void ResizeWindow(ViewerState& state);
+// Shows a newly loaded picture keeping the water's heights, where the display keeps its size
+// and place: the whole screen's, or a window's whose layout the picture leaves as it was. True
+// then; otherwise the display is laid out afresh (ResizeWindow) and false.
+bool TakeNewPicture(ViewerState& state);
 // Sizes the window so the picture fits at its own size, then lays it out.
 void FitDialog(ViewerState& state);

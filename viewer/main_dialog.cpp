@@ -19,6 +19,7 @@
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
 #include "viewer/display_recording.h"
+#include "viewer/folder_step.h"
 #include "viewer/height_map.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -60,10 +61,16 @@ void InitDialog(ViewerState& state) {
     // place the window goes back to.
     AllowFullScreen(state.MainDialog);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
+    // Pictures that change by themselves, when the command line asks for them.
+    if (!state.Steps.folder.empty()) {
+        StartFolderStep(state);
+        TakeNewPicture(state);
+    }
 }
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
+    StopFolderStep(state);
     StopRecording(state);
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
@@ -127,6 +134,8 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             // Our own timer ends the recording's note; the frame timer's id is not looked at.
             if (wParam == static_cast<WParam>(kRecordingNoteTimer)) {
                 EndRecordingNote(state);
+            } else if (wParam == static_cast<WParam>(kFolderStepTimer)) {
+                StepFolder(state);
             } else {
                 AnimationTick(state);
             }
