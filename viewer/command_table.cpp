@@ -25,6 +25,7 @@ constexpr CommandRow kFaces[] = {
     {0, ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr},
     {0, MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr},
     {0, Record, "Record", nullptr, ButtonKind::None, "Record the Display as a Clip, or Stop"},
+    {0, FolderStep, "Step", nullptr, ButtonKind::None, "Step Through the Folder by Itself, or Stop"},
 };
 // clang-format on
 
@@ -62,7 +63,7 @@ constexpr Accel KeyOf(std::uint8_t flags, std::uint16_t key, int id) {
 }
 
 // The drop-down's Display Image on Map is the data map menu's own item, with its id.
-constexpr std::array<CommandRow, 14> kMainRows{Row(New, 516),
+constexpr std::array<CommandRow, 15> kMainRows{Row(New, 516),
                                                Row(Copy, 517),
                                                Row(Clear, 518),
                                                Row(Fit, 519),
@@ -75,7 +76,8 @@ constexpr std::array<CommandRow, 14> kMainRows{Row(New, 516),
                                                Row(Help, 526),
                                                Row(ApplyDefaults, 527),
                                                Row(MapAsColor, kMapImageCommand),
-                                               Row(Record, 560)};
+                                               Row(Record, 560),
+                                               Row(FolderStep, 561)};
 
 constexpr int Main(Command command) {
     return IdIn(kMainRows, command);
@@ -90,7 +92,7 @@ constexpr std::array<int, 13> kMainButtons{
     Main(Map), Main(Lock), Main(Rain), Main(Gray),  Main(Settings), Main(Help)};
 
 // clang-format off
-constexpr std::array<Accel, 10> kMainKeys{
+constexpr std::array<Accel, 11> kMainKeys{
     KeyOf(FVIRTKEY, VK_F1, Main(Help)),
     KeyOf(FVIRTKEY | FCONTROL, 'F', Main(Fit)),
     KeyOf(FVIRTKEY | FCONTROL, 'G', Main(Gray)),
@@ -101,13 +103,18 @@ constexpr std::array<Accel, 10> kMainKeys{
     KeyOf(FVIRTKEY | FCONTROL, 'S', Main(Settings)),
     KeyOf(FVIRTKEY | FCONTROL, 'C', Main(Copy)),
     KeyOf(FVIRTKEY | FCONTROL | FSHIFT, 'R', Main(Record)),
+    KeyOf(FVIRTKEY | FCONTROL, 'T', Main(FolderStep)),
 };
 // clang-format on
 
-constexpr std::array<MenuRow, 3> kMainDropDown{{
+// The folder step, our own, comes last, after a separator of its own.
+constexpr int kStepSeparatorId = 563;
+constexpr std::array<MenuRow, 5> kMainDropDown{{
     {Main(ApplyDefaults), "Apply Default Settings"},
     {kMapSeparatorId, nullptr},
     {Main(MapAsColor), "Display Image on Map"},
+    {kStepSeparatorId, nullptr},
+    {Main(FolderStep), "Step Through Folder by Itself"},
 }};
 
 constexpr std::array<int, 4> kMainMarks{Main(Lock), Main(Gray), Main(Rain), Main(Map)};

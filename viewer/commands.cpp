@@ -8,6 +8,7 @@
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_recording.h"
+#include "viewer/folder_step.h"
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -114,6 +115,9 @@ void RunHandler(ViewerState& state, Command command) {
             return MapAsColor(state);
         case Command::Record:
             return ToggleRecording(state);
+        case Command::FolderStep:
+            ToggleFolderStep(state);
+            return SetMenus(state);
     }
 }
 
@@ -139,5 +143,7 @@ void RunCommand(ViewerState& state, int id) {
 
 void SetMenus(ViewerState& state) {
     CheckToolbarButtons(state);
+    if (const CommandRow* step = FindCommand(state.build->commands, Command::FolderStep))
+        SetMenuItemState(state.SettingsMenu, step->id, FolderStepping(state) ? MFS_CHECKED : 0);
     if (state.build->hasDataMap) CheckMapMenu(state);
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/timer.h"
+#include "system/data_places.h"
 #include "system/files.h"
 #include "system/folder_listing.h"
 #include "system/picture_formats.h"
@@ -50,6 +51,12 @@ bool TakeNextReadable(ViewerState& state) {
     return false;
 }
 
+void StartStepTimer(ViewerState& state) {
+    SetTimer(state.MainDialog, static_cast<WParam>(kFolderStepTimer),
+             state.Steps.everySeconds * 1000);
+    state.Stepping = true;
+}
+
 }  // namespace
 
 std::vector<std::string> StepOrder(const ViewerState& state, const std::string& folder,
@@ -75,12 +82,36 @@ void StartFolderStep(ViewerState& state) {
         ShowFileName(state);
         return;
     }
-    SetTimer(state.MainDialog, static_cast<WParam>(kFolderStepTimer),
-             state.Steps.everySeconds * 1000);
+    StartStepTimer(state);
 }
 
 void StopFolderStep(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(kFolderStepTimer));
+    state.Stepping = false;
+}
+
+bool FolderStepping(const ViewerState& state) {
+    return state.Stepping;
+}
+
+void ToggleFolderStep(ViewerState& state) {
+    if (state.Stepping) {
+        StopFolderStep(state);
+        return;
+    }
+    const std::size_t cut = state.FileName.find_last_of("\\/");
+    std::string folder = cut == std::string::npos ? std::string() : state.FileName.substr(0, cut);
+    if (folder.empty() || FindEntry(NativePath(folder)) != EntryKind::Folder)
+        folder = state.ImagesFolder.empty() ? ProgramDataPlaces().imagesFolder : state.ImagesFolder;
+    state.Steps.folder = folder;
+    state.StepOrder = StepOrder(state, WithSlash(folder), state.Steps.shuffle, state.StepShuffles);
+    // As Next goes on from the picture shown.
+    const std::string shown = NamePart(state.FileName);
+    const auto at = std::find(state.StepOrder.begin(), state.StepOrder.end(), shown);
+    state.StepNext = at == state.StepOrder.end()
+                         ? 0
+                         : static_cast<std::size_t>(at - state.StepOrder.begin()) + 1;
+    StartStepTimer(state);
 }
 
 void StepFolder(ViewerState& state) {

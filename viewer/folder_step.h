@@ -20,6 +20,11 @@ std::vector<std::string> StepOrder(const ViewerState& state, const std::string& 
 // the placeholder.
 void StartFolderStep(ViewerState& state);
 void StopFolderStep(ViewerState& state);
+bool FolderStepping(const ViewerState& state);
+// The viewer's command: stops the step, or starts it on the shown picture's folder (the images
+// folder when it has none), from the picture after the shown one, the first change one period
+// later.
+void ToggleFolderStep(ViewerState& state);
 // The next picture, as the step's timer shows it: one that fails is skipped with its line on
 // standard error; after the last the order starts again (shuffled anew).
 void StepFolder(ViewerState& state);

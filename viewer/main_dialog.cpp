@@ -53,7 +53,9 @@ void InitDialog(ViewerState& state) {
     SetControls(state);
     ShowSettings(state);
     ApplyTrackbars(state);
-    LoadBgImage(state);
+    // Pictures that change by themselves, when the command line asks for them.
+    StartFolderStep(state);
+    if (!FolderStepping(state)) LoadBgImage(state);
     SetMenus(state);
     InstallDisplayMouse(state);
     DragAcceptFiles(state.MainDialog, true);
@@ -61,11 +63,6 @@ void InitDialog(ViewerState& state) {
     // place the window goes back to.
     AllowFullScreen(state.MainDialog);
     SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
-    // Pictures that change by themselves, when the command line asks for them.
-    if (!state.Steps.folder.empty()) {
-        StartFolderStep(state);
-        TakeNewPicture(state);
-    }
 }
 
 void Destroy(ViewerState& state) {

@@ -34,6 +34,7 @@ struct ViewerState {
     FolderStepRequest Steps;
     std::vector<std::string> StepOrder;
     std::size_t StepNext = 0;
+    bool Stepping = false;  // the step's timer runs
     // The step's own random order, apart from the rain's.
     std::uint32_t StepShuffles = 0;
     std::vector<Wanderer> Wanderers;

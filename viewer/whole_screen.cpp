@@ -53,8 +53,8 @@ void InitScreen(ViewerState& state) {
         state.ImageH = size.height;
     } else {
         StartFolderStep(state);
+        if (!FolderStepping(state)) LoadBgImage(state);
     }
-    if (state.ImageBitmap == nullptr) LoadBgImage(state);
     InstallDisplayMouse(state);
     StartTicking(state);
 }
