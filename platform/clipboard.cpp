@@ -4,7 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdint>
+
+#include "platform/qt/qt_surface.h"
 
 void EmptyClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
@@ -12,20 +13,8 @@ void EmptyClipboard() {
 
 bool SetClipboardPicture(const PixelSnapshot& snapshot) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const int width = snapshot.Width();
-    const int height = snapshot.Height();
-    if (clipboard == nullptr || width <= 0 || height <= 0 ||
-        snapshot.PixelCount() < static_cast<std::size_t>(width) * height) {
-        return false;
-    }
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) return false;
-    const std::uint32_t* source = snapshot.Pixels();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        // Whatever the spare byte holds, the picture is opaque.
-        for (int x = 0; x < width; ++x) row[x] = *source++ | 0xFF000000u;
-    }
+    const QImage image = OpaqueImage(snapshot);
+    if (clipboard == nullptr || image.isNull()) return false;
     clipboard->setImage(image);
     return true;
 }
