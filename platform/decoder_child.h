@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/picture_decoding.h"
 
@@ -55,7 +56,10 @@ void DropSpareBlock();
 
 // The decoder program used from now on instead of the one beside the program (tests).
 void UseDecoderProgram(const std::string& program);
-// The decoder beside the program in the build, or in <prefix>/libexec/plashwell installed.
+// Where the decoder is looked for, in order: the one chosen for the tests, or beside the
+// program (the build), then <prefix>/libexec/plashwell (installed).
+std::vector<std::string> DecoderPlaces();
+// The first of those places that holds a file; empty when none does.
 std::string DecoderProgram();
 // The time a decoder gets for a picture of that many pixels.
 int DecoderMilliseconds(std::int64_t pixels);
