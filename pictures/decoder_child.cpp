@@ -281,6 +281,10 @@ void DropSpareBlock() {
     ReleaseDecodedBlock({});
 }
 
+void StartDecoderAhead(PictureKinds kinds) {
+    StartWarmDecoder(DecoderProgram(), kinds);
+}
+
 void UseDecoderProgram(const std::string& program) {
     ChosenProgram() = program;
 }
