@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "apps/record_clip.h"
-#include "platform/decoder_child.h"
-#include "platform/warm_decoder.h"
+#include "pictures/decoder_child.h"
+#include "pictures/warm_decoder.h"
 #include "system/picture_formats.h"
 #include "viewer/main_dialog.h"
 #include "viewer/settings_file.h"

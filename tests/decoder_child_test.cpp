@@ -4,7 +4,7 @@
 // decoder started ahead is sandboxed and holds nothing of the viewer's before it is handed a
 // picture, is replaced when it died while it waited, and the block kept from the last picture
 // serves the next one whatever its size.
-#include "platform/decoder_child.h"
+#include "pictures/decoder_child.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,11 +25,11 @@
 #include <thread>
 #include <vector>
 
-#include "decoder/decoder_test_faults.h"
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/decoder_test_faults.h"
+#include "pictures/decoder/picture_decoding.h"
+#include "pictures/warm_decoder.h"
 #include "platform/picture_files.h"
 #include "platform/surface.h"
-#include "platform/warm_decoder.h"
 #include "system/files.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/image_loading.h"

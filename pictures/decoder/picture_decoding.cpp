@@ -7,7 +7,7 @@
 // decoded into the block itself. Conversions go band by band on this thread: Qt's own conversion of
 // a whole picture hands parts to worker threads and waits for them, for ever where no thread can
 // start.
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/picture_decoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@
 
 #include <png.h>
 
-#include "platform/jpeg_scaling.h"
+#include "pictures/decoder/jpeg_scaling.h"
 #include "system/picture_formats.h"
 
 #include <algorithm>

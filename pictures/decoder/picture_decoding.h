@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/picture_block.h"
+#include "pictures/picture_block.h"
 
 // The largest picture shown: 16384 x 16384, and at most 256 M pixels (1 GiB at four bytes a
 // pixel). Photos of today's phones and cameras (48 to 64 M pixels) fit with room to spare;

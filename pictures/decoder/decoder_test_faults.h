@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/decoder_protocol.h"
+#include "pictures/decoder_protocol.h"
 
 inline constexpr std::string_view kFaultMarker = "PLASH-TEST-FAULT";
 inline constexpr std::string_view kOpenMarker = "PLASH-TEST-OPEN";

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/picture_decoding.h"
 
 // The canvas block the decoder filled, mapped read only into this process once the decoder
 // was reaped: no other process holds it any more.

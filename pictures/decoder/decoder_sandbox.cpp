@@ -1,7 +1,7 @@
 // Limits and the system call filter of the picture decoder, with libseccomp. Everything the
 // decoder needs from outside is in place before the filter goes in: the libraries and image
 // readers loaded, the socket its picture and canvas block come over.
-#include "decoder/decoder_sandbox.h"
+#include "pictures/decoder/decoder_sandbox.h"
 
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "platform/decoder_protocol.h"
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/picture_decoding.h"
+#include "pictures/decoder_protocol.h"
 
 namespace {
 

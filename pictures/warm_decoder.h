@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/picture_decoding.h"
 
 // A descriptor that closes itself.
 class Fd {
