@@ -4,7 +4,7 @@
 // more than the decode's other steps together: the block a picture let go of is kept, pages and
 // mapping, for the next one, and a block that needs new pages gets them here, from threads, while
 // the decoder decodes.
-#include "platform/decoder_child.h"
+#include "pictures/decoder_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/decoder_protocol.h"
-#include "platform/warm_decoder.h"
+#include "pictures/decoder_protocol.h"
+#include "pictures/warm_decoder.h"
 #include "system/files.h"
 
 namespace {
@@ -279,6 +279,10 @@ void ReleaseDecodedBlock(const DecodedBlock& decoded) {
 
 void DropSpareBlock() {
     ReleaseDecodedBlock({});
+}
+
+void StartDecoderAhead(PictureKinds kinds) {
+    StartWarmDecoder(DecoderProgram(), kinds);
 }
 
 void UseDecoderProgram(const std::string& program) {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_decoding.h"
+#include "pictures/picture_block.h"
+#include "pictures/picture_bounds.h"
 
 // The canvas block the decoder filled, mapped read only into this process once the decoder
 // was reaped: no other process holds it any more.
@@ -53,6 +54,10 @@ const DecoderSteps& LastDecoderSteps();
 void ReleaseDecodedBlock(const DecodedBlock& decoded);
 // Closes the block kept for the next decode, giving its memory back.
 void DropSpareBlock();
+
+// Starts the decoder for the next picture of those kinds, so that it has put its sandbox in
+// place by the time the picture is asked for.
+void StartDecoderAhead(PictureKinds kinds);
 
 // The decoder program used from now on instead of the one beside the program (tests).
 void UseDecoderProgram(const std::string& program);
