@@ -8,7 +8,6 @@
 
 #include "apps/record_clip.h"
 #include "pictures/decoder_child.h"
-#include "pictures/warm_decoder.h"
 #include "system/picture_formats.h"
 #include "viewer/main_dialog.h"
 #include "viewer/settings_file.h"
@@ -45,7 +44,6 @@ int ViewerMain(int argc, char** argv, const ProgramAbout& about, const ViewerBui
         return *exitCode;
     Viewer().StartPicture = request.picture;
     // The first picture's decoder starts and puts its sandbox in place while the windows are made.
-    StartWarmDecoder(DecoderProgram(),
-                     build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
+    StartDecoderAhead(build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
     return MainEntry(build);
 }

@@ -126,6 +126,23 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
               1);
 }
 
+// What the install puts in bin/ and libexec/ is what the programs' target builds, which
+// scripts/run-plashwell builds: a helper cannot be installed and left out of the script's build.
+TEST_F(InstallTest, InstallsTheProgramsTheirTargetBuilds) {
+    std::set<std::string> installed;
+    for (const char* folder : {"bin", "libexec/plashwell"}) {
+        for (const auto& entry : fs::directory_iterator(Installed(folder)))
+            installed.insert(entry.path().filename().string());
+    }
+    std::set<std::string> built;
+    const std::string list = ReadWholeFile(PLASH_PROGRAMS_LIST);
+    std::size_t start = 0;
+    for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1)
+        if (end > start) built.insert(list.substr(start, end - start));
+    EXPECT_EQ(installed, built) << list;
+    EXPECT_TRUE(built.contains("plash-decoder")) << list;
+}
+
 TEST_F(InstallTest, DesktopEntriesAndAppStreamDataValidate) {
     for (const auto& entry : fs::directory_iterator(Installed("share/applications"))) {
         const ChildResult result = RunChild("/usr/bin/desktop-file-validate", {entry.path()});
