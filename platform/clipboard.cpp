@@ -1,11 +1,13 @@
 // The clipboard through Qt, which offers a picture in every image type the desktop asks for.
 #include "platform/clipboard.h"
 
+// The layer's headers first: the platform header behind QGuiApplication declares a global that
+// the layer's names would otherwise shadow.
+#include "platform/qt/qt_surface.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-
-#include "platform/qt/qt_surface.h"
 
 void EmptyClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
