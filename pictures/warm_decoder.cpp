@@ -149,6 +149,7 @@ void EndDecoder(DecoderProcess& decoder) {
 }
 
 void StartWarmDecoder(const std::string& program, PictureKinds kinds) {
+    if (program.empty()) return;  // no decoder found: the load says so
     Warm& warm = Waiting();
     if (warm.decoder.pid >= 0 && warm.owner == ::getpid()) return;
     warm = {};

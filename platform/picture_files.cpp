@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "pictures/decoder/picture_decoding.h"
 #include "pictures/decoder_child.h"
 #include "platform/qt/qt_surface.h"
 

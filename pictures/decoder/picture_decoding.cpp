@@ -494,21 +494,3 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     ConvertIntoBlock(picture, pixels);
     return DecodedAtOwnSize(w, h);
 }
-
-const char* PictureProblemText(PictureProblem problem) {
-    switch (problem) {
-        case PictureProblem::None:
-            return "";
-        case PictureProblem::NotAPicture:
-            return "not a picture";
-        case PictureProblem::NotABitmap:
-            return "not a BMP picture";
-        case PictureProblem::CutOff:
-            return "the picture is cut off";
-        case PictureProblem::EmptyOrTooLarge:
-            return "the picture is empty or too large";
-        case PictureProblem::Damaged:
-            return "the picture is damaged";
-    }
-    return "";
-}
