@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     // The screensaver, the wallpaper and the folder step are the main viewer's.
     ProgramAbout about = kAbout;
     about.moreOptions = WholeScreenOptions();
-    about.moreUsage = WholeScreenUsageText;
+    about.moreUsage = WholeScreenUsageRows;
     return ViewerMain(argc, argv, about, kMainBuild);
 }

@@ -9,8 +9,7 @@
 
 #include "apps/record_clip.h"
 #include "apps/whole_screen_command_line.h"
-#include "platform/decoder_child.h"
-#include "platform/warm_decoder.h"
+#include "pictures/decoder_child.h"
 #include "system/picture_formats.h"
 #include "viewer/main_dialog.h"
 #include "viewer/settings_file.h"
@@ -27,7 +26,7 @@ std::optional<int> RecordIfAsked(int argc, char** argv, const ProgramAbout& abou
     std::string problem;
     const std::optional<RecordRequest> request = ReadRecordCommandLine(arguments, true, problem);
     if (!request) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", about.name, problem.c_str(), about.name);
+        std::fputs(TryHelpText(about, problem).c_str(), stderr);
         return 2;
     }
     return RecordClip(*request, build, SettingsPath(), about.name);
@@ -55,8 +54,11 @@ int ViewerMain(int argc, char** argv, const ProgramAbout& about, const ViewerBui
                 ? ReadWholeScreenRequest(early, std::getenv("XSCREENSAVER_WINDOW"), mistake)
                 : std::optional<WholeScreenRequest>(WholeScreenRequest{});
         if (!read) {
-            std::fprintf(stderr, "%s: %s\n", about.name, mistake.problem.c_str());
-            if (mistake.status == 2) std::fprintf(stderr, "Try '%s --help'.\n", about.name);
+            // A usage mistake points to --help; what the machine lacks is one line alone.
+            const std::string line = mistake.status == 2
+                                         ? TryHelpText(about, mistake.problem)
+                                         : std::string(about.name) + ": " + mistake.problem + "\n";
+            std::fputs(line.c_str(), stderr);
             return mistake.status;
         }
         whole = *read;
@@ -70,20 +72,14 @@ int ViewerMain(int argc, char** argv, const ProgramAbout& about, const ViewerBui
     state.Water = whole.water;
     state.Steps = whole.steps;
     // The first picture's decoder starts and puts its sandbox in place while the windows are made.
-    StartWarmDecoder(DecoderProgram(),
-                     build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
-    int status = 0;
+    StartDecoderAhead(build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
     switch (whole.place) {
         case PlaceKind::Window:
-            return MainEntry(build);
+            break;
         case PlaceKind::Screensaver:
-            status = WholeScreenEntry(build, kScreensaverPlace);
-            break;
+            return WholeScreenEntry(build, kScreensaverPlace);
         case PlaceKind::Wallpaper:
-            status = WholeScreenEntry(build, kWallpaperPlace);
-            break;
+            return WholeScreenEntry(build, kWallpaperPlace);
     }
-    // Nothing left behind: the decoder waiting for a next picture goes too.
-    StopWarmDecoder();
-    return status;
+    return MainEntry(build);
 }

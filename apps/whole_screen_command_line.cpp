@@ -47,23 +47,26 @@ std::span<const ProgramOption> WholeScreenOptions() {
     return kOptions;
 }
 
-std::string WholeScreenUsageText() {
-    return "      --root         draw on the screensaver's window ($XSCREENSAVER_WINDOW), else\n"
-           "                     on the root window, as an XScreenSaver hack (X11)\n"
-           "      --window-id ID draw on the window ID (decimal or 0x hexadecimal) (X11)\n"
-           "      --wallpaper    show the water as the desktop's background, stirred by the\n"
-           "                     pointer; PICTURE may be a folder to step through (X11)\n"
-           "      --wallpaper --stop  end the wallpaper this display shows\n"
-           "      --picture FILE the picture to show (the settings' FileName otherwise)\n"
-           "      --no-rain      no rain on the screensaver or the wallpaper\n"
-           "      --rain-rate N  drops a second (one every third tick otherwise)\n"
-           "      --stir         splashes that wander over the picture by themselves\n"
-           "      --grab-desktop the picture is the screen as it was at the start (X11)\n"
-           "      --folder DIR   step through the pictures of DIR by themselves\n"
-           "      --every S      seconds between two pictures of the folder (60)\n"
-           "      --shuffle      the folder's pictures in a random order, none again before\n"
-           "                     every one was shown\n"
-           "  The screensaver and the wallpaper read the settings file and never write it.\n";
+std::vector<TextRow> WholeScreenUsageRows() {
+    return {
+        {"    --root",
+         "draw on the screensaver's window ($XSCREENSAVER_WINDOW), else on the root window, as "
+         "an XScreenSaver hack; the settings file is read, never written (X11)"},
+        {"    --window-id ID", "draw on the window ID, decimal or 0x hexadecimal (X11)"},
+        {"    --wallpaper",
+         "show the water as the desktop's background, stirred by the pointer; PICTURE may be a "
+         "folder to step through (X11)"},
+        {"    --stop", "with --wallpaper: end the wallpaper this display shows"},
+        {"    --picture FILE", "the picture to show (the settings' FileName otherwise)"},
+        {"    --no-rain", "no rain on the screensaver or the wallpaper"},
+        {"    --rain-rate N", "drops a second (one every third tick otherwise)"},
+        {"    --stir", "splashes that wander over the picture by themselves"},
+        {"    --grab-desktop", "the picture is the screen as it was at the start (X11)"},
+        {"    --folder DIR", "step through the pictures of DIR by themselves"},
+        {"    --every S", "seconds between two pictures of the folder (60)"},
+        {"    --shuffle",
+         "the folder's pictures in a random order, none again before every one was shown"},
+    };
 }
 
 std::optional<std::uint64_t> ParseWindowId(const std::string& text) {

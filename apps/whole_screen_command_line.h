@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "apps/command_line.h"
 #include "viewer/viewer_place.h"
@@ -24,7 +25,7 @@ struct WholeScreenMistake {
 };
 
 std::span<const ProgramOption> WholeScreenOptions();
-std::string WholeScreenUsageText();
+std::vector<TextRow> WholeScreenUsageRows();
 
 // A number as XScreenSaver writes window ids: decimal or 0x hexadecimal; nothing for anything
 // else, 0 included.

@@ -30,7 +30,7 @@ std::string Shown(const ViewerState& s) {
     return NamePart(s.FileName);
 }
 
-class FolderStep : public ViewerTest {
+class FolderSteps : public ViewerTest {
   protected:
     std::string Pictures() const { return Folder().File("pictures"); }
     void Picture(const std::string& name) {
@@ -45,7 +45,7 @@ class FolderStep : public ViewerTest {
     }
 };
 
-TEST_F(FolderStep, WalksTheFolderInNaturalOrderSkippingWhatFailsAndKeepsTheWater) {
+TEST_F(FolderSteps, WalksTheFolderInNaturalOrderSkippingWhatFailsAndKeepsTheWater) {
     for (const char* name : {"b10.png", "b2.png", "a.png"}) Picture(name);
     Junk("b3.png");
     Junk("readme.txt");
@@ -73,7 +73,7 @@ TEST_F(FolderStep, WalksTheFolderInNaturalOrderSkippingWhatFailsAndKeepsTheWater
     });
 }
 
-TEST_F(FolderStep, ShuffledEveryPictureShowsOnceBeforeAnyShowsAgain) {
+TEST_F(FolderSteps, ShuffledEveryPictureShowsOnceBeforeAnyShowsAgain) {
     const std::vector<std::string> names{"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"};
     for (const std::string& name : names) Picture(name);
     Run(kNoTicks, Steps(true), [&names](ViewerState& s) {
@@ -92,7 +92,7 @@ TEST_F(FolderStep, ShuffledEveryPictureShowsOnceBeforeAnyShowsAgain) {
     });
 }
 
-TEST_F(FolderStep, AFolderWithoutAReadablePictureSaysSoAndKeepsThePlaceholder) {
+TEST_F(FolderSteps, AFolderWithoutAReadablePictureSaysSoAndKeepsThePlaceholder) {
     Junk("broken.png");
     testing::internal::CaptureStderr();
     Run(kNoTicks, Steps(false), [this](ViewerState& s) {
@@ -105,7 +105,7 @@ TEST_F(FolderStep, AFolderWithoutAReadablePictureSaysSoAndKeepsThePlaceholder) {
     });
 }
 
-TEST_F(FolderStep, CtrlTStepsOnFromTheShownPictureAndStopsAgain) {
+TEST_F(FolderSteps, CtrlTStepsOnFromTheShownPictureAndStopsAgain) {
     for (const char* name : {"c1.png", "c2.png", "c3.png"}) Picture(name);
     WriteWholeFile(IniPath(), std::string(kNoTicks) + "FileName=" + Pictures() + "/c2.png\n");
     Run("", [](ViewerState& s) {

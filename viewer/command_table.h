@@ -25,6 +25,10 @@ enum class Command : std::uint8_t {
     ApplyDefaults,
     MapAsColor,
     Record,      // our own: the display's recording, a key with no button
+    Previous,    // our own: Next's step backwards, keys only
+    First,       // our own: the folder's first picture, keys only
+    Last,        // our own: the folder's last picture, keys only
+    SaveFrame,   // our own: the display saved as a PNG picture, a key with no button
     FolderStep,  // our own: pictures that change by themselves, a key and a drop-down item
 };
 

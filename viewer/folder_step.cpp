@@ -10,6 +10,7 @@
 #include "system/files.h"
 #include "system/folder_listing.h"
 #include "system/picture_formats.h"
+#include "viewer/animation_timer.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -122,4 +123,5 @@ void StepFolder(ViewerState& state) {
         return;
     }
     TakeNewPicture(state);
+    WakeAnimation(state);
 }

@@ -8,7 +8,7 @@
 #include "viewer/viewer_state.h"
 
 // The timer of the step, beside the frame timer.
-inline constexpr int kFolderStepTimer = 562;
+inline constexpr int kFolderStepTimer = 568;
 
 // The pictures of the folder in the order the step shows them: the viewer's natural order, or
 // with shuffle a random one (from the seed) holding each name once.

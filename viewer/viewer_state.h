@@ -38,6 +38,8 @@ struct ViewerState {
     // The step's own random order, apart from the rain's.
     std::uint32_t StepShuffles = 0;
     std::vector<Wanderer> Wanderers;
+    // Nothing of the display can be seen (a wallpaper under other windows): the timer sleeps.
+    bool Unseen = false;
     // Rain drops due but not yet fallen, at Water.rainRate.
     double RainOwed = 0;
     // The settings file; empty means the program's own.
@@ -99,6 +101,8 @@ struct ViewerState {
     std::int32_t BGColor = 0;
 
     std::int32_t RainCounter = 0;
+    // The frame timer is stopped because no tick could change what is shown.
+    bool AnimationAsleep = false;
     std::int64_t TimerFrequency = 0;
     std::int64_t TickStart = 0;
     std::int64_t TickEnd = 0;

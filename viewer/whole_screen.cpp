@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/foreign_window.h"
-#include "platform/timer.h"
 #include "system/clock.h"
 #include "system/data_places.h"
 #include "system/files.h"
+#include "viewer/animation_timer.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
 #include "viewer/folder_step.h"
@@ -22,14 +22,6 @@ namespace {
 // The program's name, for its lines on standard error.
 std::string ProgramName() {
     return NamePart(ProgramPath());
-}
-
-void StartTicking(ViewerState& state) {
-    SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
-}
-
-void StopTicking(ViewerState& state) {
-    KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
 }
 
 void InitScreen(ViewerState& state) {
@@ -56,11 +48,11 @@ void InitScreen(ViewerState& state) {
         if (!FolderStepping(state)) LoadBgImage(state);
     }
     InstallDisplayMouse(state);
-    StartTicking(state);
+    StartAnimation(state);
 }
 
 void EndScreen(ViewerState& state) {
-    StopTicking(state);
+    StopAnimation(state);
     StopFolderStep(state);
     RemoveDisplayMouse(state);
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
@@ -74,6 +66,7 @@ std::intptr_t ScreenProc(WindowHandle, std::uint32_t message, WParam wParam, LPa
             break;
         case WM_SIZE:
             ResizeWindow(state);
+            WakeAnimation(state);
             break;
         case WM_TIMER:
             if (wParam == static_cast<WParam>(kFolderStepTimer)) {
@@ -84,10 +77,11 @@ std::intptr_t ScreenProc(WindowHandle, std::uint32_t message, WParam wParam, LPa
             break;
         case WM_SHOWWINDOW:
             // Nobody sees a covered background: it costs nothing until it shows again.
-            if (wParam != 0) {
-                StartTicking(state);
+            state.Unseen = wParam == 0;
+            if (state.Unseen) {
+                RestAnimationWhenIdle(state);
             } else {
-                StopTicking(state);
+                WakeAnimation(state);
             }
             break;
         case WM_DESTROY:
