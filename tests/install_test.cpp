@@ -18,7 +18,7 @@ namespace {
 std::set<std::string> FilesUnder(const std::string& folder) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files.insert(fs::relative(entry.path(), folder).string());
+        files.insert(entry.path().lexically_relative(folder).string());  // links as links
     return files;
 }
 
@@ -120,6 +120,9 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
                                            std::to_string(size) + "/apps/plashwell.png");
         EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
     }
+    // One copy of the pool floor: the demo's foot.bmp links to the compact build's picture.
+    EXPECT_TRUE(fs::is_symlink(Installed("share/plashwell/foot.bmp")));
+    EXPECT_EQ(fs::read_symlink(Installed("share/plashwell/foot.bmp")), "images/foot.bmp");
     EXPECT_EQ(std::count_if(files.begin(), files.end(),
                             [](const std::string& f) {
                                 return f.starts_with("share/metainfo/") &&
