@@ -10,7 +10,7 @@ void EmptyClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
 }
 
-bool SetClipboardPicture(const PixelSnapshot& snapshot) {
+bool SetClipboardPicture(const PixelSnapshot& snapshot, double devicePixelRatio) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const int width = snapshot.Width();
     const int height = snapshot.Height();
@@ -26,6 +26,7 @@ bool SetClipboardPicture(const PixelSnapshot& snapshot) {
         // Whatever the spare byte holds, the picture is opaque.
         for (int x = 0; x < width; ++x) row[x] = *source++ | 0xFF000000u;
     }
+    if (devicePixelRatio > 0) image.setDevicePixelRatio(devicePixelRatio);
     clipboard->setImage(image);
     return true;
 }
