@@ -2,12 +2,29 @@
 // fixed parameters and roundings.
 #include "apps/demo_dialog.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "platform/timer.h"
 #include "system/data_places.h"
+#include "system/files.h"
 
 namespace plashdemo {
+
+namespace {
+
+// The picture, or none; a file that is there but cannot be read says why on the terminal, as
+// the viewers do. A missing one says nothing: the display stays empty.
+BitmapHandle LoadDemoPicture() {
+    const std::string name = ShippedFileName(ProgramDataPlaces(), "foot.bmp");
+    std::string problem;
+    BitmapHandle picture = LoadBitmapFile(name, &problem);
+    if (picture == nullptr && FindEntry(name) == EntryKind::File)
+        std::fprintf(stderr, "plashdemo: could not read %s: %s\n", name.c_str(), problem.c_str());
+    return picture;
+}
+
+}  // namespace
 
 DemoState& Demo() {
     static DemoState state;
@@ -39,7 +56,7 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
     switch (message) {
         case WM_INITDIALOG: {
             // From the current directory; an installed demo reads its shipped copy.
-            demo.Image = LoadBitmapFile(ShippedFileName(ProgramDataPlaces(), "foot.bmp"));
+            demo.Image = LoadDemoPicture();
             AttachSurface(demo.Image);
             const bool loaded = demo.Image != nullptr;
             AttachSurface(window, kDemoDisplayId, true);
@@ -62,12 +79,20 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
                 const auto y =
                     static_cast<std::int32_t>(HiWord(static_cast<std::uintptr_t>(lParam)));
                 RippleCompute(0, 1, 0, x, y);
+                if (std::exchange(demo.Asleep, false)) {
+                    SetTimer(window, kDemoTimerId, demo.Params.Interval);
+                }
             }
             break;
         case WM_TIMER:
             RippleCompute(0, 0, 1, 0, 0);
             SetBits(demo.OutSnapshot);
             Redraw();
+            // Still water shows the same frame at every tick: the timer sleeps until a splash.
+            if (StepChangesNothing(demo.Field, demo.Params, kDemoStep)) {
+                KillTimer(window, kDemoTimerId);
+                demo.Asleep = true;
+            }
             break;
         case WM_DESTROY:
             KillTimer(window, kDemoTimerId);

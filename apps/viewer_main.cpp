@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "apps/record_clip.h"
-#include "platform/decoder_child.h"
-#include "platform/warm_decoder.h"
+#include "pictures/decoder_child.h"
 #include "system/picture_formats.h"
 #include "viewer/main_dialog.h"
 #include "viewer/settings_file.h"
@@ -24,7 +23,7 @@ std::optional<int> RecordIfAsked(int argc, char** argv, const ProgramAbout& abou
     std::string problem;
     const std::optional<RecordRequest> request = ReadRecordCommandLine(arguments, true, problem);
     if (!request) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", about.name, problem.c_str(), about.name);
+        std::fputs(TryHelpText(about, problem).c_str(), stderr);
         return 2;
     }
     return RecordClip(*request, build, SettingsPath(), about.name);
@@ -45,7 +44,6 @@ int ViewerMain(int argc, char** argv, const ProgramAbout& about, const ViewerBui
         return *exitCode;
     Viewer().StartPicture = request.picture;
     // The first picture's decoder starts and puts its sandbox in place while the windows are made.
-    StartWarmDecoder(DecoderProgram(),
-                     build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
+    StartDecoderAhead(build.decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly);
     return MainEntry(build);
 }

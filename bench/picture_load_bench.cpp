@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/decoder_child.h"
+#include "pictures/decoder_child.h"
+#include "pictures/warm_decoder.h"
 #include "platform/picture_files.h"
-#include "platform/warm_decoder.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/picture_writing.h"
 

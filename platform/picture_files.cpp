@@ -11,7 +11,8 @@
 
 #include <cstdlib>
 
-#include "platform/decoder_child.h"
+#include "pictures/decoder/picture_decoding.h"
+#include "pictures/decoder_child.h"
 #include "platform/qt/qt_surface.h"
 
 namespace {

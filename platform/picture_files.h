@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/picture_decoding.h"
+#include "pictures/picture_bounds.h"
 #include "platform/surface.h"
 
 // A new bitmap holding the picture at its own size (or smaller, see PictureFileSize), transparent

@@ -4,7 +4,7 @@
 // decoder started ahead is sandboxed and holds nothing of the viewer's before it is handed a
 // picture, is replaced when it died while it waited, and the block kept from the last picture
 // serves the next one whatever its size.
-#include "platform/decoder_child.h"
+#include "pictures/decoder_child.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -24,10 +25,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/decoder_test_faults.h"
+#include "pictures/decoder/picture_decoding.h"
+#include "pictures/warm_decoder.h"
 #include "platform/picture_files.h"
 #include "platform/surface.h"
-#include "platform/warm_decoder.h"
 #include "system/files.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/image_loading.h"
@@ -125,6 +127,32 @@ INSTANTIATE_TEST_SUITE_P(
                       MisbehaviourCase{"EmptiesItsBlock", "PLASH-TEST-SHRINK", "damaged"},
                       MisbehaviourCase{"LiesAboutItsSize", "PLASH-TEST-LIE", "damaged"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+class PathLookup : public ::testing::TestWithParam<PathCall> {
+  protected:
+    PathLookup() { UseDecoderProgram(ProgramFolder() + "/plash-decoder-test-faults"); }
+    ~PathLookup() override { UseDecoderProgram(""); }
+    TempFolder folder;
+};
+
+// No call that takes a path gets past the filter, whatever its flags and descriptor: a decoder
+// that asks one is stopped before the call looks at the file.
+TEST_P(PathLookup, StopsTheDecoder) {
+    const std::string marked = folder.File("marked.bmp");
+    WriteWholeFile(marked, std::string(kPathMarker) + std::string(GetParam().name) + "\nBM");
+    std::string problem;
+    const DecodedBlock block = DecodeInChild(marked, PictureKinds::All, problem);
+    EXPECT_EQ(block.pixels, nullptr);
+    EXPECT_NE(problem.find("sandbox forbids"), std::string::npos) << problem;
+    EXPECT_TRUE(NoChildLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(DecoderChild, PathLookup, ::testing::ValuesIn(kPathCalls),
+                         [](const auto& param) {
+                             std::string name(param.param.name);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(DecoderChild, TheShippedDecoderKnowsNoMarker) {
     TempFolder folder;

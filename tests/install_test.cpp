@@ -126,6 +126,23 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
               1);
 }
 
+// What the install puts in bin/ and libexec/ is what the programs' target builds, which
+// scripts/run-plashwell builds: a helper cannot be installed and left out of the script's build.
+TEST_F(InstallTest, InstallsTheProgramsTheirTargetBuilds) {
+    std::set<std::string> installed;
+    for (const char* folder : {"bin", "libexec/plashwell"}) {
+        for (const auto& entry : fs::directory_iterator(Installed(folder)))
+            installed.insert(entry.path().filename().string());
+    }
+    std::set<std::string> built;
+    const std::string list = ReadWholeFile(PLASH_PROGRAMS_LIST);
+    std::size_t start = 0;
+    for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1)
+        if (end > start) built.insert(list.substr(start, end - start));
+    EXPECT_EQ(installed, built) << list;
+    EXPECT_TRUE(built.contains("plash-decoder")) << list;
+}
+
 TEST_F(InstallTest, DesktopEntriesAndAppStreamDataValidate) {
     for (const auto& entry : fs::directory_iterator(Installed("share/applications"))) {
         const ChildResult result = RunChild("/usr/bin/desktop-file-validate", {entry.path()});
@@ -191,6 +208,26 @@ TEST_F(InstallTest, DemoShowsItsShippedPictureFromAnotherFolder) {
     const std::size_t at = probed.find("colours=");
     ASSERT_NE(at, std::string::npos) << probed;
     EXPECT_GT(std::stoi(probed.substr(at + 8)), 1000) << probed;
+}
+
+// A recording whose stored picture is gone takes the shipped one from the prefix.
+TEST_F(InstallTest, RecordingTakesTheShippedPictureForAMissingStoredOne) {
+    fs::create_directories(user_.File("config/plashwell"));
+    WriteWholeFile(user_.File("config/plashwell/plashwell.ini"),
+                   "[All]\r\nFileName=" + user_.File("gone.jpg") + "\r\n");
+    ChildOptions options;
+    options.folder = elsewhere_.Path();
+    options.setEnv = {{"HOME", user_.File("home")}, {"XDG_CONFIG_HOME", user_.File("config")}};
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const ChildResult result = RunChild(
+        Installed("bin/plashwell"),
+        {"--record", user_.File("clip.gif"), "--size", "64x48", "--seconds", "0.2"}, options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("recording the bundled picture '" +
+                              Installed("share/plashwell/images/foot.jpg") + "'\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(fs::exists(user_.File("clip.gif")));
 }
 
 TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {

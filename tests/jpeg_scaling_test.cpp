@@ -1,6 +1,6 @@
 // JPEGs decoded smaller to keep within their memory bound: the scale chosen for each kind of
 // file, and pixels alike to Qt's reader at the same scale, whatever the colours and sampling.
-#include "platform/jpeg_scaling.h"
+#include "pictures/decoder/jpeg_scaling.h"
 
 #include <gtest/gtest.h>
 

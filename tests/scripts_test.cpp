@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A stand-in for cmake: logs its calls, and for a build makes each named target a program in
-// build/bin that does nothing.
+// build/bin that logs where it was started; the programs' target makes every program listed in
+// $PLASH_PROGRAMS_LIST, as the real build does.
 constexpr const char* kCmakeStandIn = R"(#!/bin/bash
 echo "$*" >> "$PLASH_CMAKE_LOG"
 [ "$1" = --build ] || exit 0
@@ -23,8 +24,12 @@ targets=0
 for word in "$@"; do
   if [ $targets = 1 ]; then
     mkdir -p "$folder/bin"
-    printf '#!/bin/sh\n' > "$folder/bin/$word"
-    chmod +x "$folder/bin/$word"
+    names=$word
+    [ "$word" = plash_programs ] && names=$(cat "$PLASH_PROGRAMS_LIST")
+    for name in $names; do
+      printf '#!/bin/sh\necho "in $PWD: ${0##*/} $*" >> "$PLASH_CMAKE_LOG"\n' > "$folder/bin/$name"
+      chmod +x "$folder/bin/$name"
+    done
   fi
   [ "$word" = --target ] && targets=1
 done
@@ -48,9 +53,22 @@ std::set<std::string> ProgramsTheReadmeStarts() {
     return programs;
 }
 
-TEST(RunPlashwell, BuildsEveryProgramTheReadmeStarts) {
+std::set<std::string> Lines(const std::string& text) {
+    std::set<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        if (end > start) lines.insert(text.substr(start, end - start));
+    return lines;
+}
+
+// The script builds every program the README starts and every helper program they start
+// (the decoder, without which the first window shows the placeholder), through the target
+// the install uses; then it starts plashwell with the options it was given.
+TEST(RunPlashwell, BuildsEveryProgramAndHelperAndStartsTheViewer) {
     const std::set<std::string> programs = ProgramsTheReadmeStarts();
     ASSERT_TRUE(programs.contains("plashwell")) << "the README names no program to start";
+    const std::set<std::string> built = Lines(ReadWholeFile(PLASH_PROGRAMS_LIST));
+    ASSERT_TRUE(built.contains("plash-decoder")) << ReadWholeFile(PLASH_PROGRAMS_LIST);
     const TempFolder tree;
     fs::create_directories(tree.File("scripts"));
     fs::copy_file(PLASH_SOURCE_DIR "/scripts/run-plashwell", tree.File("scripts/run-plashwell"));
@@ -59,12 +77,21 @@ TEST(RunPlashwell, BuildsEveryProgramTheReadmeStarts) {
     ChildOptions options;
     options.setEnv["PATH"] = tree.File("tools") + ":/usr/bin:/bin";
     options.setEnv["PLASH_CMAKE_LOG"] = tree.File("cmake.log");
-    const ChildResult result = RunChild("/bin/bash", {tree.File("scripts/run-plashwell")}, options);
+    options.setEnv["PLASH_PROGRAMS_LIST"] = PLASH_PROGRAMS_LIST;
+    const ChildResult result = RunChild(
+        "/bin/bash", {tree.File("scripts/run-plashwell"), "-platform", "offscreen"}, options);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    for (const std::string& program : programs)
+    const std::string log = ReadWholeFile(tree.File("cmake.log"));
+    std::set<std::string> wanted = programs;
+    wanted.insert(built.begin(), built.end());
+    for (const std::string& program : wanted)
         EXPECT_TRUE(fs::exists(tree.File("build/bin/" + program)))
             << program << " was not built; cmake was called as:\n"
-            << ReadWholeFile(tree.File("cmake.log"));
+            << log;
+    // Started beside its pictures.
+    EXPECT_NE(log.find("in " + tree.File("build/bin") + ": plashwell -platform offscreen\n"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

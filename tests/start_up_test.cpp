@@ -17,6 +17,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/surface.h"
 #include "system/files.h"
+#include "tests/support/child_process.h"
 #include "tests/support/display_servers.h"
 #include "tests/support/program_run.h"
 #include "tests/support/qt_messages.h"
@@ -189,5 +190,82 @@ TEST_F(WaylandStart, KeepsTheStoredPlaceAndSize) {
     }
     EXPECT_EQ(ReadWholeFile(log), "");
 }
+
+// Each program as the build leaves it, copied with its pictures into a folder of its own and
+// started there offscreen from that folder, as scripts/run-plashwell starts plashwell: with
+// its decoder beside it the picture shows; without, the placeholder (or nothing) shows and
+// the program says on standard error every place it looked for the decoder.
+struct FirstWindowCase {
+    const char* name;
+    const char* program;
+    const char* awaited;  // the label the probe waits for; empty: the window itself
+    const char* shown;    // the label that says the picture shows; empty: look at the colours
+};
+
+class FirstWindow : public ::testing::TestWithParam<FirstWindowCase> {
+  protected:
+    // The program copied into bin/ of the test's folder, the decoder beside it if asked.
+    ChildResult Start(bool withDecoder) {
+        const FirstWindowCase& c = GetParam();
+        const std::string bin = folder_.File("bin");
+        fs::create_directories(bin);
+        fs::copy_file(ProgramFolder() + "/" + c.program, bin + "/" + c.program);
+        if (withDecoder) fs::copy_file(ProgramFolder() + "/plash-decoder", bin + "/plash-decoder");
+        fs::copy_file(ProgramFolder() + "/foot.bmp", bin + "/foot.bmp");
+        fs::copy(ProgramFolder() + "/images", bin + "/images", fs::copy_options::recursive);
+        fs::create_directory(folder_.File("runtime"));
+        fs::permissions(folder_.File("runtime"), fs::perms::owner_all);
+        ChildOptions options;
+        options.folder = bin;
+        options.setEnv = {{"LD_PRELOAD", WindowProbe()},
+                          {"PLASH_PROBE_OUT", folder_.File("probe.txt")},
+                          {"PLASH_PROBE_WAIT", c.awaited},
+                          {"XDG_RUNTIME_DIR", folder_.File("runtime")},
+                          {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
+        return RunChild(bin + "/" + c.program, {"-platform", "offscreen"}, options);
+    }
+    std::string Probed() const { return ReadWholeFile(folder_.File("probe.txt")); }
+    bool ShowsThePicture() const {
+        const std::string probed = Probed();
+        if (*GetParam().shown != '\0') return HasLine(probed, GetParam().shown);
+        // The pool floor has many colours; an empty display has one or two.
+        const std::size_t at = probed.find("colours=");
+        return at != std::string::npos && std::stoi(probed.substr(at + 8)) > 1000;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_P(FirstWindow, ShowsThePictureWithTheDecoderBesideTheProgram) {
+    ASSERT_TRUE(fs::exists(WindowProbe())) << WindowProbe() << " is not built";
+    const ChildResult result = Start(true);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(ShowsThePicture()) << Probed();
+}
+
+TEST_P(FirstWindow, WithoutTheDecoderSaysEveryPlaceItLooked) {
+    ASSERT_TRUE(fs::exists(WindowProbe())) << WindowProbe() << " is not built";
+    const ChildResult result = Start(false);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(ShowsThePicture()) << Probed();
+    const std::string looked = "its decoder could not be started: there is no " +
+                               folder_.File("bin/plash-decoder") + " nor " +
+                               folder_.File("libexec/plashwell/plash-decoder") + "\n";
+    EXPECT_NE(result.err.find(std::string(GetParam().program) + ": could not read "),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(looked), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FirstWindow,
+                         ::testing::Values(FirstWindowCase{"plashwell", "plashwell",
+                                                           "File: ", "File:  800 x 600"},
+                                           FirstWindowCase{"plashwell_lite", "plashwell-lite",
+                                                           "File: ", "File:  500x 220"},
+                                           FirstWindowCase{"plashdemo", "plashdemo", "", ""}),
+                         [](const ::testing::TestParamInfo<FirstWindowCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -4,7 +4,7 @@
 // more than the decode's other steps together: the block a picture let go of is kept, pages and
 // mapping, for the next one, and a block that needs new pages gets them here, from threads, while
 // the decoder decodes.
-#include "platform/decoder_child.h"
+#include "pictures/decoder_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/decoder_protocol.h"
-#include "platform/warm_decoder.h"
+#include "pictures/decoder_protocol.h"
+#include "pictures/warm_decoder.h"
 #include "system/files.h"
 
 namespace {
@@ -281,18 +281,29 @@ void DropSpareBlock() {
     ReleaseDecodedBlock({});
 }
 
+void StartDecoderAhead(PictureKinds kinds) {
+    StartWarmDecoder(DecoderProgram(), kinds);
+}
+
 void UseDecoderProgram(const std::string& program) {
     ChosenProgram() = program;
 }
 
-std::string DecoderProgram() {
-    if (!ChosenProgram().empty()) return ChosenProgram();
+std::vector<std::string> DecoderPlaces() {
+    if (!ChosenProgram().empty()) return {ChosenProgram()};
     const std::string folder = ProgramFolder();
-    const std::string beside = folder + "/" + kDecoderName;
-    if (FindEntry(beside) == EntryKind::File) return beside;
     const std::size_t cut = folder.find_last_of('/');
     const std::string prefix = cut == std::string::npos ? "." : folder.substr(0, cut);
-    return prefix + "/libexec/plashwell/" + kDecoderName;
+    return {folder + "/" + kDecoderName, prefix + "/libexec/plashwell/" + kDecoderName};
+}
+
+std::string DecoderProgram() {
+    const std::vector<std::string> places = DecoderPlaces();
+    if (places.size() == 1) return places.front();
+    for (const std::string& place : places) {
+        if (FindEntry(place) == EntryKind::File) return place;
+    }
+    return {};
 }
 
 int DecoderMilliseconds(std::int64_t pixels) {
@@ -320,6 +331,13 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     } closing{canvas};
     if (canvas.block < 0) return fail(::strerror(errno));
     const std::string program = DecoderProgram();
+    if (program.empty()) {
+        // A build that left the decoder out, or a broken install: say where it was looked for.
+        std::string looked;
+        for (const std::string& place : DecoderPlaces())
+            looked += (looked.empty() ? "" : " nor ") + place;
+        return fail("its decoder could not be started: there is no " + looked);
+    }
     // The decoder started ahead, or, when it died while it waited, one started now.
     DecoderProcess decoder;
     bool handed = false;

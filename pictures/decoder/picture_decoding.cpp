@@ -7,10 +7,11 @@
 // decoded into the block itself. Conversions go band by band on this thread: Qt's own conversion of
 // a whole picture hands parts to worker threads and waits for them, for ever where no thread can
 // start.
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/picture_decoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -21,7 +22,7 @@
 
 #include <png.h>
 
-#include "platform/jpeg_scaling.h"
+#include "pictures/decoder/jpeg_scaling.h"
 #include "system/picture_formats.h"
 
 #include <algorithm>
@@ -394,11 +395,18 @@ DecodedPicture DecodePng(std::span<const char> file, const CanvasBlockSource& bl
     return size;
 }
 
+// The plain fstat call, which takes no path. The C library's fstat asks newfstatat with an empty
+// path, which the decoder's filter cannot tell from a look at any file by its name, so it allows
+// this call alone.
+int StatDescriptor(int fd, struct stat& info) {
+    return static_cast<int>(::syscall(SYS_fstat, fd, &info));
+}
+
 }  // namespace
 
 bool ReadPictureBytes(int fd, PictureBytes& bytes) {
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+    if (fd < 0 || StatDescriptor(fd, info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
         info.st_size > kMaxPictureFileBytes) {
         return false;
     }
@@ -485,22 +493,4 @@ DecodedPicture DecodePicture(std::span<const char> file, PictureKinds kinds,
     if (picture.isNull() || picture.size() != QSize(w, h)) return fail(PictureProblem::Damaged);
     ConvertIntoBlock(picture, pixels);
     return DecodedAtOwnSize(w, h);
-}
-
-const char* PictureProblemText(PictureProblem problem) {
-    switch (problem) {
-        case PictureProblem::None:
-            return "";
-        case PictureProblem::NotAPicture:
-            return "not a picture";
-        case PictureProblem::NotABitmap:
-            return "not a BMP picture";
-        case PictureProblem::CutOff:
-            return "the picture is cut off";
-        case PictureProblem::EmptyOrTooLarge:
-            return "the picture is empty or too large";
-        case PictureProblem::Damaged:
-            return "the picture is damaged";
-    }
-    return "";
 }

@@ -8,18 +8,8 @@
 #include <memory>
 #include <span>
 
-#include "platform/picture_block.h"
-
-// The largest picture shown: 16384 x 16384, and at most 256 M pixels (1 GiB at four bytes a
-// pixel). Photos of today's phones and cameras (48 to 64 M pixels) fit with room to spare;
-// anything larger would cost the whole memory of a common desktop before it could be seen.
-inline constexpr std::int64_t kMaxPictureSide = 16384;
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{256} * 1024 * 1024;
-// Files beyond this are no pictures this program shows; they are not read into memory.
-inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{1} << 30;
-
-// What a build reads: the main viewer the four formats, the compact build bitmaps only.
-enum class PictureKinds { All, BitmapsOnly };
+#include "pictures/picture_block.h"
+#include "pictures/picture_bounds.h"
 
 // A picture file's bytes, read whole.
 struct PictureBytes {

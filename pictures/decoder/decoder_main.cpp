@@ -17,13 +17,13 @@
 #include <new>
 #include <string>
 
-#include "decoder/decoder_sandbox.h"
-#include "platform/decoder_protocol.h"
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/decoder_sandbox.h"
+#include "pictures/decoder/picture_decoding.h"
+#include "pictures/decoder_protocol.h"
 #include "system/picture_formats.h"
 
 #ifdef PLASH_DECODER_TEST_FAULTS
-#include "decoder/decoder_test_faults.h"
+#include "pictures/decoder/decoder_test_faults.h"
 #endif
 
 namespace {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/picture_decoding.h"
+#include "pictures/picture_bounds.h"
 
 // A descriptor that closes itself.
 class Fd {

@@ -1,9 +1,12 @@
 // Test builds only: a decoder that misbehaves when a picture starts with a marker, so the tests
 // see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied
-// under its mapping and a picture size that lies in its decoder.
+// under its mapping, a picture size that lies in its decoder, and every way of looking at a file
+// by its path.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/decoder_protocol.h"
+#include "pictures/decoder_protocol.h"
 
 inline constexpr std::string_view kFaultMarker = "PLASH-TEST-FAULT";
 inline constexpr std::string_view kOpenMarker = "PLASH-TEST-OPEN";
@@ -21,6 +24,50 @@ inline constexpr std::string_view kHangMarker = "PLASH-TEST-HANG";
 inline constexpr std::string_view kBombMarker = "PLASH-TEST-BOMB";
 inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
 inline constexpr std::string_view kLieMarker = "PLASH-TEST-LIE";
+// Followed by the name of a call of kPathCalls.
+inline constexpr std::string_view kPathMarker = "PLASH-TEST-PATH ";
+
+// Calls that look a file up by its path, each asked directly (not through the C library, which
+// may choose another call) about a file every system has. The filter must stop each one: the
+// decoder goes on only when a call came back, whatever it gave.
+struct PathCall {
+    std::string_view name;
+    long (*call)();
+};
+inline constexpr char kSomeFile[] = "/etc/passwd";
+inline struct stat pathStat {};
+inline char pathBytes[256];
+inline const PathCall kPathCalls[] = {
+    // The flags that an fstat through newfstatat carries, with a path instead of "".
+    {"newfstatat",
+     [] { return ::syscall(SYS_newfstatat, AT_FDCWD, kSomeFile, &pathStat, AT_EMPTY_PATH); }},
+    // An absolute path makes the descriptor count for nothing.
+    {"newfstatat-on-its-picture",
+     [] {
+         return ::syscall(SYS_newfstatat, kDecoderPictureFd, kSomeFile, &pathStat, AT_EMPTY_PATH);
+     }},
+    {"newfstatat-no-flags",
+     [] { return ::syscall(SYS_newfstatat, AT_FDCWD, kSomeFile, &pathStat, 0); }},
+    {"statx",
+     [] {
+         return ::syscall(SYS_statx, AT_FDCWD, kSomeFile, AT_EMPTY_PATH,
+                          unsigned{STATX_BASIC_STATS}, pathBytes);
+     }},
+#ifdef SYS_stat
+    {"stat", [] { return ::syscall(SYS_stat, kSomeFile, &pathStat); }},
+    {"lstat", [] { return ::syscall(SYS_lstat, kSomeFile, &pathStat); }},
+    {"access", [] { return ::syscall(SYS_access, kSomeFile, F_OK); }},
+    {"readlink", [] { return ::syscall(SYS_readlink, "/proc/self/exe", pathBytes, 255); }},
+    {"open", [] { return ::syscall(SYS_open, kSomeFile, O_PATH); }},
+#endif
+    {"faccessat2", [] { return ::syscall(SYS_faccessat2, AT_FDCWD, kSomeFile, F_OK, 0); }},
+    {"readlinkat",
+     [] { return ::syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/exe", pathBytes, 255); }},
+    {"openat", [] { return ::syscall(SYS_openat, AT_FDCWD, kSomeFile, O_PATH); }},
+    {"statfs", [] { return ::syscall(SYS_statfs, kSomeFile, pathBytes); }},
+    {"getxattr", [] { return ::syscall(SYS_getxattr, kSomeFile, "user.x", pathBytes, 255); }},
+    {"chdir", [] { return ::syscall(SYS_chdir, "/etc"); }},
+};
 
 // Reports a picture large enough that the viewer maps its block's pages while it decodes, sizes
 // the block for it, waits until the viewer has mapped it, then empties the block and reports the
@@ -59,6 +106,13 @@ inline void MisbehaveOnMarker(std::span<const char> file) {
     if (head.starts_with(kOpenMarker)) (void)::open("/etc/passwd", O_RDONLY);
     if (head.starts_with(kShrinkMarker)) ShrinkTheBlockUnderTheViewer();
     if (head.starts_with(kLieMarker)) LieAboutThePictureSize();
+    if (head.starts_with(kPathMarker)) {
+        const std::string_view name =
+            head.substr(kPathMarker.size(), head.find('\n') - kPathMarker.size());
+        for (const PathCall& path : kPathCalls) {
+            if (path.name == name) (void)path.call();
+        }
+    }
     if (head.starts_with(kHangMarker)) {
         volatile unsigned spin = 0;
         for (;;) spin = spin + 1u;

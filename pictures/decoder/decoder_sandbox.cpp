@@ -1,9 +1,8 @@
 // Limits and the system call filter of the picture decoder, with libseccomp. Everything the
 // decoder needs from outside is in place before the filter goes in: the libraries and image
 // readers loaded, the socket its picture and canvas block come over.
-#include "decoder/decoder_sandbox.h"
+#include "pictures/decoder/decoder_sandbox.h"
 
-#include <fcntl.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -13,8 +12,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "platform/decoder_protocol.h"
-#include "platform/picture_decoding.h"
+#include "pictures/decoder/picture_decoding.h"
+#include "pictures/decoder_protocol.h"
 
 namespace {
 
@@ -90,8 +89,9 @@ bool InstallFilter() {
                            SCMP_SYS(close)}) {
         allow(call);
     }
-    // fstat through newfstatat on the descriptor itself, never on a path.
-    allow(SCMP_SYS(newfstatat), {Arg(3, SCMP_CMP_EQ, AT_EMPTY_PATH)});
+    // No call that takes a path is allowed, newfstatat neither: a filter sees the address of its
+    // path, not the text, so an empty one could not be told from "/etc/shadow". The decoder asks
+    // the plain fstat above.
     // Reports on standard output, messages (an abort's) on standard error.
     for (const int fd : {kDecoderReportFd, 2}) {
         allow(SCMP_SYS(write), {Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))});

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "platform/picture_decoding.h"
+#include "pictures/picture_block.h"
+#include "pictures/picture_bounds.h"
 
 // The canvas block the decoder filled, mapped read only into this process once the decoder
 // was reaped: no other process holds it any more.
@@ -53,9 +55,16 @@ void ReleaseDecodedBlock(const DecodedBlock& decoded);
 // Closes the block kept for the next decode, giving its memory back.
 void DropSpareBlock();
 
+// Starts the decoder for the next picture of those kinds, so that it has put its sandbox in
+// place by the time the picture is asked for.
+void StartDecoderAhead(PictureKinds kinds);
+
 // The decoder program used from now on instead of the one beside the program (tests).
 void UseDecoderProgram(const std::string& program);
-// The decoder beside the program in the build, or in <prefix>/libexec/plashwell installed.
+// Where the decoder is looked for, in order: the one chosen for the tests, or beside the
+// program (the build), then <prefix>/libexec/plashwell (installed).
+std::vector<std::string> DecoderPlaces();
+// The first of those places that holds a file; empty when none does.
 std::string DecoderProgram();
 // The time a decoder gets for a picture of that many pixels.
 int DecoderMilliseconds(std::int64_t pixels);

@@ -1,6 +1,6 @@
 // Scaled JPEG decoding with libjpeg itself: Qt's reader offers scaling, but rounds the scale it
 // asks libjpeg for and smooths the rest with a picture of its own, which is the memory this saves.
-#include "platform/jpeg_scaling.h"
+#include "pictures/decoder/jpeg_scaling.h"
 
 #include <algorithm>
 #include <csetjmp>

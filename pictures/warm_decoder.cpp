@@ -1,6 +1,6 @@
 // Decoders started ahead: the socket they wait on is their standard input, so the two files
 // they receive come in as descriptors 3 and 4, the numbers their sandbox allows.
-#include "platform/warm_decoder.h"
+#include "pictures/warm_decoder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/decoder_protocol.h"
+#include "pictures/decoder_protocol.h"
 
 namespace {
 
@@ -149,6 +149,7 @@ void EndDecoder(DecoderProcess& decoder) {
 }
 
 void StartWarmDecoder(const std::string& program, PictureKinds kinds) {
+    if (program.empty()) return;  // no decoder found: the load says so
     Warm& warm = Waiting();
     if (warm.decoder.pid >= 0 && warm.owner == ::getpid()) return;
     warm = {};

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/picture_block.h"
+#include "pictures/picture_block.h"
 
 // How a JPEG is decoded: at scale eighths / 8 (8: its own size) and what it holds beside the
 // block, for the picture's own size.
