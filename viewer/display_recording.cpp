@@ -8,12 +8,10 @@
 
 #include "media/clip_palette.h"
 #include "media/encoding_thread.h"
-#include "platform/controls.h"
-#include "platform/timer.h"
 #include "system/clock.h"
 #include "system/files.h"
-#include "system/videos_folder.h"
-#include "viewer/image_choosing.h"
+#include "system/user_dirs.h"
+#include "viewer/status_note.h"
 #include "viewer/water_tick.h"
 
 // Frames are stamped in milliseconds of the clock since the clip began, so the clip lasts as
@@ -31,11 +29,6 @@ struct DisplayRecording {
 };
 
 namespace {
-
-void ShowNote(ViewerState& state, const std::string& text) {
-    SetStatusText(state.StatusBar, 3, "  " + text);
-    SetTimer(state.MainDialog, kRecordingNoteTimer, kRecordingNoteMs);
-}
 
 void MarkCaption(ViewerState& state, bool recording) {
     std::string caption = GetWindowText(state.MainDialog);
@@ -64,13 +57,6 @@ std::shared_ptr<const ClipPalette> DisplayPalette(const ViewerState& state, int 
     if (sampler == nullptr || !sampler->AddFrame(state.OutSnapshot.Pixels(), state.DisplayW))
         return nullptr;
     return sampler->Finish(problem);
-}
-
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 void StartRecording(ViewerState& state) {
@@ -161,7 +147,7 @@ void StopRecording(ViewerState& state) {
                 " frames left out: a " + recording->format->extension + " shows at most " +
                 std::to_string(FrameTimes::MostPerSecond(*recording->format)) + " a second)";
     }
-    ShowNote(state, note);
+    ShowNote(state, note, encoder.Path());
 }
 
 void RecordShownFrame(ViewerState& state) {
@@ -177,17 +163,8 @@ void RecordShownFrame(ViewerState& state) {
     if (recording.encoder->Failed()) StopRecording(state);
 }
 
-void EndRecordingNote(ViewerState& state) {
-    KillTimer(state.MainDialog, kRecordingNoteTimer);
-    ShowFileName(state);
-}
-
 std::string ClipName(const std::tm& local, const ClipFormat& format) {
-    char name[96];
-    std::snprintf(name, sizeof name, "plashwell-%04d%02d%02d-%02d%02d%02d%s%s",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, format.numbered ? "-%04d" : "", format.extension);
-    return name;
+    return StampedFileStem(local) + (format.numbered ? "-%04d" : "") + format.extension;
 }
 
 const ClipFormat& RecordFormatOf(const std::string& value) {
