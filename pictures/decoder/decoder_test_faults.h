@@ -1,10 +1,11 @@
 // Test builds only: a decoder that misbehaves when a picture starts with a marker, so the tests
-// see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied
-// under its mapping, a picture size that lies in its decoder, and every way of looking at a file
-// by its path.
+// see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied under
+// its mapping, a picture size that lies in its decoder, and every way of looking at a file by its
+// path, and see a decoder that spins or waits for ever end with its viewer.
 #pragma once
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -21,6 +22,7 @@
 inline constexpr std::string_view kFaultMarker = "PLASH-TEST-FAULT";
 inline constexpr std::string_view kOpenMarker = "PLASH-TEST-OPEN";
 inline constexpr std::string_view kHangMarker = "PLASH-TEST-HANG";
+inline constexpr std::string_view kBlockMarker = "PLASH-TEST-BLOCK";
 inline constexpr std::string_view kBombMarker = "PLASH-TEST-BOMB";
 inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
 inline constexpr std::string_view kLieMarker = "PLASH-TEST-LIE";
@@ -116,6 +118,11 @@ inline void MisbehaveOnMarker(std::span<const char> file) {
         for (const PathCall& path : kPathCalls) {
             if (path.name == name) (void)path.call();
         }
+    }
+    if (head.starts_with(kBlockMarker)) {
+        // Waits without using the processor, so no processor limit ever ends it.
+        static int never = 0;
+        for (;;) (void)::syscall(SYS_futex, &never, FUTEX_WAIT_PRIVATE, 0, nullptr);
     }
     if (head.starts_with(kHangMarker)) {
         volatile unsigned spin = 0;
