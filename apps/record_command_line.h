@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/text_columns.h"
+
 struct RecordRequest {
     std::string out;
     double seconds = 10;
@@ -24,10 +26,7 @@ struct RecordRequest {
     std::string picture;  // empty: the stored one
 };
 
-// Frame sizes a clip may have.
-inline constexpr int kMinClipSide = 16;
-inline constexpr int kMaxClipWidth = 7680;
-inline constexpr int kMaxClipHeight = 4320;
+// The longest clip asked for.
 inline constexpr double kMaxClipSeconds = 3600;
 
 // True when the arguments ask for a recording (a --record before any "--").
@@ -35,5 +34,5 @@ bool AsksForRecording(std::span<const std::string> arguments);
 // The request, or nothing and the problem for a usage error.
 std::optional<RecordRequest> ReadRecordCommandLine(std::span<const std::string> arguments,
                                                    bool takesPicture, std::string& problem);
-// The lines of the usage that tell of recording.
-std::string RecordUsageText();
+// The rows of the usage that tell of recording.
+std::vector<TextRow> RecordUsageRows();

@@ -21,6 +21,8 @@ struct Bitmap {
 
 // The canvas of the current surface, or nullptr when there is none or it has no pixels.
 Canvas* CurrentCanvas();
+// The current display control, or nullptr when a memory bitmap or nothing is current.
+DisplayWidget* CurrentDisplayWidget();
 // The part of that canvas drawing may change: the clip set since the last attach, within the
 // canvas.
 QRect DrawingArea(const Canvas& canvas);
@@ -31,6 +33,9 @@ BitmapHandle BitmapFromImage(QImage image);
 // A canvas image of its own holding the image's pixels inside rect (the whole image when not
 // given), with 0xFF in every spare byte.
 QImage OpaqueCopy(const QImage& image, QRect rect = {});
+// The snapshot's pixels as an opaque image, whatever its spare bytes hold; a null image for an
+// empty snapshot.
+QImage OpaqueImage(const PixelSnapshot& snapshot);
 // Copies rows of width pixels (strides in pixels) over the step's worker threads, setting the
 // mask's bits in every pixel; the workers then watch for more of the tick or sleep.
 void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,
