@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -18,7 +20,7 @@ namespace {
 std::set<std::string> FilesUnder(const std::string& folder) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files.insert(fs::relative(entry.path(), folder).string());
+        files.insert(entry.path().lexically_relative(folder).string());  // links as links
     return files;
 }
 
@@ -120,6 +122,9 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
                                            std::to_string(size) + "/apps/plashwell.png");
         EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
     }
+    // One copy of the pool floor: the demo's foot.bmp links to the compact build's picture.
+    EXPECT_TRUE(fs::is_symlink(Installed("share/plashwell/foot.bmp")));
+    EXPECT_EQ(fs::read_symlink(Installed("share/plashwell/foot.bmp")), "images/foot.bmp");
     EXPECT_EQ(std::count_if(files.begin(), files.end(),
                             [](const std::string& f) {
                                 return f.starts_with("share/metainfo/") &&
@@ -279,6 +284,108 @@ TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
     }
 }
 
+// The AppStream data as a packager's settings make it (packaging/metainfo.cmake, which the
+// install rules run): the home page and the README's screenshots only where their addresses
+// are given, and valid either way. The screenshots are files of the repository's docs/ that
+// the README shows, so their addresses stay good.
+struct AppStreamCase {
+    const char* name;
+    const char* homepage;
+    const char* screenshots;
+    int shots;
+};
+
+class AppStreamData : public ::testing::TestWithParam<AppStreamCase> {
+  protected:
+    TempFolder folder_;
+};
+
+TEST_P(AppStreamData, NamesOnlyTheAddressesGivenAndValidates) {
+    const AppStreamCase& c = GetParam();
+    const std::string file = folder_.File("org.test.plashwell.metainfo.xml");
+    const ChildResult made =
+        RunChild(PLASH_CMAKE, {"-DOUTPUT=" + file, "-DVERSION=" PLASH_VERSION,
+                               "-DAPPSTREAM_ID=org.test.plashwell", "-DDEVELOPERS=Ann Smith",
+                               std::string("-DHOMEPAGE=") + c.homepage,
+                               std::string("-DSCREENSHOTS_URL=") + c.screenshots, "-P",
+                               PLASH_SOURCE_DIR "/packaging/metainfo.cmake"});
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    const std::string data = ReadWholeFile(file);
+    EXPECT_NE(data.find("<id>org.test.plashwell</id>"), std::string::npos) << data;
+    EXPECT_NE(data.find("<developer_name>Ann Smith</developer_name>"), std::string::npos);
+    EXPECT_EQ(data.find("<url type=\"homepage\">" + std::string(c.homepage) + "</url>") !=
+                  std::string::npos,
+              *c.homepage != '\0')
+        << data;
+    const std::string readme = ReadWholeFile(PLASH_SOURCE_DIR "/README.md");
+    const std::regex image("<image>([^<]*)</image>");
+    int shots = 0;
+    for (auto it = std::sregex_iterator(data.begin(), data.end(), image);
+         it != std::sregex_iterator(); ++it, ++shots) {
+        const std::string address = (*it)[1].str();
+        const std::string base = std::string(c.screenshots) + "/";
+        ASSERT_TRUE(address.starts_with(base)) << address;
+        const std::string name = address.substr(base.size());
+        EXPECT_TRUE(fs::exists(PLASH_SOURCE_DIR "/docs/" + name)) << name;
+        EXPECT_NE(readme.find("](docs/" + name + ")"), std::string::npos) << name;
+    }
+    EXPECT_EQ(shots, c.shots) << data;
+    const ChildResult valid =
+        RunChild("/usr/bin/appstreamcli", {"validate", "--no-net", "--pedantic", file});
+    EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AppStreamData,
+    ::testing::Values(AppStreamCase{"NoAddresses", "", "", 0},
+                      AppStreamCase{"HomePageOnly", "https://plashwell.test", "", 0},
+                      AppStreamCase{"HomePageAndScreenshots", "https://plashwell.test",
+                                    "https://plashwell.test/raw/main/docs", 3}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Each installed program as checksec reads it, from its ELF headers with readelf: a
+// position-independent executable, its relocations read-only after start (RELRO and BIND_NOW),
+// no executable stack, a stack protector, and fortified C library calls where the build is
+// optimised.
+struct HardeningCase {
+    const char* name;
+    const char* file;  // in the prefix
+};
+
+class InstalledHardening : public InstallTest,
+                           public ::testing::WithParamInterface<HardeningCase> {};
+
+TEST_P(InstalledHardening, ReadFromTheElfFile) {
+    const std::string file = Installed(GetParam().file);
+    const ChildResult elf =
+        RunChild("/usr/bin/readelf",
+                 {"-W", "--file-header", "--program-headers", "--dynamic", "--dyn-syms", file});
+    ASSERT_EQ(elf.exitCode, 0) << elf.err;
+    const std::string& out = elf.out;
+    EXPECT_NE(out.find("Type:                              DYN"), std::string::npos) << "not PIE";
+    const std::regex flags1(R"(\(FLAGS_1\)\s+Flags:([^\n]*))");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(out, found, flags1)) << "no FLAGS_1";
+    EXPECT_NE(found[1].str().find(" PIE"), std::string::npos) << found[0];
+    EXPECT_NE(found[1].str().find(" NOW"), std::string::npos) << "no BIND_NOW: " << found[0];
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\(FLAGS\)\s+BIND_NOW)"))) << "no BIND_NOW";
+    EXPECT_NE(out.find("GNU_RELRO"), std::string::npos) << "no RELRO";
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(GNU_STACK( +\S+){5} +RW +)")))
+        << "executable stack";
+    EXPECT_NE(out.find(" __stack_chk_fail@"), std::string::npos) << "no stack protector";
+    if (PLASH_FORTIFIED) {
+        EXPECT_TRUE(std::regex_search(out, std::regex(R"( __\w+_chk@)"))) << "nothing fortified";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, InstalledHardening,
+                         ::testing::Values(HardeningCase{"plashwell", "bin/plashwell"},
+                                           HardeningCase{"plashwell_lite", "bin/plashwell-lite"},
+                                           HardeningCase{"plashdemo", "bin/plashdemo"},
+                                           HardeningCase{"plash_decoder",
+                                                         "libexec/plashwell/plash-decoder"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // The Debian package as a packager builds it (cpack -G DEB) into the folder; empty when it
 // could not be built, and why in the failure.
 std::string BuildPackage(const TempFolder& out) {
@@ -295,18 +402,23 @@ std::string BuildPackage(const TempFolder& out) {
     return {};
 }
 
-// The package as a packager builds it: lintian finds nothing wrong.
-TEST(DebianPackage, LintianReportsNoErrorAndNoWarning) {
+// The package as a packager builds it: lintian finds nothing wrong, and among its notes none
+// says a program lacks the hardening.
+TEST(DebianPackage, LintianReportsNoErrorNoWarningAndNoHardeningNote) {
     if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
     const TempFolder out;
     const std::string package = BuildPackage(out);
     ASSERT_FALSE(package.empty());
     ChildOptions slow;
     slow.timeoutMilliseconds = 300000;
-    const ChildResult lint =
-        RunChild("/usr/bin/lintian", {"--fail-on", "error,warning", package}, slow);
+    const ChildResult lint = RunChild(
+        "/usr/bin/lintian", {"--fail-on", "error,warning", "--display-info", package}, slow);
     EXPECT_EQ(lint.exitCode, 0) << lint.out << lint.err;
-    EXPECT_EQ(lint.out, "");
+    std::istringstream lines(lint.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("I: ")) << line;
+        EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+    }
 }
 
 // Installed from the package, Help finds the desktop's opener and the labels their font.
@@ -318,6 +430,25 @@ TEST(DebianPackage, RecommendsTheOpenerAndTheLabelsFont) {
     const ChildResult fields = RunChild("/usr/bin/dpkg-deb", {"-f", package, "Recommends"});
     EXPECT_NE(fields.out.find("xdg-utils"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("fonts-wine"), std::string::npos) << fields.out;
+}
+
+// The maintainer is named once: the package's field and its changelog's signer agree.
+TEST(DebianPackage, NamesOneMaintainerInItsFieldAndItsChangelog) {
+    if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+    const TempFolder out;
+    const std::string package = BuildPackage(out);
+    ASSERT_FALSE(package.empty());
+    const ChildResult field = RunChild("/usr/bin/dpkg-deb", {"-f", package, "Maintainer"});
+    ASSERT_EQ(field.exitCode, 0) << field.err;
+    const std::string maintainer = field.out.substr(0, field.out.find('\n'));
+    ASSERT_FALSE(maintainer.empty());
+    const ChildResult unpacked = RunChild("/usr/bin/dpkg-deb", {"-x", package, out.File("tree")});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+    const ChildResult changelog = RunChild(
+        "/bin/gzip", {"-dc", out.File("tree/usr/share/doc/plashwell/changelog.Debian.gz")});
+    EXPECT_NE(changelog.out.find("\n -- " + maintainer + "  "), std::string::npos)
+        << maintainer << "\n"
+        << changelog.out;
 }
 
 }  // namespace

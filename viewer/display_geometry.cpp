@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/foreign_window.h"
 #include "system/settings_number.h"
+#include "viewer/device_display.h"
 
 namespace {
 
@@ -31,6 +32,31 @@ bool HasPicture(const ViewerState& state) {
     return state.ImageBitmap != nullptr && state.ImageW > 0 && state.ImageH > 0;
 }
 
+// The picture fitted between a band of `above` pixels at the top and one of `below` at the
+// bottom of the client area.
+DisplayLayout LayoutBetween(int clientW, int clientH, int above, int below, int imageW,
+                            int imageH) {
+    DisplayLayout layout;
+    const Real w = clientW;
+    const Real h = clientH;
+    if (imageW <= 0 || imageH <= 0) {
+        // Nothing to scale: the empty area keeps its size, whatever the window.
+        layout.DisplayW = kEmptyDisplayW;
+        layout.DisplayH = kEmptyDisplayH;
+    } else {
+        const Real ratioX = imageW / w;
+        const Real ratioY = imageH / (h - above - below);
+        const Real scale = std::fmax(ratioX, ratioY);
+        if (scale > 0) {
+            layout.DisplayW = std::max(Nearest(imageW / scale), 0);
+            layout.DisplayH = std::max(Nearest(imageH / scale), 0);
+        }
+    }
+    layout.OffsetX = Nearest((w - layout.DisplayW) / 2);
+    layout.OffsetY = Nearest((h - above - layout.DisplayH - below) / 2 + above);
+    return layout;
+}
+
 // The picture fitted into each monitor's part of the display, black around.
 void PaintScreenBackground(const ViewerState& state) {
     ClearSurface(0x00000000, 0);
@@ -42,44 +68,36 @@ void PaintScreenBackground(const ViewerState& state) {
         return;
     }
     for (const Rect& area : MonitorAreas(state.MainDialog)) {
-        const DisplayLayout fit = ComputeLayout(area.Width(), area.Height() + kStatusAllowance, 0,
-                                                state.ImageW, state.ImageH);
+        const DisplayLayout fit =
+            LayoutBetween(area.Width(), area.Height(), 0, 0, state.ImageW, state.ImageH);
         StretchFrom(state.ImageBitmap, {area.left + fit.OffsetX, area.top + fit.OffsetY,
                                         area.left + fit.OffsetX + fit.DisplayW,
                                         area.top + fit.OffsetY + fit.DisplayH});
     }
 }
 
+// The display's layout in the client area as the window shows it now: filling it on the whole
+// screen, alone full screen, else between the bands.
+DisplayLayout LayoutFor(const ViewerState& state, const Rect& client) {
+    if (state.place->fillsScreen) return {client.Width(), client.Height(), 0, 0};
+    if (IsFullScreen(state.MainDialog))
+        return FullScreenLayout(client.Width(), client.Height(), state.ImageW, state.ImageH);
+    return ComputeLayout(client.Width(), client.Height(), state.TBH, state.ImageW, state.ImageH);
+}
+
 }  // namespace
 
 DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH) {
-    DisplayLayout layout;
-    const Real w = clientW;
-    const Real h = clientH;
-    if (imageW <= 0 || imageH <= 0) {
-        // Nothing to scale: the empty area keeps its size, whatever the window.
-        layout.DisplayW = kEmptyDisplayW;
-        layout.DisplayH = kEmptyDisplayH;
-    } else {
-        const Real ratioX = imageW / w;
-        const Real ratioY = imageH / (h - tbh - kStatusAllowance);
-        const Real scale = std::fmax(ratioX, ratioY);
-        if (scale > 0) {
-            layout.DisplayW = std::max(Nearest(imageW / scale), 0);
-            layout.DisplayH = std::max(Nearest(imageH / scale), 0);
-        }
-    }
-    layout.OffsetX = Nearest((w - layout.DisplayW) / 2);
-    layout.OffsetY = Nearest((h - tbh - layout.DisplayH - kStatusAllowance) / 2 + tbh);
-    return layout;
+    return LayoutBetween(clientW, clientH, tbh, kStatusAllowance, imageW, imageH);
+}
+
+DisplayLayout FullScreenLayout(int screenW, int screenH, int imageW, int imageH) {
+    return LayoutBetween(screenW, screenH, 0, 0, imageW, imageH);
 }
 
 void ResizeWindow(ViewerState& state) {
     const Rect client = GetClientRect(state.MainDialog);
-    const bool fills = state.place->fillsScreen;
-    const DisplayLayout layout = fills ? DisplayLayout{client.Width(), client.Height(), 0, 0}
-                                       : ComputeLayout(client.Width(), client.Height(), state.TBH,
-                                                       state.ImageW, state.ImageH);
+    const DisplayLayout layout = LayoutFor(state, client);
     state.DisplayW = layout.DisplayW;
     state.DisplayH = layout.DisplayH;
     state.OffsetX = layout.OffsetX;
@@ -92,7 +110,7 @@ void ResizeWindow(ViewerState& state) {
     UnshareBits();
     SetClientSize(state.DisplayW, state.DisplayH);
     const bool hasPicture = HasPicture(state);
-    if (fills) {
+    if (state.place->fillsScreen) {
         PaintScreenBackground(state);
     } else if (hasPicture) {
         StretchFrom(state.ImageBitmap);
@@ -109,6 +127,7 @@ void ResizeWindow(ViewerState& state) {
     // The step renders straight into the display's canvas; the map's outline needs a canvas of
     // its own.
     if (state.MapShown == 0) ShareBits(state.OutSnapshot);
+    FitDevicePicture(state);
     Redraw();
 
     const std::string separator = state.build->sizeSeparator;
@@ -122,9 +141,7 @@ void ResizeWindow(ViewerState& state) {
 
 bool TakeNewPicture(ViewerState& state) {
     if (!state.place->fillsScreen) {
-        const Rect client = GetClientRect(state.MainDialog);
-        const DisplayLayout layout =
-            ComputeLayout(client.Width(), client.Height(), state.TBH, state.ImageW, state.ImageH);
+        const DisplayLayout layout = LayoutFor(state, GetClientRect(state.MainDialog));
         if (layout.DisplayW != state.DisplayW || layout.DisplayH != state.DisplayH ||
             layout.OffsetX != state.OffsetX || layout.OffsetY != state.OffsetY ||
             !HasPicture(state) || state.MapShown != 0) {
@@ -148,6 +165,7 @@ bool TakeNewPicture(ViewerState& state) {
     std::copy(drawn.words.begin(), drawn.words.end(), state.BgSnapshot.words.begin());
     MarkFieldDue(state.Field);
     if (state.MapShown == 0) ShareBits(state.OutSnapshot);
+    FitDevicePicture(state);
     const std::string separator = state.build->sizeSeparator;
     SetStatusText(state.StatusBar, 0,
                   "File: " + FormatNumber(state.ImageW) + separator + FormatNumber(state.ImageH));
@@ -155,6 +173,10 @@ bool TakeNewPicture(ViewerState& state) {
 }
 
 void FitDialog(ViewerState& state) {
+    if (IsFullScreen(state.MainDialog)) {
+        ResizeWindow(state);
+        return;
+    }
     const bool hasPicture = HasPicture(state);
     const int w = hasPicture ? state.ImageW : kEmptyDisplayW;
     const int h = hasPicture ? state.ImageH : kEmptyDisplayH;

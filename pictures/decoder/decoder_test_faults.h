@@ -1,10 +1,11 @@
 // Test builds only: a decoder that misbehaves when a picture starts with a marker, so the tests
-// see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied
-// under its mapping, a picture size that lies in its decoder, and every way of looking at a file
-// by its path.
+// see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied under
+// its mapping, a picture size that lies in its decoder, and every way of looking at a file by its
+// path, and see a decoder that spins or waits for ever end with its viewer.
 #pragma once
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -21,6 +22,7 @@
 inline constexpr std::string_view kFaultMarker = "PLASH-TEST-FAULT";
 inline constexpr std::string_view kOpenMarker = "PLASH-TEST-OPEN";
 inline constexpr std::string_view kHangMarker = "PLASH-TEST-HANG";
+inline constexpr std::string_view kBlockMarker = "PLASH-TEST-BLOCK";
 inline constexpr std::string_view kBombMarker = "PLASH-TEST-BOMB";
 inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
 inline constexpr std::string_view kLieMarker = "PLASH-TEST-LIE";
@@ -72,17 +74,21 @@ inline const PathCall kPathCalls[] = {
 // Reports a picture large enough that the viewer maps its block's pages while it decodes, sizes
 // the block for it, waits until the viewer has mapped it, then empties the block and reports the
 // picture decoded: the viewer must look at the block's size again and not read past its end.
+// A fault's own writes may fail, and nothing is left to do then; the fortified C library
+// warns about a result cast away, not about one handed on.
+inline void Unchecked(long long) {}
+
 [[noreturn]] inline void ShrinkTheBlockUnderTheViewer() {
     constexpr char kSize[] = "size 2000 2000 2000 2000\n";
-    (void)::write(kDecoderReportFd, kSize, sizeof kSize - 1);
-    (void)::ftruncate(kDecoderCanvasFd, off_t{4} * 2000 * 2000);
+    Unchecked(::write(kDecoderReportFd, kSize, sizeof kSize - 1));
+    Unchecked(::ftruncate(kDecoderCanvasFd, off_t{4} * 2000 * 2000));
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     const time_t until = now.tv_sec + 1;
     while (now.tv_sec < until) ::clock_gettime(CLOCK_MONOTONIC, &now);
-    (void)::ftruncate(kDecoderCanvasFd, 0);
+    Unchecked(::ftruncate(kDecoderCanvasFd, 0));
     constexpr char kDone[] = "done 0 0 0 0 0 0 0\n";
-    (void)::write(kDecoderReportFd, kDone, sizeof kDone - 1);
+    Unchecked(::write(kDecoderReportFd, kDone, sizeof kDone - 1));
     std::_Exit(kDecoderDecoded);
 }
 
@@ -90,10 +96,10 @@ inline const PathCall kPathCalls[] = {
 // block: a picture's own size is never smaller than what it was decoded into.
 [[noreturn]] inline void LieAboutThePictureSize() {
     constexpr char kSize[] = "size 64 64 32 32\n";
-    (void)::write(kDecoderReportFd, kSize, sizeof kSize - 1);
-    (void)::ftruncate(kDecoderCanvasFd, off_t{4} * 64 * 64);
+    Unchecked(::write(kDecoderReportFd, kSize, sizeof kSize - 1));
+    Unchecked(::ftruncate(kDecoderCanvasFd, off_t{4} * 64 * 64));
     constexpr char kDone[] = "done 0 0 0 0 0 0 0\n";
-    (void)::write(kDecoderReportFd, kDone, sizeof kDone - 1);
+    Unchecked(::write(kDecoderReportFd, kDone, sizeof kDone - 1));
     std::_Exit(kDecoderDecoded);
 }
 
@@ -112,6 +118,11 @@ inline void MisbehaveOnMarker(std::span<const char> file) {
         for (const PathCall& path : kPathCalls) {
             if (path.name == name) (void)path.call();
         }
+    }
+    if (head.starts_with(kBlockMarker)) {
+        // Waits without using the processor, so no processor limit ever ends it.
+        static int never = 0;
+        for (;;) (void)::syscall(SYS_futex, &never, FUTEX_WAIT_PRIVATE, 0, nullptr);
     }
     if (head.starts_with(kHangMarker)) {
         volatile unsigned spin = 0;
