@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
@@ -47,8 +48,15 @@ std::int64_t MappedBytes() {
     return std::int64_t{pages} * ::sysconf(_SC_PAGESIZE);
 }
 
+// Sets the limit, soft and hard, to the value or to the one the decoder was started with when
+// that is lower: a bound the user set for the viewer (ulimit) holds for its decoder too, and the
+// decoder goes on within it (no process can raise its hard limit, so asking for more would
+// fail). Lowering it later works the same way.
 bool Limit(int resource, std::int64_t value) {
-    const auto v = static_cast<rlim_t>(value);
+    rlimit current{};
+    if (::getrlimit(resource, &current) != 0) return false;
+    auto v = static_cast<rlim_t>(value);
+    if (current.rlim_cur != RLIM_INFINITY) v = std::min(v, current.rlim_cur);
     const rlimit limit{v, v};
     return ::setrlimit(resource, &limit) == 0;
 }
