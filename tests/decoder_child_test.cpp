@@ -381,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(DecoderChild, OrphanedDecoder,
 struct UserLimitCase {
     const char* name;
     int resource;
-    rlim_t value;
+    rlim_t soft;
+    rlim_t hard;
 };
 
 class UserLimit : public ::testing::TestWithParam<UserLimitCase> {
@@ -399,7 +400,7 @@ TEST_P(UserLimit, PicturesStillDecodeWithinIt) {
     const std::string path = folder.File("one.bmp");
     WritePattern(path, 640, 480, 3);
     const ChildRun run = RunInChild([&]() -> std::int64_t {
-        const rlimit limit{c.value, c.value};
+        const rlimit limit{c.soft, c.hard};
         if (setrlimit(c.resource, &limit) != 0) return -1;
         std::string problem;
         const DecodedBlock block = DecodeInChild(path, PictureKinds::All, problem);
@@ -412,10 +413,13 @@ TEST_P(UserLimit, PicturesStillDecodeWithinIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     DecoderChild, UserLimit,
-    ::testing::Values(UserLimitCase{"AddressSpaceOf4GB", RLIMIT_AS, rlim_t{4} << 30},
-                      UserLimitCase{"AddressSpaceOf1GB", RLIMIT_AS, rlim_t{1} << 30},
-                      UserLimitCase{"FileSizeOf64MB", RLIMIT_FSIZE, rlim_t{64} << 20},
-                      UserLimitCase{"ProcessorTimeOf10s", RLIMIT_CPU, 10}),
+    ::testing::Values(
+        UserLimitCase{"AddressSpaceOf4GB", RLIMIT_AS, rlim_t{4} << 30, rlim_t{4} << 30},
+        UserLimitCase{"AddressSpaceOf1GB", RLIMIT_AS, rlim_t{1} << 30, rlim_t{1} << 30},
+        UserLimitCase{"FileSizeOf64MB", RLIMIT_FSIZE, rlim_t{64} << 20, rlim_t{64} << 20},
+        // A soft limit below the block: the decoder's own bound is the user's to take.
+        UserLimitCase{"SoftFileSizeOf8KB", RLIMIT_FSIZE, 8192, RLIM_INFINITY},
+        UserLimitCase{"ProcessorTimeOf10s", RLIMIT_CPU, 10, 10}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct KeptBlockCase {
