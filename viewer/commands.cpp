@@ -17,9 +17,9 @@
 namespace {
 
 void New(ViewerState& state) {
-    SelectAndLoad(state);
-    // Also when the dialog was cancelled: the ripples go either way.
-    ResizeWindow(state);
+    // Also when the dialog was cancelled: the ripples go either way. A picture being decoded is
+    // laid out when it comes.
+    if (!SelectAndLoad(state)) ResizeWindow(state);
 }
 
 void Copy(ViewerState& state) {
@@ -54,14 +54,12 @@ void Map(ViewerState& state) {
 
 void Gray(ViewerState& state) {
     state.GrayScale = Toggled(state.GrayScale);
-    LoadBgImage(state);
-    ResizeWindow(state);
+    if (!LoadBgImage(state)) ResizeWindow(state);
 }
 
 void Next(ViewerState& state) {
     ViewNext(state);
-    LoadBgImage(state);
-    ResizeWindow(state);
+    if (!LoadBgImage(state)) ResizeWindow(state);
 }
 
 void TogglePanel(ViewerState& state) {

@@ -5,8 +5,9 @@
 #include "viewer/viewer_state.h"
 
 // Asks for a picture with the open-file dialog; a chosen one goes into FileName, the status
-// bar and the image bitmap. A cancelled dialog changes nothing.
-void SelectAndLoad(ViewerState& state);
+// bar and the image bitmap. A cancelled dialog changes nothing. True when the chosen picture is
+// being decoded and will be laid out when it comes (see LoadBgImage).
+bool SelectAndLoad(ViewerState& state);
 // Names the file after the current one in its folder (or the first of images/ beside the
 // program when that folder is missing) in FileName and the status bar; the caller loads it.
 void ViewNext(ViewerState& state);

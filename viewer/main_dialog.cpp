@@ -64,6 +64,8 @@ void InitDialog(ViewerState& state) {
 
 void Destroy(ViewerState& state) {
     KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
+    // A picture still decoding is not waited for: its decoder is stopped.
+    StopBgImage();
     StopRecording(state);
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
@@ -145,6 +147,13 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             break;
         case WM_DROPFILES:
             DropPictures(state, wParam);
+            break;
+        case kPictureArrived:
+            if (TakeBgImage(state)) {
+                ResizeWindow(state);
+                // The picture changed what is shown: the frame timer runs again if it slept.
+                // (WakeAnimation goes here once the timer can sleep.)
+            }
             break;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:

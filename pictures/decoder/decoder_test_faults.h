@@ -1,15 +1,17 @@
 // Test builds only: a decoder that misbehaves when a picture starts with a marker, so the tests
 // see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied
 // under its mapping, a picture size that lies in its decoder, and every way of looking at a file
-// by its path.
+// by its path, and see the water move while a picture takes long.
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,6 +26,9 @@ inline constexpr std::string_view kHangMarker = "PLASH-TEST-HANG";
 inline constexpr std::string_view kBombMarker = "PLASH-TEST-BOMB";
 inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
 inline constexpr std::string_view kLieMarker = "PLASH-TEST-LIE";
+// Followed by a picture, which is decoded after a while: a load that takes long.
+inline constexpr std::string_view kSlowMarker = "PLASH-TEST-SLOW\n";
+inline constexpr int kSlowMilliseconds = 1500;
 // Followed by the name of a call of kPathCalls.
 inline constexpr std::string_view kPathMarker = "PLASH-TEST-PATH ";
 
@@ -97,8 +102,21 @@ inline const PathCall kPathCalls[] = {
     std::_Exit(kDecoderDecoded);
 }
 
-inline void MisbehaveOnMarker(std::span<const char> file) {
+// What the decoder then decodes: the file, or for a slow one the picture after its marker.
+inline std::span<const char> MisbehaveOnMarker(std::span<const char> file) {
     const std::string_view head(file.data(), file.size());
+    if (head.starts_with(kSlowMarker)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const std::int64_t end =
+            now.tv_sec * std::int64_t{1000} + now.tv_nsec / 1000000 + kSlowMilliseconds;
+        // Without a timer, which the sandbox has no call for: yielding until the time is up.
+        while (now.tv_sec * std::int64_t{1000} + now.tv_nsec / 1000000 < end) {
+            ::sched_yield();
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+        }
+        return file.subspan(kSlowMarker.size());
+    }
     if (head.starts_with(kFaultMarker)) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;  // a decoder's heap overflow, as far as the viewer can tell
@@ -124,4 +142,5 @@ inline void MisbehaveOnMarker(std::span<const char> file) {
         for (std::size_t at = 0; at < (std::size_t{8} << 30); at += 4096) bomb[at] = 1;
         std::abort();
     }
+    return file;
 }
