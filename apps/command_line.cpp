@@ -10,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/command_line_parser.h"
 #include "system/data_places.h"
+#include "system/text_columns.h"
 
 namespace {
 
@@ -17,6 +18,14 @@ namespace {
 constexpr ProgramOption kOptions[] = {
     {"h", "help", false},
     {nullptr, "version", false},
+};
+// What --help says of them, one row each (long options lined up after "-h, ").
+constexpr struct {
+    const char* term;
+    const char* text;
+} kOptionHelp[] = {
+    {"-h, --help", "show this help and exit"},
+    {"    --version", "show the version and exit"},
 };
 
 // The picture as the file dialog would name it: a full path, whatever folder the program
@@ -82,25 +91,34 @@ std::string UsageText(const ProgramAbout& about, const std::string& settingsFile
     const std::string name = about.name;
     const bool takesPicture = about.picture != nullptr;
     std::string text = "Usage: " + name + " [OPTION]..." + (takesPicture ? " [PICTURE]" : "") +
-                       "\n" + about.summary + "\n\n";
+                       "\n" + WrapText(about.summary) + "\n";
+    std::vector<TextRow> options;
+    if (takesPicture)
+        options.push_back(
+            {"PICTURE", std::string(about.picture) + " to show in place of the last one"});
+    for (const auto& row : kOptionHelp) options.push_back({row.term, row.text});
     if (takesPicture) {
-        text += "  PICTURE        " + std::string(about.picture) +
-                " to show in place of the last one\n";
+        const std::vector<TextRow> recording = RecordUsageRows();
+        options.insert(options.end(), recording.begin(), recording.end());
     }
-    text +=
-        "  -h, --help     show this help and exit\n"
-        "      --version  show the version and exit\n";
-    if (takesPicture) text += RecordUsageText();
-    text +=
-        "\n"
-        "Qt's own options work as in every Qt program, for example -platform NAME or\n"
-        "-display DISPLAY.\n";
+    text += TextColumns(options);
+    text += '\n';
+    text += WrapText(
+        "Qt's own options work as in every Qt program, for example -platform NAME or -display "
+        "DISPLAY.");
     if (about.keyList != nullptr) {
         text += '\n';
         text += about.keyList();
     }
-    if (!settingsFile.empty()) text += "\nSettings are kept in " + settingsFile + "\n";
+    if (!settingsFile.empty()) {
+        text += '\n';
+        text += WrapText("Settings are kept in " + settingsFile);
+    }
     return text;
+}
+
+std::string TryHelpText(const ProgramAbout& about, const std::string& problem) {
+    return std::string(about.name) + ": " + problem + "\nTry '" + about.name + " --help'.\n";
 }
 
 std::string VersionText(const ProgramAbout& about) {
@@ -127,8 +145,7 @@ std::optional<int> StartProgram(int& argc, char** argv, const ProgramAbout& abou
             std::fputs(VersionText(about).c_str(), stdout);
             return 0;
         case StartAction::Usage:
-            std::fprintf(stderr, "%s: %s\n%s", about.name, request.problem.c_str(),
-                         UsageText(about, settings).c_str());
+            std::fputs(TryHelpText(about, request.problem).c_str(), stderr);
             return 2;
     }
     return 2;

@@ -1,5 +1,5 @@
-// The programs' command line: --help and --version, an optional picture, and the usage shown
-// for anything else. It is read before the windowing layer starts; Qt's own options
+// The programs' command line: --help and --version, an optional picture, and one line for
+// anything else. It is read before the windowing layer starts; Qt's own options
 // (-platform, -display ...) are passed over, and the layer takes them when it starts.
 #pragma once
 
@@ -32,12 +32,16 @@ StartRequest ReadCommandLine(std::span<const std::string> arguments, const Progr
 // options among them are passed over.
 StartAction TextRequest(std::span<const std::string> arguments);
 
+// The whole help, within 80 columns.
 std::string UsageText(const ProgramAbout& about, const std::string& settingsFile);
+// A usage mistake as the convention has it: "plashwell: unknown option '--bogus'" and
+// "Try 'plashwell --help'." on the next line.
+std::string TryHelpText(const ProgramAbout& about, const std::string& problem);
 std::string VersionText(const ProgramAbout& about);
 
-// Answers --help, --version and mistakes (printing to standard output, or the usage to
-// standard error) without a display, and otherwise starts the windowing layer, which takes
-// out Qt's options.
-// Returns the exit code when the program is done, or nothing and the request to run.
+// Answers --help, --version and mistakes (printing to standard output, or the mistake and
+// where to look to standard error) without a display, and otherwise starts the windowing layer,
+// which takes out Qt's options. Returns the exit code when the program is done, or nothing and the
+// request to run.
 std::optional<int> StartProgram(int& argc, char** argv, const ProgramAbout& about,
                                 StartRequest& request);

@@ -79,12 +79,20 @@ std::intptr_t DlgProc(WindowHandle window, std::uint32_t message, WParam wParam,
                 const auto y =
                     static_cast<std::int32_t>(HiWord(static_cast<std::uintptr_t>(lParam)));
                 RippleCompute(0, 1, 0, x, y);
+                if (std::exchange(demo.Asleep, false)) {
+                    SetTimer(window, kDemoTimerId, demo.Params.Interval);
+                }
             }
             break;
         case WM_TIMER:
             RippleCompute(0, 0, 1, 0, 0);
             SetBits(demo.OutSnapshot);
             Redraw();
+            // Still water shows the same frame at every tick: the timer sleeps until a splash.
+            if (StepChangesNothing(demo.Field, demo.Params, kDemoStep)) {
+                KillTimer(window, kDemoTimerId);
+                demo.Asleep = true;
+            }
             break;
         case WM_DESTROY:
             KillTimer(window, kDemoTimerId);

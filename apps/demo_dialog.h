@@ -21,6 +21,8 @@ struct DemoState {
     RippleField Field;
     PixelSnapshot BgSnapshot;
     PixelSnapshot OutSnapshot;
+    // The timer is stopped while the water is still; a splash starts it again.
+    bool Asleep = false;
 };
 
 // The demo's one state record; tests start from a fresh one.

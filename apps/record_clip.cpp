@@ -121,8 +121,8 @@ void SplashStart(ViewerState& state, const RecordRequest& request) {
 // seeded, the first drops fallen.
 bool StartWater(ViewerState& state, WaterFrame& frame, const WaterSetup& setup,
                 const RecordRequest& request, const ClipFormat& format, std::uint32_t seed,
-                std::string& problem) {
-    const bool prepared = PrepareWindowlessWater(state, setup, frame, problem);
+                std::string& problem, std::string* note = nullptr) {
+    const bool prepared = PrepareWindowlessWater(state, setup, frame, problem, note);
     ReleaseWindowlessWater(state);  // the snapshots hold what the frames need
     if (!prepared) return false;
     problem = SizeProblem(frame.width, frame.height, format);
@@ -155,7 +155,10 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     ViewerState state;
     WaterFrame frame;
     std::string problem;
-    if (!StartWater(state, frame, setup, request, *format, seed, problem)) return fail(problem);
+    std::string note;  // the picture taken in place of a missing stored one
+    if (!StartWater(state, frame, setup, request, *format, seed, problem, &note))
+        return fail(problem);
+    if (!note.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), note.c_str());
 
     const int fps = FramesPerSecond(request, state);
     const int total = std::max(1, static_cast<int>(std::lround(request.seconds * fps)));

@@ -155,22 +155,25 @@ std::optional<RecordRequest> ReadRecordCommandLine(std::span<const std::string> 
     return request;
 }
 
-std::string RecordUsageText() {
-    return "      --record OUT   write a clip of the water to OUT instead of showing it; no\n"
-           "                     display is needed. OUT's extension picks the kind: " +
-           FormatList() +
-           "\n"
-           "                     (.png: numbered frames, OUT holding %d, like f-%04d.png)\n"
-           "      --seconds S    the clip's length (10)\n"
-           "      --fps N        frames a second (one a tick of the stored Interval)\n"
-           "      --size WxH     the frame (the display the viewer would show); the picture\n"
-           "                     is fitted into it, black around\n"
-           "      --rain         let it rain (as the stored Rain says otherwise)\n"
-           "      --drop X,Y     a drop at display position X,Y at the start (repeatable;\n"
-           "                     without drops or rain, one in the middle)\n"
-           "      --seed N       the same rain on every run\n"
-           "      --gray         the picture in gray\n"
-           "      --decay N, --riprad N, --disturb N, --refract N\n"
-           "                     the water's parameters (the stored ones otherwise)\n"
-           "      --force        replace OUT when it exists\n";
+std::vector<TextRow> RecordUsageRows() {
+    return {
+        {"    --record OUT",
+         "write a clip of the water to OUT instead of showing it; no display is needed. OUT's "
+         "extension picks the kind: " +
+             FormatList() + " (.png: numbered frames, OUT holding %d, like f-%04d.png)"},
+        {"    --seconds S", "the clip's length (10)"},
+        {"    --fps N", "frames a second (one a tick of the stored Interval)"},
+        {"    --size WxH",
+         "the frame (the display the viewer would show); the picture is fitted into it, black "
+         "around"},
+        {"    --rain", "let it rain (as the stored Rain says otherwise)"},
+        {"    --drop X,Y",
+         "a drop at display position X,Y at the start (repeatable; without drops or rain, one "
+         "in the middle)"},
+        {"    --seed N", "the same rain on every run"},
+        {"    --gray", "the picture in gray"},
+        {"    --decay N, --riprad N, --disturb N, --refract N",
+         "the water's parameters (the stored ones otherwise)"},
+        {"    --force", "replace OUT when it exists"},
+    };
 }

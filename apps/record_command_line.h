@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/text_columns.h"
+
 struct RecordRequest {
     std::string out;
     double seconds = 10;
@@ -35,5 +37,5 @@ bool AsksForRecording(std::span<const std::string> arguments);
 // The request, or nothing and the problem for a usage error.
 std::optional<RecordRequest> ReadRecordCommandLine(std::span<const std::string> arguments,
                                                    bool takesPicture, std::string& problem);
-// The lines of the usage that tell of recording.
-std::string RecordUsageText();
+// The rows of the usage that tell of recording.
+std::vector<TextRow> RecordUsageRows();

@@ -23,7 +23,7 @@ std::optional<int> RecordIfAsked(int argc, char** argv, const ProgramAbout& abou
     std::string problem;
     const std::optional<RecordRequest> request = ReadRecordCommandLine(arguments, true, problem);
     if (!request) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", about.name, problem.c_str(), about.name);
+        std::fputs(TryHelpText(about, problem).c_str(), stderr);
         return 2;
     }
     return RecordClip(*request, build, SettingsPath(), about.name);

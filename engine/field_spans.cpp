@@ -29,12 +29,27 @@ void SetChangedByTiles(bool on) {
     changedByTiles.store(on, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Whether the next step draws every cell afresh.
+bool RedrawsAll(const RippleField& field, const RippleParams& params, StepVariant variant) {
+    return field.AllDue || !skipsCalm.load(std::memory_order_relaxed) ||
+           params.Disturb != field.DrawnDisturb || params.Refract != field.DrawnRefract ||
+           variant.sample != field.DrawnSample;
+}
+
+}  // namespace
+
+bool StepChangesNothing(const RippleField& field, const RippleParams& params, StepVariant variant) {
+    // A field of no cells has nothing to change, whatever it was asked to draw.
+    if (field.DisplayW <= 0 || field.DisplayH <= 0) return true;
+    return FieldStill(field) && !RedrawsAll(field, params, variant);
+}
+
 FieldSpan PlanDueSpans(RippleField& field, const RippleParams& params, StepVariant variant) {
     const std::int32_t w = field.DisplayW;
     const std::int32_t h = field.DisplayH;
-    const bool redraw = field.AllDue || !skipsCalm.load(std::memory_order_relaxed) ||
-                        params.Disturb != field.DrawnDisturb ||
-                        params.Refract != field.DrawnRefract || variant.sample != field.DrawnSample;
+    const bool redraw = RedrawsAll(field, params, variant);
     field.AllDue = false;
     field.DrawnDisturb = params.Disturb;
     field.DrawnRefract = params.Refract;

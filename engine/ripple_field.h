@@ -92,6 +92,10 @@ inline bool FieldStill(const RippleField& field) {
     return field.LiveRows[0].Empty() && field.LiveRows[1].Empty();
 }
 
+// Whether the next step with these parameters changes no height and no pixel: the water is still
+// and nothing asks for a fresh drawing. Ticks of such water can stop until something changes.
+bool StepChangesNothing(const RippleField& field, const RippleParams& params, StepVariant variant);
+
 // After heights, background or out pixels were written other than by Splash and the step: the
 // next step computes every cell again.
 void MarkFieldDue(RippleField& field);

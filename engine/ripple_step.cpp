@@ -98,20 +98,25 @@ struct LiveColumns {
     }
 };
 
-// Marks the tiles of cells [first, end) of a row (tile bits of that row), end > first.
+// Marks every tile that cells [first, end) of a row touch (tile bits of that row), end > first.
+// A block of the lanes touches one tile or two.
 inline void MarkTiles(std::uint64_t* row, std::int32_t first, std::int32_t end) {
     const auto a = static_cast<std::uint32_t>(first) / kChangedTile;
     const auto b = static_cast<std::uint32_t>(end - 1) / kChangedTile;
-    row[a / 64] |= std::uint64_t{1} << (a % 64);
-    row[b / 64] |= std::uint64_t{1} << (b % 64);
+    for (std::uint32_t t = a; t <= b; ++t) row[t / 64] |= std::uint64_t{1} << (t % 64);
 }
 
-// Marks the tiles of cells [first, end) whose new height differs from the one last drawn.
+// Marks the tiles of cells [first, end) that hold a cell whose new height differs from the one
+// last drawn, each tile judged by its own cells: a span may be a whole row of the exact path.
 inline void NoteChanged(std::uint64_t* tiles, const std::int32_t* drawn, const std::int32_t* now,
                         std::int32_t first, std::int32_t end) {
-    std::int32_t differ = 0;
-    for (std::int32_t x = first; x < end; ++x) differ |= drawn[x] ^ now[x];
-    if (differ != 0) MarkTiles(tiles, first, end);
+    while (first < end) {
+        const std::int32_t tileEnd = std::min(end, (first / kChangedTile + 1) * kChangedTile);
+        std::int32_t differ = 0;
+        for (std::int32_t x = first; x < tileEnd; ++x) differ |= drawn[x] ^ now[x];
+        if (differ != 0) MarkTiles(tiles, first, tileEnd);
+        first = tileEnd;
+    }
 }
 
 // One row's cells [x0, x0 + lanes), lanes at most kLanes: all computed in 32 bits with wrapping,

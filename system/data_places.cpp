@@ -49,6 +49,7 @@ DataPlaces FindDataPlaces(const std::string& programPath, const UserFolders& use
         places.imagesFolder = (folder / "images").string();
         places.helpPage = (folder / "help" / "index.html").string();
         places.dialogFolder = folder.string();
+        places.bundleFolder = folder.string();
         return places;
     }
     const std::string config = AbsoluteOr(user.configHome, user.home + "/.config");
@@ -58,6 +59,7 @@ DataPlaces FindDataPlaces(const std::string& programPath, const UserFolders& use
     places.imagesFolder = data + "/" + kAppFolder + "/images";
     places.sharedFolder = shared.lexically_normal().string();
     places.helpPage = places.sharedFolder + "/help/index.html";
+    places.bundleFolder = places.sharedFolder;
     places.dialogFolder = places.imagesFolder;
     return places;
 }
@@ -75,6 +77,10 @@ const DataPlaces& ProgramDataPlaces() {
 std::string ShippedFileName(const DataPlaces& places, const std::string& name) {
     if (!places.installed) return name;
     return places.sharedFolder + "/" + NativePath(name);
+}
+
+std::string BundledFileName(const DataPlaces& places, const std::string& name) {
+    return places.bundleFolder + "/" + NativePath(name);
 }
 
 std::string FileAddress(const std::string& path) {

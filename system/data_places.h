@@ -19,6 +19,8 @@ struct DataPlaces {
     std::string settingsFile;  // the INI file, named after the program
     std::string imagesFolder;  // created at start-up; Next falls back to it
     std::string sharedFolder;  // installed only: foot.bmp, images/ and help/ as shipped
+    std::string bundleFolder;  // where the shipped files lie: the program's folder, or the
+                               // shared folder when installed
     std::string helpPage;      // the shipped help page: help/index.html beside the program
                                // or in the shared folder
     std::string dialogFolder;  // where the open dialog starts without a picture: the
@@ -36,6 +38,10 @@ const DataPlaces& ProgramDataPlaces();
 // when portable, so it resolves against the current directory as always; the absolute path
 // of the shipped copy when installed, so it is found from wherever the program starts.
 std::string ShippedFileName(const DataPlaces& places, const std::string& name);
+
+// The absolute path of a shipped file in the program's own places ("images\foot.jpg" beside
+// the program, or in the shared folder when installed), whatever the current directory.
+std::string BundledFileName(const DataPlaces& places, const std::string& name);
 
 // The "file://" address of an absolute path, every byte outside the plain ones escaped.
 std::string FileAddress(const std::string& path);

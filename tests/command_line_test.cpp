@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/accelerators.h"
@@ -102,7 +103,7 @@ TEST(TextRequestTest, FindsHelpAndVersionAmongQtOptions) {
 TEST(UsageTextTest, NamesThePictureOnlyWhereOneIsTaken) {
     const std::string viewer = UsageText(kViewer, "/home/ann/.config/plashwell/plashwell.ini");
     EXPECT_EQ(viewer.rfind("Usage: plashwell [OPTION]... [PICTURE]\nA viewer.\n", 0), 0u);
-    EXPECT_NE(viewer.find("\n  PICTURE        a picture file to show in place of the last one\n"),
+    EXPECT_NE(viewer.find("\n  PICTURE           a picture file to show in place of the last one\n"),
               std::string::npos);
     EXPECT_NE(viewer.find("Settings are kept in /home/ann/.config/plashwell/plashwell.ini"),
               std::string::npos);
@@ -186,7 +187,8 @@ TEST_P(ProgramAnswerTest, AnswersOnTheRightStream) {
     if (c.errStart.empty()) {
         EXPECT_EQ(result.err, "");
     } else {
-        EXPECT_NE(result.err.find("\nUsage: "), std::string::npos);
+        // The mistake in one line and where to look, not the whole help.
+        EXPECT_EQ(result.err, c.errStart + "Try '" + c.program + " --help'.\n");
     }
 }
 
@@ -257,16 +259,18 @@ TEST(ProgramMistakes, NeedNoDisplay) {
         std::vector<std::string> arguments;
         std::string err;
     } cases[] = {
-        {"plashwell", {"--bogus"}, "plashwell: unknown option '--bogus'\nUsage: plashwell "},
-        {"plashwell", {"-platform", "xcb", "-q"}, "plashwell: unknown option '-q'\nUsage: "},
-        {"plashwell-lite", {"a.bmp", "b.bmp"}, "plashwell-lite: unexpected argument 'b.bmp'"},
-        {"plashdemo", {"foot.bmp"}, "plashdemo: unexpected argument 'foot.bmp'\nUsage: "},
+        {"plashwell", {"--bogus"}, "plashwell: unknown option '--bogus'\n"},
+        {"plashwell", {"-platform", "xcb", "-q"}, "plashwell: unknown option '-q'\n"},
+        {"plashwell-lite",
+         {"a.bmp", "b.bmp"},
+         "plashwell-lite: unexpected argument 'b.bmp': one picture at most\n"},
+        {"plashdemo", {"foot.bmp"}, "plashdemo: unexpected argument 'foot.bmp'\n"},
     };
     for (const auto& c : cases) {
         const ChildResult result =
             RunChild(ProgramFolder() + "/" + c.program, c.arguments, options);
         EXPECT_EQ(result.exitCode, 2) << c.program << " " << c.arguments.front() << result.err;
-        EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+        EXPECT_EQ(result.err, c.err + "Try '" + c.program + " --help'.\n");
         EXPECT_EQ(result.out, "");
     }
 }
@@ -297,13 +301,61 @@ TEST_P(HelpKeysTest, ListsEveryKeyOfTheBuildWithItsCommand) {
         ASSERT_NE(gap, std::string::npos) << line;
         listed[line.substr(2, gap - 2)] = line.substr(line.find_first_not_of(' ', gap));
     }
-    EXPECT_EQ(listed.size(), table.keys.size()) << result.out;
+    // The command keys, and the window's own full-screen keys.
+    EXPECT_EQ(listed.size(), table.keys.size() + 2) << result.out;
     for (const Accel& key : table.keys) {
         const CommandRow* row = FindCommand(table, key.command);
         EXPECT_EQ(listed[AcceleratorText(key)], std::string(row->text) + ": " + row->tooltip)
             << result.out;
     }
+    EXPECT_TRUE(listed["F11"].starts_with("Full Screen: ")) << result.out;
+    EXPECT_EQ(listed["Escape"], "Leave Full Screen") << result.out;
 }
+
+// Every program's help fits a terminal of 80 columns, and in each table (the options, the
+// keys) the texts start in one column.
+struct HelpLayoutCase {
+    const char* name;
+    const char* program;
+};
+
+class HelpLayoutTest : public ::testing::TestWithParam<HelpLayoutCase> {};
+
+TEST_P(HelpLayoutTest, FitsEightyColumnsWithEachTablesTextsInOneColumn) {
+    ChildOptions options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const ChildResult result =
+        RunChild(ProgramFolder() + "/" + GetParam().program, {"--help"}, options);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::set<std::size_t> columns;  // of the present table
+    for (std::string line; std::getline(lines, line);) {
+        // Only a word longer than a line (a settings file's deep path) may pass the edge.
+        const bool oneWord = line.find(' ', line.find_first_not_of(' ')) == std::string::npos;
+        EXPECT_TRUE(line.size() <= 80 || oneWord) << line;
+        if (!line.starts_with("  ")) {
+            EXPECT_LE(columns.size(), 1u) << "texts out of line before: " << line;
+            columns.clear();
+            continue;
+        }
+        // A row, "  term  text" (options start at 2 or 6), or a text on a line of its own:
+        // a wrapped one, or one after a long term.
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start > 6) {
+            columns.insert(start);
+            continue;
+        }
+        const std::size_t gap = line.find("  ", start);
+        if (gap != std::string::npos) columns.insert(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_LE(columns.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HelpLayoutTest,
+                         ::testing::Values(HelpLayoutCase{"Viewer", "plashwell"},
+                                           HelpLayoutCase{"Lite", "plashwell-lite"},
+                                           HelpLayoutCase{"Demo", "plashdemo"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Programs, HelpKeysTest,
                          ::testing::Values(KeyListCase{"Viewer", "plashwell", &kMainBuild},

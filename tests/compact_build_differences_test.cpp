@@ -14,6 +14,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/accelerators.h"
@@ -25,6 +26,7 @@
 #include "platform/tooltips.h"
 #include "platform/url_opener.h"
 #include "tests/support/viewer_run.h"
+#include "viewer/animation_timer.h"
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_choosing.h"
@@ -58,18 +60,22 @@ std::intptr_t CountingDisplayProc(WindowHandle window, std::uint32_t message, WP
 }
 
 // Which of the two timer ids the animation runs on: the one the dialog holds running at the
-// animation's period.
+// animation's period while rain keeps the water moving (still water stops it).
 std::string AnimationTimerId(ViewerState& s) {
+    const std::int32_t rain = std::exchange(s.RainOn, 1);
+    WakeAnimation(s);
     EXPECT_TRUE(WaitUntil([&s] { return s.RainCounter > 0; }));
-    const auto& timers = s.MainDialog->timers;
-    for (int id : {528, 531}) {
-        const auto found = timers.find(static_cast<WParam>(id));
+    std::string id = "none";
+    for (int candidate : {528, 531}) {
+        const auto& timers = s.MainDialog->timers;
+        const auto found = timers.find(static_cast<WParam>(candidate));
         if (found != timers.end() && found->second->isActive() &&
             found->second->interval() == std::max(s.Params.Interval, 1)) {
-            return std::to_string(id);
+            id = std::to_string(candidate);
         }
     }
-    return "none";
+    s.RainOn = rain;
+    return id;
 }
 
 std::string WhoTakesTheDisplaysMouse(ViewerState& s) {

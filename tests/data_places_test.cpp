@@ -39,6 +39,8 @@ TEST_F(DataPlacesTest, PortableKeepsEverythingBesideTheProgram) {
     EXPECT_EQ(places.dialogFolder, At("build/bin"));
     EXPECT_EQ(ShippedFileName(places, "images\\foot.jpg"), "images\\foot.jpg");
     EXPECT_EQ(ShippedFileName(places, "foot.bmp"), "foot.bmp");
+    // The recording's fallback finds its picture from any folder.
+    EXPECT_EQ(BundledFileName(places, "images\\foot.jpg"), At("build/bin/images/foot.jpg"));
 }
 
 TEST_F(DataPlacesTest, InstalledWritesIntoTheUsersFoldersOnly) {
@@ -53,6 +55,8 @@ TEST_F(DataPlacesTest, InstalledWritesIntoTheUsersFoldersOnly) {
     EXPECT_EQ(ShippedFileName(places, "images\\foot.jpg"),
               At("usr/share/plashwell/images/foot.jpg"));
     EXPECT_EQ(ShippedFileName(places, "foot.bmp"), At("usr/share/plashwell/foot.bmp"));
+    EXPECT_EQ(BundledFileName(places, "images\\foot.bmp"),
+              At("usr/share/plashwell/images/foot.bmp"));
 }
 
 TEST_F(DataPlacesTest, UnsetOrRelativeXdgFoldersFallBackToTheHome) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/qt/qt_window.h"
 #include "system/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -107,6 +108,25 @@ TEST(DemoDialog, DragThenTicksMakeRipplesOnTheDisplay) {
         const PixelSnapshot shown = GetBits();
         EXPECT_EQ(shown.words, Demo().OutSnapshot.words);
         EXPECT_NE(shown.words, still.words);
+    });
+}
+
+bool DemoTimerRuns() {
+    return Demo().Dialog->timers.count(kDemoTimerId) != 0;
+}
+
+TEST(DemoDialog, StillWaterStopsTheTimerAndASplashStartsIt) {
+    RunDemo([] {
+        ASSERT_TRUE(WaitUntil([] { return !DemoTimerRuns(); })) << "still water keeps ticking";
+        EXPECT_TRUE(Demo().Asleep);
+        WindowHandle display = GetDlgItem(Demo().Dialog, kDemoDisplayId);
+        InjectMouse(display, MouseAction::Move, 100, 100, 0);
+        EXPECT_FALSE(DemoTimerRuns()) << "a move without the button changes nothing";
+        const PixelSnapshot still = Demo().OutSnapshot;
+        InjectMouse(display, MouseAction::Press, 100, 100, MK_LBUTTON);
+        InjectMouse(display, MouseAction::Release, 100, 100, MK_LBUTTON);
+        EXPECT_TRUE(DemoTimerRuns());
+        EXPECT_TRUE(WaitUntil([&still] { return Demo().OutSnapshot.words != still.words; }));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/ripple_field.h"
 #include "tests/support/ripple_reference.h"
@@ -184,6 +185,90 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(test.param.w) + "x" + std::to_string(test.param.h) + "_threads" +
                std::to_string(test.param.threads) + (test.param.portable ? "_portable" : "");
     });
+
+// What sends a frame down each of the step's paths: the fast lanes, the exact wide path for the
+// whole frame (a divisor or factor the lanes cannot take), and rows where some blocks leave the
+// lanes' range and the rest stay in them.
+struct FrameKindCase {
+    const char* name;
+    RippleParams params;
+    std::int32_t wildAmount;  // splashed on a small square each frame; 0 for none
+};
+
+const FrameKindCase kFrameKinds[] = {
+    {"fast", {90, 5, 512, 1024, 40}, 0},
+    {"fast_decay99", {99, 5, 512, 1024, 40}, 0},
+    {"exact_decay100", {100, 5, 512, 1024, 40}, 0},
+    {"exact_refract0", {90, 5, 512, 0, 40}, 0},
+    {"exact_refract_negative", {90, 5, 512, -1024, 40}, 0},
+    {"exact_disturb_wide", {90, 5, 1 << 21, 1 << 22, 40}, 0},
+    {"mixed_rows", {90, 5, 512, 1024, 40}, 1 << 29},
+};
+
+struct ChangedPartsCase {
+    FrameKindCase kind;
+    int threads;
+    bool portable;
+};
+
+class ChangedPartsTest : public ::testing::TestWithParam<ChangedPartsCase> {
+  protected:
+    void TearDown() override { RestoreStepSettings(); }
+};
+
+// A wide splash rings for a few frames, then frames of one kind follow and the water is put back:
+// every pixel that differs from the frame before, as the plain reference computes every cell,
+// lies in one of the parts the step names, so a display that redraws only those parts keeps no
+// stale pixel.
+TEST_P(ChangedPartsTest, EveryChangedPixelLiesInAChangedPart) {
+    const ChangedPartsCase c = GetParam();
+    SetStepThreads(c.threads);
+    SetStepPortable(c.portable);
+    SetStepSplitCells(1);
+    constexpr int kW = 501, kH = 219;
+    for (StepVariant variant : {kViewerStep, kLiteStep, kDemoStep}) {
+        Water fast(kW, kH);
+        Water ref(kW, kH);
+        std::mt19937 rng(7);
+        for (std::uint32_t i = 0; i < fast.bg.PixelCount(); ++i)
+            fast.bg.Pixels()[i] = ref.bg.Pixels()[i] = static_cast<std::uint32_t>(rng());
+        Splash(fast.field, 250, 109, 100, 512);
+        ReferenceSplash(ref.field, 250, 109, 100, 512);
+        for (int frame = 0; frame < 12; ++frame) {
+            const bool kind = frame >= 4 && frame < 8;
+            const RippleParams params = kind ? c.kind.params : kDefaultRippleParams;
+            if (kind && c.kind.wildAmount != 0) {
+                // Beyond the lanes' range a few blocks of some rows, inside it the rest.
+                const int x = 150 + 60 * (frame - 4), y = 60 + 30 * (frame - 4);
+                Splash(fast.field, x, y, 3, c.kind.wildAmount);
+                ReferenceSplash(ref.field, x, y, 3, c.kind.wildAmount);
+            }
+            const PixelSnapshot before = ref.out;
+            StepField(fast.field, params, variant);
+            ReferenceStep(ref.field, params, variant);
+            ASSERT_EQ(fast.field.Heights, ref.field.Heights)
+                << VariantName(variant) << " frame " << frame;
+            ASSERT_EQ(fast.out.words, ref.out.words) << VariantName(variant) << " frame " << frame;
+            ASSERT_EQ(ChangedOutsideParts(fast.field, before, ref.out), 0)
+                << VariantName(variant) << " frame " << frame;
+        }
+    }
+}
+
+std::vector<ChangedPartsCase> ChangedPartsCases() {
+    std::vector<ChangedPartsCase> cases;
+    for (const FrameKindCase& kind : kFrameKinds)
+        for (int threads : {1, 2, 3, 7, 0})
+            for (bool portable : {false, true}) cases.push_back({kind, threads, portable});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ChangedPartsTest, ::testing::ValuesIn(ChangedPartsCases()),
+                         [](const auto& test) {
+                             return std::string(test.param.kind.name) + "_threads" +
+                                    std::to_string(test.param.threads) +
+                                    (test.param.portable ? "_portable" : "");
+                         });
 
 // A single drop on calm water: each step computes only the square its rings can have reached,
 // and once they have died away, nothing at all.

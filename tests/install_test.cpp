@@ -210,6 +210,26 @@ TEST_F(InstallTest, DemoShowsItsShippedPictureFromAnotherFolder) {
     EXPECT_GT(std::stoi(probed.substr(at + 8)), 1000) << probed;
 }
 
+// A recording whose stored picture is gone takes the shipped one from the prefix.
+TEST_F(InstallTest, RecordingTakesTheShippedPictureForAMissingStoredOne) {
+    fs::create_directories(user_.File("config/plashwell"));
+    WriteWholeFile(user_.File("config/plashwell/plashwell.ini"),
+                   "[All]\r\nFileName=" + user_.File("gone.jpg") + "\r\n");
+    ChildOptions options;
+    options.folder = elsewhere_.Path();
+    options.setEnv = {{"HOME", user_.File("home")}, {"XDG_CONFIG_HOME", user_.File("config")}};
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const ChildResult result = RunChild(
+        Installed("bin/plashwell"),
+        {"--record", user_.File("clip.gif"), "--size", "64x48", "--seconds", "0.2"}, options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("recording the bundled picture '" +
+                              Installed("share/plashwell/images/foot.jpg") + "'\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(fs::exists(user_.File("clip.gif")));
+}
+
 TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
     const std::pair<std::string, std::string> programs[] = {
         {"plashwell", PLASH_VERSION}, {"plashwell-lite", "1.13"}, {"plashdemo", PLASH_VERSION}};

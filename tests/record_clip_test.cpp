@@ -253,6 +253,69 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TwoPictures", {"--record", "@/c.gif", "PIC", "PIC"}, 2, "one picture"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// With no picture named and the stored one not to be shown, the clip shows the bundled
+// default picture, found beside the program from whatever folder it was started, and says so;
+// with that gone too, nothing is written. The program is a copy with its decoder and its own
+// settings file beside it; it is started from another folder.
+struct FallbackCase {
+    const char* name;
+    const char* storedPicture;  // FileName in the settings; nullptr: no settings file
+    bool bundled;               // the bundled pictures lie beside the program
+    int exitCode;
+    const char* says;
+};
+
+class RecordFallbackTest : public ::testing::TestWithParam<FallbackCase> {
+  protected:
+    TempFolder folder_;
+};
+
+TEST_P(RecordFallbackTest, TakesTheBundledPictureWhereTheViewerShowsItsPlaceholder) {
+    const FallbackCase& c = GetParam();
+    const std::string bin = folder_.File("bin");
+    fs::create_directories(bin);
+    fs::create_directories(folder_.File("elsewhere"));
+    for (const char* program : {"plashwell", "plash-decoder"})
+        fs::copy_file(ProgramFolder() + "/" + program, bin + "/" + program);
+    if (c.bundled)
+        fs::copy(ProgramFolder() + "/images", bin + "/images", fs::copy_options::recursive);
+    WriteWholeFile(folder_.File("text.jpg"), "not a picture");
+    if (c.storedPicture != nullptr) {
+        std::string stored = c.storedPicture;
+        if (stored.starts_with("@/")) stored = folder_.Path() + stored.substr(1);
+        WriteWholeFile(bin + "/plashwell.ini", "[All]\r\nFileName=" + stored + "\r\n");
+    }
+    const std::string out = folder_.File("elsewhere/clip.gif");
+    const ChildResult result =
+        RunChild(bin + "/plashwell", {"--record", out, "--size", "64x48", "--seconds", "0.2"},
+                 NoDisplay(folder_.File("elsewhere")));
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    const std::string bundled = bin + "/images/foot.jpg";
+    if (c.exitCode == 0) {
+        EXPECT_NE(result.err.find("; recording the bundled picture '" + bundled + "'\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_GT(fs::file_size(out), 0u);
+    } else {
+        EXPECT_NE(result.err.find("nor the bundled '" + bundled + "'"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, RecordFallbackTest,
+    ::testing::Values(FallbackCase{"NoSettings", nullptr, true, 0,
+                                   "the stored picture 'images\\foot.jpg' is missing"},
+                      FallbackCase{"StoredPictureGone", "@/gone.png", true, 0,
+                                   "gone.png' is missing"},
+                      FallbackCase{"StoredPictureUnreadable", "@/text.jpg", true, 0,
+                                   "text.jpg' cannot be read (not a picture)"},
+                      FallbackCase{"NoBundledPictureEither", nullptr, false, 1,
+                                   "cannot read the picture 'images\\foot.jpg'"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(RecordPermission, AFolderWithoutWritePermissionIsRefused) {
     // Root writes everywhere: it tries as nobody instead.
     const bool root = ::geteuid() == 0;

@@ -8,6 +8,7 @@
 #include "platform/coordinates.h"
 #include "platform/menu.h"
 #include "system/settings_number.h"
+#include "viewer/animation_timer.h"
 #include "viewer/command_table.h"
 #include "viewer/height_map.h"
 #include "viewer/main_toolbar.h"
@@ -170,9 +171,11 @@ std::intptr_t MapDlgProc(WindowHandle window, std::uint32_t message, WParam wPar
             break;
         case WM_SIZE:
             ResizeMap(state);
+            WakeAnimation(state);
             break;
         case WM_COMMAND:
             RunMapCommand(state, static_cast<int>(LoWord(wParam)));
+            WakeAnimation(state);
             break;
         case WM_CONTEXTMENU:
             ShowMapMenu(state, lParam);
@@ -184,6 +187,7 @@ std::intptr_t MapDlgProc(WindowHandle window, std::uint32_t message, WParam wPar
             break;
         case WM_DESTROY:
             EndMapDialog(state, window);
+            WakeAnimation(state);  // the next frame takes the outline away
             break;
         default:
             break;

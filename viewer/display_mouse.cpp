@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "viewer/animation_timer.h"
+
 namespace {
 
 // A 16-bit half of a message parameter as the signed number it carries: a drag that leaves
@@ -55,6 +57,7 @@ void StirWaterAt(ViewerState& state, WParam buttons, int x, int y) {
     // Splash keeps to the cells inside the field, so a point beside the display stirs only
     // the edge it is near, and one further off changes nothing.
     Splash(state.Field, x, y, state.Params.RipRad, state.Params.Disturb);
+    WakeAnimation(state);
 }
 
 void DialogMouse(ViewerState& state, WParam buttons, LParam point) {
@@ -71,4 +74,5 @@ void CentreMapRegion(ViewerState& state, Point display) {
     // The upper bound first and 0 last: a display of no width must not start the region at -1.
     state.MapX = std::max(std::min(display.x - state.MapW / 2, state.DisplayW - 1), 0);
     state.MapY = std::max(std::min(display.y - state.MapH / 2, state.DisplayH - 1), 0);
+    WakeAnimation(state);
 }

@@ -1,26 +1,33 @@
 // The keys of a build as a list, from its command table.
 #include "viewer/key_list.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "platform/accelerators.h"
+#include "system/text_columns.h"
 
 namespace {
 
-constexpr std::size_t kKeyColumn = 10;
+// Keys the window answers itself, with no command behind them.
+constexpr struct {
+    const char* key;
+    const char* text;
+} kWindowKeys[] = {
+    {"F11", "Full Screen: Show the Picture Full Screen, or the Window Again"},
+    {"Escape", "Leave Full Screen"},
+};
 
 }  // namespace
 
 std::string KeyListText(const CommandTable& table) {
-    std::string text = "Keys:\n";
+    std::vector<TextRow> rows;
     for (const Accel& key : table.keys) {
         const CommandRow* row = FindCommand(table, key.command);
         if (row == nullptr || row->text == nullptr) continue;
-        const std::string name = AcceleratorText(key);
-        text += "  " + name + std::string(kKeyColumn - std::min(name.size(), kKeyColumn - 1), ' ') +
-                row->text;
+        std::string text = row->text;
         if (row->tooltip != nullptr) text += std::string(": ") + row->tooltip;
-        text += '\n';
+        rows.push_back({AcceleratorText(key), text});
     }
-    return text;
+    for (const auto& key : kWindowKeys) rows.push_back({key.key, key.text});
+    return "Keys:\n" + TextColumns(rows);
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/drops.h"
-#include "platform/timer.h"
 #include "system/clock.h"
 #include "system/data_places.h"
 #include "system/files.h"
+#include "viewer/animation_timer.h"
 #include "viewer/commands.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
@@ -59,11 +59,11 @@ void InitDialog(ViewerState& state) {
     // F11 shows the picture full screen, laid out like any other size; the settings keep the
     // place the window goes back to.
     AllowFullScreen(state.MainDialog);
-    SetTimer(state.MainDialog, static_cast<WParam>(state.build->timerId), state.Params.Interval);
+    StartAnimation(state);
 }
 
 void Destroy(ViewerState& state) {
-    KillTimer(state.MainDialog, static_cast<WParam>(state.build->timerId));
+    StopAnimation(state);
     // A picture still decoding is not waited for: its decoder is stopped.
     StopBgImage();
     StopRecording(state);
@@ -124,6 +124,7 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             break;
         case WM_SIZE:
             ResizeWindow(state);
+            WakeAnimation(state);
             break;
         case WM_TIMER:
             // Our own timer ends the recording's note; the frame timer's id is not looked at.
@@ -134,25 +135,29 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             }
             break;
         case WM_COMMAND:
+            // Every command may change what is shown, or start what changes it.
             RunCommand(state, static_cast<int>(LoWord(wParam)));
+            WakeAnimation(state);
             break;
         case WM_NOTIFY:
             ToolbarNotify(state, lParam);
             break;
         case WM_HSCROLL:
             TrackbarScrolled(state, lParam);
+            WakeAnimation(state);
             break;
         case WM_DESTROY:
             Destroy(state);
             break;
         case WM_DROPFILES:
             DropPictures(state, wParam);
+            WakeAnimation(state);
             break;
         case kPictureArrived:
+            // The new picture changes what is shown: the frame timer runs again if it slept.
             if (TakeBgImage(state)) {
                 ResizeWindow(state);
-                // The picture changed what is shown: the frame timer runs again if it slept.
-                // (WakeAnimation goes here once the timer can sleep.)
+                WakeAnimation(state);
             }
             break;
         case WM_LBUTTONDOWN:
@@ -166,7 +171,10 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
 }
 
 void AnimationTick(ViewerState& state) {
-    if (state.LockImage != 0) return;
+    if (state.LockImage != 0) {
+        RestAnimationWhenIdle(state);
+        return;
+    }
     state.TickStart = QueryPerformanceCounter();
     // With no outline drawn over the frame, the step writes the pixels it changes straight into
     // the window's image as well, and the frame reaches the screen without a copy. Still water
@@ -198,6 +206,7 @@ void AnimationTick(ViewerState& state) {
     }
     SetStatusText(state.StatusBar, 2,
                   CycleText(state.TickEnd - state.TickStart, state.TimerFrequency));
+    RestAnimationWhenIdle(state);
 }
 
 void ShowFrame(ViewerState& state) {

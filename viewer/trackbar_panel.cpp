@@ -6,9 +6,9 @@
 
 #include "platform/accelerators.h"
 #include "platform/label.h"
-#include "platform/timer.h"
 #include "platform/trackbar.h"
 #include "system/settings_number.h"
+#include "viewer/animation_timer.h"
 
 namespace {
 
@@ -42,12 +42,6 @@ constexpr std::array<int, 5> kScrollOrder{506, 505, 503, 504, 507};
 
 WindowHandle Control(const ViewerState& state, int id) {
     return GetDlgItem(state.MainDialog, id);
-}
-
-void RestartTimer(const ViewerState& state) {
-    const auto id = static_cast<WParam>(state.build->timerId);
-    KillTimer(state.MainDialog, id);
-    SetTimer(state.MainDialog, id, state.Params.Interval);
 }
 
 }  // namespace
@@ -121,7 +115,7 @@ void TrackbarScrolled(ViewerState& state, LParam trackbar) {
             if (row.trackbarId == id) state.Params.*row.param = GetTrackbarPos(control);
         }
         ApplyTrackbars(state);
-        if (id == kIntervalId) RestartTimer(state);
+        if (id == kIntervalId) StartAnimation(state);
         return;
     }
 }
@@ -129,5 +123,5 @@ void TrackbarScrolled(ViewerState& state, LParam trackbar) {
 void ApplyDefaultSettings(ViewerState& state) {
     state.Params = kDefaultRippleParams;
     ApplyTrackbars(state);
-    RestartTimer(state);
+    StartAnimation(state);
 }

@@ -85,6 +85,8 @@ struct ViewerState {
     std::int32_t BGColor = 0;
 
     std::int32_t RainCounter = 0;
+    // The frame timer is stopped because no tick could change what is shown.
+    bool AnimationAsleep = false;
     std::int64_t TimerFrequency = 0;
     std::int64_t TickStart = 0;
     std::int64_t TickEnd = 0;

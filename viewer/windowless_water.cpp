@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "system/data_places.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_loading.h"
 #include "viewer/settings_file.h"
@@ -42,12 +43,31 @@ void DefaultFrameSize(const ViewerState& state, const WaterSetup& setup, WaterFr
 }  // namespace
 
 bool PrepareWindowlessWater(ViewerState& state, const WaterSetup& setup, WaterFrame& frame,
-                            std::string& problem) {
+                            std::string& problem, std::string* note) {
     state.build = setup.build;
     Settings(state, "get", setup.iniPath);
     ApplyOverrides(state, setup);
     if (!setup.picture.empty()) state.FileName = setup.picture;
-    if (!DecodeBgImage(state) || state.ImageW <= 0 || state.ImageH <= 0) {
+    std::string why;
+    bool decoded = DecodeBgImage(state, &why) && state.ImageW > 0 && state.ImageH > 0;
+    if (!decoded && setup.picture.empty()) {
+        // Where the viewer would show its placeholder, the clip shows the build's own default
+        // picture, found in the program's places from whatever folder it was started.
+        const std::string stored = state.FileName;
+        state.FileName = BundledFileName(ProgramDataPlaces(), setup.build->defaultFileName);
+        decoded = DecodeBgImage(state) && state.ImageW > 0 && state.ImageH > 0;
+        if (!decoded) {
+            problem = "cannot read the picture '" + stored + "', nor the bundled '" +
+                      state.FileName + "'";
+            return false;
+        }
+        if (note != nullptr) {
+            *note = "the stored picture '" + stored + "' " +
+                    (why.empty() ? "is missing" : "cannot be read (" + why + ")") +
+                    "; recording the bundled picture '" + state.FileName + "'";
+        }
+    }
+    if (!decoded) {
         problem = "cannot read the picture '" + state.FileName + "'";
         return false;
     }

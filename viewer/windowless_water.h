@@ -13,7 +13,7 @@
 struct WaterSetup {
     const ViewerBuild* build = &kMainBuild;
     std::string iniPath;  // the settings file to read (never written)
-    std::string picture;  // empty: the picture the settings name
+    std::string picture;  // empty: the picture the settings name, else the bundled default
     int frameW = 0;       // 0 x 0: the display the viewer would show in its stored window size
     int frameH = 0;
     bool evenSize = false;  // a size worked out here is rounded down to even numbers
@@ -31,8 +31,10 @@ struct WaterFrame {
 
 // Fills the state (its build, parameters, flags, picture, display and flat field) for the
 // setup and sizes the frame; false with a one-line problem when the picture cannot be read.
+// With no picture in the setup and the stored one missing or unreadable, the build's default
+// picture is taken from the program's own places, and `note` says so in one line.
 bool PrepareWindowlessWater(ViewerState& state, const WaterSetup& setup, WaterFrame& frame,
-                            std::string& problem);
+                            std::string& problem, std::string* note = nullptr);
 // The pixels of the present frame, rows frame.width apart: the display's own when it fills the
 // frame, else the frame with the display copied in.
 const std::uint32_t* FramePixels(ViewerState& state, WaterFrame& frame);
