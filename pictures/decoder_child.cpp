@@ -195,7 +195,8 @@ class EarlyPages {
             const std::size_t begin = end - std::min(end, share);
             threads_.emplace_back([=] {
                 if (i == 0) {
-                    (void)::ftruncate(fd, static_cast<off_t>(bytes));
+                    // A failure shows when the block is mapped.
+                    [[maybe_unused]] const int resized = ::ftruncate(fd, static_cast<off_t>(bytes));
                     sized->count_down();
                 }
                 sized->wait();

@@ -17,12 +17,14 @@ namespace {
 
 void Signal(int fd) {
     const std::uint64_t one = 1;
-    if (fd >= 0) (void)::write(fd, &one, sizeof one);
+    // A counter that is already signalled stays so; nothing is lost when the write fails.
+    if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) return;
 }
 
 void Drain(int fd) {
     std::uint64_t count = 0;
-    if (fd >= 0) (void)::read(fd, &count, sizeof count);
+    // Nonblocking: a counter at 0 gives EAGAIN, which is as good as drained.
+    if (fd >= 0 && ::read(fd, &count, sizeof count) < 0) return;
 }
 
 class Decodes {

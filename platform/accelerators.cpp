@@ -34,10 +34,11 @@ struct NamedKey {
     int qtKey;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {VK_TAB, Qt::Key_Tab},      {VK_RETURN, Qt::Key_Return}, {VK_ESCAPE, Qt::Key_Escape},
-    {VK_PRIOR, Qt::Key_PageUp}, {VK_NEXT, Qt::Key_PageDown}, {VK_END, Qt::Key_End},
-    {VK_HOME, Qt::Key_Home},    {VK_LEFT, Qt::Key_Left},     {VK_UP, Qt::Key_Up},
-    {VK_RIGHT, Qt::Key_Right},  {VK_DOWN, Qt::Key_Down},
+    {VK_BACK, Qt::Key_Backspace}, {VK_SPACE, Qt::Key_Space},   {VK_TAB, Qt::Key_Tab},
+    {VK_RETURN, Qt::Key_Return},  {VK_ESCAPE, Qt::Key_Escape}, {VK_PRIOR, Qt::Key_PageUp},
+    {VK_NEXT, Qt::Key_PageDown},  {VK_END, Qt::Key_End},       {VK_HOME, Qt::Key_Home},
+    {VK_LEFT, Qt::Key_Left},      {VK_UP, Qt::Key_Up},         {VK_RIGHT, Qt::Key_Right},
+    {VK_DOWN, Qt::Key_Down},
 };
 
 // The virtual-key code of a Qt key: letters and digits are their upper-case characters.
@@ -101,9 +102,13 @@ class AccelFilter : public QObject {
         // Only keys aimed at the program's own window, not at a window it merely lies over.
         if (static_cast<QWidget*>(watched)->window() != QApplication::activeWindow()) return false;
         const std::uint8_t held = ModifiersOf(key->modifiers());
+        // A key press goes to the focus widget first and on to its parents while each leaves
+        // it unused; reaching the window, it was used by none.
+        const bool unused = static_cast<QWidget*>(watched)->isWindow();
         for (const Accel& entry : Attached()[dialog]->entries) {
             if ((entry.flags & FVIRTKEY) == 0 || entry.key != virtualKey) continue;
             if ((entry.flags & (FSHIFT | FCONTROL | FALT)) != held) continue;
+            if (press && (entry.flags & FUNUSED) != 0 && !unused) return false;
             if (!press) {
                 // The table's keys come as key presses to the table, before any shortcut Qt
                 // knows of (a button's, which names its key to assistive technology) takes it.

@@ -13,11 +13,16 @@ inline constexpr std::uint8_t FVIRTKEY = 0x01;
 inline constexpr std::uint8_t FSHIFT = 0x04;
 inline constexpr std::uint8_t FCONTROL = 0x08;
 inline constexpr std::uint8_t FALT = 0x10;
+// Our own: the key acts only when the control with the focus leaves it unused (a trackbar
+// keeps its arrows, a button its Space), as the key then reaches the window itself.
+inline constexpr std::uint8_t FUNUSED = 0x20;
 
 // Virtual-key codes beyond the letters and digits, which are their upper-case characters.
+inline constexpr std::uint16_t VK_BACK = 0x08;  // Backspace
 inline constexpr std::uint16_t VK_TAB = 0x09;
 inline constexpr std::uint16_t VK_RETURN = 0x0D;
 inline constexpr std::uint16_t VK_ESCAPE = 0x1B;
+inline constexpr std::uint16_t VK_SPACE = 0x20;
 inline constexpr std::uint16_t VK_PRIOR = 0x21;  // Page Up
 inline constexpr std::uint16_t VK_NEXT = 0x22;   // Page Down
 inline constexpr std::uint16_t VK_END = 0x23;

@@ -1,10 +1,13 @@
 // The clipboard through Qt, which offers a picture in every image type the desktop asks for.
 #include "platform/clipboard.h"
 
+// The layer's headers first: the platform header behind QGuiApplication declares a global that
+// the layer's names would otherwise shadow.
+#include "platform/qt/qt_surface.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdint>
 
 void EmptyClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
@@ -12,20 +15,8 @@ void EmptyClipboard() {
 
 bool SetClipboardPicture(const PixelSnapshot& snapshot) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const int width = snapshot.Width();
-    const int height = snapshot.Height();
-    if (clipboard == nullptr || width <= 0 || height <= 0 ||
-        snapshot.PixelCount() < static_cast<std::size_t>(width) * height) {
-        return false;
-    }
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) return false;
-    const std::uint32_t* source = snapshot.Pixels();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        // Whatever the spare byte holds, the picture is opaque.
-        for (int x = 0; x < width; ++x) row[x] = *source++ | 0xFF000000u;
-    }
+    const QImage image = OpaqueImage(snapshot);
+    if (clipboard == nullptr || image.isNull()) return false;
     clipboard->setImage(image);
     return true;
 }

@@ -57,6 +57,20 @@ class StatusBarWidget : public KeepsMouse<QWidget> {
     }
     // As it was set, byte for byte.
     const std::string& Text(std::size_t part) const { return texts_[part]; }
+    void SetNote(const std::string& text, const std::string& detail) {
+        note_ = text;
+        if (noteLabel_ == nullptr) {
+            noteLabel_ = new QLabel(this);
+            noteLabel_->setTextFormat(Qt::PlainText);
+            noteLabel_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+            noteLabel_->setAutoFillBackground(true);
+        }
+        noteLabel_->setText(QString::fromStdString(text));
+        noteLabel_->setToolTip(QString::fromStdString(detail));
+        noteLabel_->setAccessibleDescription(QString::fromStdString(detail));
+        PlaceParts();
+    }
+    const std::string& Note() const { return note_; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -80,15 +94,22 @@ class StatusBarWidget : public KeepsMouse<QWidget> {
         return {left, 2, right - left - 1, height() - 3};
     }
     void PlaceParts() {
+        const bool noted = !note_.empty();
         for (std::size_t i = 0; i < parts_.size(); ++i) {
             const QRect part = PartRect(i);
             // Fixed sizes: a label whose size can change asks its parent to lay it out again at
             // every new text, an event allocated each tick.
             const QRect text = part.adjusted(3, 0, -2, 0);
-            // A part beyond the bar is hidden; no size below zero reaches Qt.
+            // A part beyond the bar is hidden; no size below zero reaches Qt. Beneath a note the
+            // parts are hidden too, so assistive technology reads the note alone.
             parts_[i]->setFixedSize(text.size().expandedTo(QSize(0, 0)));
             parts_[i]->move(text.topLeft());
-            parts_[i]->setVisible(!part.isEmpty());
+            parts_[i]->setVisible(!part.isEmpty() && !noted);
+        }
+        if (noteLabel_ != nullptr) {
+            noteLabel_->setGeometry(rect().adjusted(3, 2, -2, -1));
+            noteLabel_->setVisible(noted);
+            noteLabel_->raise();
         }
     }
 
@@ -117,6 +138,8 @@ class StatusBarWidget : public KeepsMouse<QWidget> {
     std::vector<QLabel*> parts_;  // children of the bar
     std::vector<std::string> texts_;
     std::vector<ShownBuffers> shown_;
+    std::string note_;
+    QLabel* noteLabel_ = nullptr;  // made at the first note
 };
 
 // The bar itself is announced as a status bar, its parts as its children.
@@ -194,4 +217,13 @@ std::string GetStatusText(WindowHandle statusBar, int part) {
     StatusBarWidget* bar = StatusBarOf(statusBar);
     if (bar == nullptr || part < 0 || static_cast<std::size_t>(part) >= bar->PartCount()) return {};
     return bar->Text(static_cast<std::size_t>(part));
+}
+
+void ShowStatusNote(WindowHandle statusBar, const std::string& text, const std::string& detail) {
+    if (StatusBarWidget* bar = StatusBarOf(statusBar)) bar->SetNote(text, detail);
+}
+
+std::string GetStatusNote(WindowHandle statusBar) {
+    StatusBarWidget* bar = StatusBarOf(statusBar);
+    return bar != nullptr ? bar->Note() : std::string();
 }

@@ -14,3 +14,8 @@ using FontHandle = Font*;
 void SetStatusParts(WindowHandle statusBar, std::span<const int> rightEdges);
 void SetStatusText(WindowHandle statusBar, int part, const std::string& text);
 std::string GetStatusText(WindowHandle statusBar, int part);
+// A note shown over the whole bar in place of its parts, whose texts stay as they are beneath
+// it, until an empty text takes it away; detail is its tooltip and what assistive technology
+// reads as its description (the whole path of a file it names).
+void ShowStatusNote(WindowHandle statusBar, const std::string& text, const std::string& detail);
+std::string GetStatusNote(WindowHandle statusBar);

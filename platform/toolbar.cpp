@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QStyle>
@@ -86,6 +87,17 @@ class FocusMarkedButton : public QToolButton {
         focus.rect = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
         focus.backgroundColor = palette().color(isChecked() ? QPalette::Button : QPalette::Window);
         FocusRectangleStyle().drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+
+    // Enter presses a focused button as Space does; Qt's tool buttons leave it unused.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat()) click();
+            event->accept();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
     }
 
   private:

@@ -14,14 +14,19 @@ std::int64_t QueryPerformanceCounter() {
     return static_cast<std::int64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-namespace {
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return local;
 }
-}  // namespace
+
+std::string StampedFileStem(const std::tm& local) {
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "plashwell-%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return stem;
+}
 
 std::string LocalDateText() {
     const std::tm t = LocalNow();

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -481,16 +482,9 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
     return true;
 }
 
-bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) const {
+std::vector<ProfileDocument::Edit> ProfileDocument::Edits() const {
     // Every change becomes an edit of the text: its key's first line replaced, or new lines
     // after the last non-blank line of the key's first section, or a new section at the end.
-    struct Edit {
-        std::size_t at;    // where the edit starts in bytes_
-        std::size_t skip;  // bytes of bytes_ it replaces
-        std::size_t order;
-        std::string text;
-        bool newLines;  // lines that need a line end before them
-    };
     std::vector<Edit> edits;
     std::vector<bool> placed(changes_.size(), false);
     std::vector<bool> grouped(changes_.size(), false);
@@ -507,12 +501,16 @@ bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) c
             }
         }
         std::optional<std::size_t> sectionEnd;
+        std::size_t firstSection = std::string::npos;
         for (std::size_t s = 0; s < sections_.size(); ++s) {
             const bool isFirst = !sectionEnd;
             if (!SameName(SectionNameAt(bytes_, sections_[s]), section)) continue;
             const LineSpan header = LineAt(bytes_, sections_[s]);
             const std::size_t end = s + 1 < sections_.size() ? sections_[s + 1] : bytes_.size();
-            if (isFirst) sectionEnd = AfterLastNonBlankLine(bytes_, header.next, end);
+            if (isFirst) {
+                sectionEnd = AfterLastNonBlankLine(bytes_, header.next, end);
+                firstSection = sections_[s];
+            }
             ForEachLineWithEquals(
                 bytes_, header.next, end, [&](const LineSpan& line, std::size_t eq) {
                     const std::string_view name = KeyNameOf(bytes_, line, eq);
@@ -520,8 +518,8 @@ bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) c
                     for (std::size_t i : group) {
                         if (!placed[i] && SameName(name, changes_[i].key)) {
                             placed[i] = true;
-                            edits.push_back(
-                                {line.start, line.stop - line.start, i, changes_[i].line, false});
+                            edits.push_back({line.start, line.stop - line.start, i,
+                                             changes_[i].line, false, sections_[s]});
                         }
                     }
                     return true;
@@ -537,13 +535,18 @@ bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) c
         if (!added.empty()) {
             // New sections go after the keys added to sections that end the file.
             const std::size_t order = sectionEnd ? first : changes_.size() + first;
-            edits.push_back({sectionEnd.value_or(bytes_.size()), 0, order, std::move(added), true});
+            edits.push_back({sectionEnd.value_or(bytes_.size()), 0, order, std::move(added), true,
+                             firstSection});
         }
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
         return a.at != b.at ? a.at < b.at : a.order < b.order;
     });
+    return edits;
+}
 
+bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) const {
+    const std::vector<Edit> edits = Edits();
     const std::string_view all = bytes_;
     std::size_t done = 0;
     char last = '\n';  // the body's last byte written so far; none counts as a line end
@@ -565,16 +568,92 @@ bool ProfileDocument::Write(const std::function<bool(std::string_view)>& sink) c
     return emit(all.substr(done));
 }
 
-bool ProfileDocument::Save(const std::string& path) const {
-    if (unreadable_ || path.empty()) return false;
-    // A file past the read bound would be ignored at the next start and then never saved
-    // again; keeping the old file loses this run's changes only.
+std::size_t ProfileDocument::TextSize() const {
     std::size_t size = 0;
     Write([&size](std::string_view piece) {
         size += piece.size();
-        return size <= kMaxFileBytes;
+        return true;
     });
-    if (size > kMaxFileBytes) return false;
+    return size;
+}
+
+std::optional<ProfileDocument> ProfileDocument::Fitted(std::size_t bound, Dropped& dropped) const {
+    std::size_t size = TextSize();
+    if (size <= bound) return *this;
+    // Lines that stay whatever it takes: the changed keys' lines and their section lines.
+    std::vector<std::size_t> kept;
+    for (const Edit& edit : Edits()) {
+        if (edit.skip > 0) kept.push_back(edit.at);
+        if (edit.section != std::string::npos) kept.push_back(edit.section);
+    }
+    std::sort(kept.begin(), kept.end());
+    const std::string_view text = bytes_;
+    std::size_t need = size - bound;
+    for (;;) {
+        // Lines go from the end back until enough bytes have gone; `cut` holds the ranges
+        // [start, next) that go, last first.
+        std::vector<std::pair<std::size_t, std::size_t>> cut;
+        std::size_t gone = 0;
+        std::size_t next = text.size();
+        while (next > bodyStart_ && gone < need) {
+            std::size_t stop = next;
+            if (stop > bodyStart_ && text[stop - 1] == '\n') --stop;
+            if (stop > bodyStart_ && text[stop - 1] == '\r') --stop;  // "\r\n", or "\r" alone
+            std::size_t start = stop;
+            while (start > bodyStart_ && !IsLineEnd(text[start - 1])) --start;
+            if (!std::binary_search(kept.begin(), kept.end(), start)) {
+                if (!cut.empty() && cut.back().first == next) {
+                    cut.back().first = start;
+                } else {
+                    cut.emplace_back(start, next);
+                }
+                gone += next - start;
+                ++dropped.lines;
+            }
+            next = start;
+        }
+        if (gone < need) return std::nullopt;  // the changes alone are too large
+        std::string bytes(text.substr(0, bodyStart_));
+        bytes.reserve(text.size() - gone);
+        std::size_t done = bodyStart_;
+        for (auto range = cut.rbegin(); range != cut.rend(); ++range) {
+            bytes.append(text.substr(done, range->first - done));
+            done = range->second;
+        }
+        bytes.append(text.substr(done));
+        ProfileDocument fitted;
+        fitted.Parse(bytes);
+        fitted.newline_ = newline_;
+        fitted.changes_ = changes_;
+        size = fitted.TextSize();
+        if (size <= bound) {
+            dropped.bytes = gone;
+            dropped.firstLine = 1;
+            for (std::size_t at = bodyStart_; at < cut.back().first; at = LineAt(text, at).next) {
+                ++dropped.firstLine;
+            }
+            return fitted;
+        }
+        // A line end the text needs before new lines where the kept text now ends: a little more.
+        need += size - bound;
+        dropped = {};
+    }
+}
+
+bool ProfileDocument::Save(const std::string& path, Dropped* dropped) const {
+    if (dropped != nullptr) *dropped = {};
+    if (unreadable_ || path.empty()) return false;
+    // A file past the read bound would be ignored at the next start and then never saved
+    // again: what does not fit goes, the program's own keys last.
+    if (TextSize() <= kMaxFileBytes) return WriteFile(path);
+    Dropped cut;
+    const std::optional<ProfileDocument> fitted = Fitted(kMaxFileBytes, cut);
+    if (!fitted || !fitted->WriteFile(path)) return false;
+    if (dropped != nullptr) *dropped = cut;
+    return true;
+}
+
+bool ProfileDocument::WriteFile(const std::string& path) const {
     const std::string target = SaveTarget(path);
     const std::string folder = FolderOf(target);
     const std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";

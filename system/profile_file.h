@@ -52,9 +52,17 @@ class ProfileDocument {
     // it only just before the rename, so a killed save hardly ever leaves it behind; temporaries
     // that saves of ended processes left beside the file are removed at the next save. A
     // symbolic link stays, and its target is written, also when it does not exist yet. On any
-    // failure the old file stays as it was. A text larger than kMaxFileBytes is not written
-    // (the old file stays), so every file a save writes is read back by Load.
-    bool Save(const std::string& path) const;
+    // failure the old file stays as it was. Every file a save writes is read back by Load: a
+    // text that would be larger than kMaxFileBytes is written without as many of the file's
+    // other lines as it takes, from its end back, so that the changed keys are kept and the rest
+    // keeps its order; `dropped` (when given) says which lines went. Only when the changes alone
+    // would not fit is nothing written.
+    struct Dropped {
+        std::size_t lines = 0;      // lines of the file left out; 0 when the text fitted
+        std::size_t bytes = 0;      // their bytes, line ends included
+        std::size_t firstLine = 0;  // the first one's number, counted from 1
+    };
+    bool Save(const std::string& path, Dropped* dropped = nullptr) const;
 
   private:
     struct Change {
@@ -62,11 +70,29 @@ class ProfileDocument {
         std::string key;      // trimmed
         std::string line;     // "key=value"
     };
+    // A change as an edit of bytes_: a key's line replaced, or new lines put in.
+    struct Edit {
+        std::size_t at;       // where the edit starts in bytes_
+        std::size_t skip;     // bytes of bytes_ it replaces
+        std::size_t order;    // among edits at the same place
+        std::string text;     // what it puts there
+        bool newLines;        // lines that need a line end before them
+        std::size_t section;  // the start of the section line it belongs to; npos for none
+    };
 
     // Finds the byte order mark, the line end style and the section lines of bytes_.
     void Index();
+    // The edits the changes make, in the order of the text.
+    std::vector<Edit> Edits() const;
     // Calls `sink` with the pieces of the text in order; stops at the first false.
     bool Write(const std::function<bool(std::string_view)>& sink) const;
+    std::size_t TextSize() const;
+    // The document without as many lines from the end back as it takes for its text to fit in
+    // `bound`, keeping the lines the changes replace and the section lines they stand under;
+    // nothing when even that does not fit.
+    std::optional<ProfileDocument> Fitted(std::size_t bound, Dropped& dropped) const;
+    // Writes the text over the file, atomically.
+    bool WriteFile(const std::string& path) const;
     const Change* FindChange(std::string_view section, std::string_view key) const;
 
     std::string bytes_;                    // the file as read, byte order mark included

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "platform/accelerators.h"
 #include "platform/coordinates.h"
@@ -353,9 +354,12 @@ TEST_P(CommandKeyNames, EveryKeyIsNamedOnItsButton) {
         "",
         [](ViewerState& s) {
             const CommandTable& table = s.build->commands;
+            std::set<int> named;
             for (const Accel& key : table.keys) {
-                // Recording is a key of our own, with no button to name it.
+                // Recording is a key of our own, with no button to name it; a button names the
+                // first of its command's keys (Next: Right, not Space or Page Down).
                 if (FindCommand(table, key.command)->button == ButtonKind::None) continue;
+                if (!named.insert(key.command).second) continue;
                 QToolButton* button = ButtonOf(s, key.command);
                 ASSERT_NE(button, nullptr) << key.command;
                 QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);

@@ -1,21 +1,24 @@
 // Recording the display from the viewer: Ctrl+Shift+R starts and stops a clip in the videos
 // folder, the caption tells while it runs, every tick's frame lands in the clip, and the status
-// bar names the clip for a while; the folder and the name follow the desktop's conventions.
+// bar names the clip for a while; the name follows the desktop's conventions.
 #include "viewer/display_recording.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QLabel>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 
 #include "platform/accelerators.h"
 #include "platform/controls.h"
-#include "system/videos_folder.h"
+#include "platform/qt/qt_window.h"
 #include "tests/support/clip_reading.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_loading.h"
+#include "viewer/status_note.h"
 
 namespace fs = std::filesystem;
 
@@ -28,36 +31,6 @@ int SkippedIn(const std::string& note) {
         return 0;
     return std::stoi(match[1]);
 }
-
-struct FolderCase {
-    const char* name;
-    const char* environment;
-    const char* userDirs;
-    const char* expected;  // "~" stands for the home folder
-};
-
-class VideosFolderTest : public ::testing::TestWithParam<FolderCase> {};
-
-TEST_P(VideosFolderTest, FollowsTheUserDirsConventions) {
-    const FolderCase& c = GetParam();
-    std::string expected = c.expected;
-    if (expected.starts_with("~")) expected = "/home/ann" + expected.substr(1);
-    EXPECT_EQ(VideosFolderFrom("/home/ann", c.environment, c.userDirs), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VideosFolderTest,
-    ::testing::Values(
-        FolderCase{"Nothing", "", "", "~/Videos"},
-        FolderCase{"Environment", "/srv/clips", "XDG_VIDEOS_DIR=\"$HOME/Films\"\n", "/srv/clips"},
-        FolderCase{"UserDirsWithHome", "", "# comment\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n",
-                   "~/Filme"},
-        FolderCase{"UserDirsAbsolute", "", "XDG_VIDEOS_DIR=\"/data/video/\"\n", "/data/video"},
-        FolderCase{"LastLineCounts", "", "XDG_VIDEOS_DIR=\"/a\"\nXDG_VIDEOS_DIR=\"/b\"\n", "/b"},
-        FolderCase{"HomeItselfMeansNone", "", "XDG_VIDEOS_DIR=\"$HOME/\"\n", "~/Videos"},
-        FolderCase{"RelativeIsIgnored", "clips", "XDG_VIDEOS_DIR=\"Films\"\n", "~/Videos"},
-        FolderCase{"OtherKeysAreNotTaken", "", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "~/Videos"}),
-    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ClipNameTest, IsTheProgramAndTheLocalTimeWithTheFormatsExtension) {
     std::tm t{};
@@ -117,12 +90,25 @@ TEST_F(DisplayRecordingTest, CtrlShiftRRecordsEveryTickIntoTheVideosFolder) {
         const std::vector<fs::path> clips = Clips();
         ASSERT_EQ(clips.size(), 1u);
         // Ticks faster than the encoder: what it had no room for is counted, never hidden.
-        const std::string note = GetStatusText(s.StatusBar, 3);
+        const std::string note = GetStatusNote(s.StatusBar);
         EXPECT_TRUE(note.starts_with("  " + clips.front().filename().string())) << note;
         skipped = SkippedIn(note);
-        // The note's timer brings the picture's name back.
-        EXPECT_TRUE(WaitUntil([&] { return GetStatusText(s.StatusBar, 3) != note; },
-                              kRecordingNoteMs + 5000));
+        // The whole name shows, over the bar, and the whole path is its tooltip and what
+        // assistive technology reads as its description.
+        const QLabel* shown = nullptr;
+        for (const QLabel* label : s.StatusBar->widget->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().toStdString() == note) shown = label;
+        }
+        ASSERT_NE(shown, nullptr);
+        const QString name = QString::fromStdString("  " + clips.front().filename().string());
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(name), shown->contentsRect().width());
+        EXPECT_EQ(shown->toolTip().toStdString(), clips.front().string());
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(const_cast<QLabel*>(shown));
+        EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), clips.front().string());
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), note);
+        // The note's timer takes it away: the picture's name shows again beneath.
+        EXPECT_TRUE(WaitUntil([&] { return GetStatusNote(s.StatusBar).empty(); }, kNoteMs + 5000));
         EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  " + NamePart(s.FileName));
     });
     const std::vector<fs::path> clips = Clips();

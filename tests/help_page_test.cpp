@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -97,8 +98,9 @@ TEST_F(HelpWithoutOpener, ShowsAMessageBoxWithThePagesPath) {
         << shown.toStdString();
 }
 
-// The man page's KEYS section and the help page's table name every key of the build, with the
-// button whose command it sends, and no other key.
+// The man page's KEYS section and the help page's table name every key of the build, each
+// command's keys together in the table's order, with the button (or the name) of the command
+// they send, and no other key.
 struct KeyPageCase {
     const char* name;
     const char* manPage;
@@ -115,18 +117,30 @@ TEST_P(KeyPages, NameEveryKeyOfTheBuild) {
     ASSERT_NE(from, std::string::npos) << GetParam().manPage;
     const std::string keys = man.substr(from, man.find(".SH ", from + 1) - from);
     const std::string page = ReadWholeFile(ProgramFolder() + "/help/index.html");
+    std::vector<int> commands;
     for (const Accel& key : table.keys) {
-        const std::string name = AcceleratorText(key);
-        const std::string button = FindCommand(table, key.command)->text;
-        EXPECT_NE(keys.find(".B " + name + "\n" + button + ": "), std::string::npos) << name;
-        EXPECT_NE(page.find("<td>" + button + "</td><td><kbd>" + name + "</kbd>"),
-                  std::string::npos)
-            << name;
+        if (std::find(commands.begin(), commands.end(), key.command) == commands.end())
+            commands.push_back(key.command);
+    }
+    for (const int command : commands) {
+        std::string manNames;
+        std::string pageNames;
+        for (const Accel& key : table.keys) {
+            if (key.command != command) continue;
+            const std::string name = AcceleratorText(key);
+            manNames += (manNames.empty() ? "" : ", ") + name;
+            pageNames += (pageNames.empty() ? "" : ", ") + ("<kbd>" + name + "</kbd>");
+        }
+        const std::string button = FindCommand(table, command)->text;
+        EXPECT_NE(keys.find(".B " + manNames + "\n" + button + ": "), std::string::npos)
+            << manNames;
+        EXPECT_NE(page.find("<td>" + button + "</td><td>" + pageNames + "</td>"), std::string::npos)
+            << pageNames;
     }
     std::size_t named = 0;
     for (std::size_t at = keys.find(".B "); at != std::string::npos; at = keys.find(".B ", at + 1))
         ++named;
-    EXPECT_EQ(named, table.keys.size());
+    EXPECT_EQ(named, commands.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, KeyPages,

@@ -110,6 +110,62 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"backslash_folder", {"a.jpg", "b.jpg"}, "a.jpg", {"b.jpg", "a.jpg"}, "\\"}),
     [](const ::testing::TestParamInfo<WalkCase>& c) { return std::string(c.param.name); });
 
+// Previous is Next backwards; First and Last go to the ends of the folder's order. Without the
+// current file in the folder, a step backwards starts at the end, as Next starts at the front.
+struct StepCase {
+    const char* name;
+    FolderStep step;
+    std::string start;
+    std::vector<std::string> reached;  // the names the step goes to, one after the other
+};
+
+class FolderSteps : public NextTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(FolderSteps, GoWhereTheFoldersOrderSays) {
+    const StepCase& c = GetParam();
+    const std::string folder = folder_.File("Pics");
+    for (const char* file : {"img10.jpg", "img2.jpg", "img1.jpg", "notes.txt"})
+        Touch(folder + "/" + file);
+    fs::create_directory(folder + "/sub folder.jpg");
+    state_.FileName = folder + "/" + c.start;
+    for (const std::string& name : c.reached) {
+        ViewInFolder(state_, c.step);
+        EXPECT_EQ(state_.FileName, folder + "/" + name);
+        EXPECT_EQ(Status(), "  " + name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FolderSteps,
+    ::testing::Values(
+        StepCase{"PreviousWalksBackAndRound",
+                 FolderStep::Previous,
+                 "notes.txt",
+                 {"img10.jpg", "img2.jpg", "img1.jpg", "notes.txt"}},
+        StepCase{"PreviousWithoutTheCurrentFileStartsAtTheEnd",
+                 FolderStep::Previous,
+                 "gone.jpg",
+                 {"notes.txt", "img10.jpg"}},
+        StepCase{
+            "PreviousFindsTheNameInAnotherCase", FolderStep::Previous, "IMG2.JPG", {"img1.jpg"}},
+        StepCase{"FirstStaysFirst", FolderStep::First, "img10.jpg", {"img1.jpg", "img1.jpg"}},
+        StepCase{"FirstWithoutTheCurrentFile", FolderStep::First, "gone.jpg", {"img1.jpg"}},
+        StepCase{"LastStaysLast", FolderStep::Last, "img1.jpg", {"notes.txt", "notes.txt"}},
+        StepCase{"LastWithoutTheCurrentFile", FolderStep::Last, "gone.jpg", {"notes.txt"}}),
+    [](const ::testing::TestParamInfo<StepCase>& c) { return std::string(c.param.name); });
+
+TEST_F(NextTest, EveryStepInAnEmptyFolderLeavesTheFolderAlone) {
+    const std::string folder = folder_.File("Empty/");
+    fs::create_directories(folder);
+    for (const FolderStep step :
+         {FolderStep::Next, FolderStep::Previous, FolderStep::First, FolderStep::Last}) {
+        state_.FileName = folder + "gone.jpg";
+        ViewInFolder(state_, step);
+        EXPECT_EQ(state_.FileName, folder);
+        EXPECT_EQ(Status(), "  ");
+    }
+}
+
 TEST_F(NextTest, MissingFolderFallsBackToTheImagesFolder) {
     Touch(state_.ImagesFolder + "b.jpg");
     Touch(state_.ImagesFolder + "a.jpg");
@@ -226,6 +282,9 @@ TEST_F(SelectAndLoadTest, ChosenPictureLoadsFromADialogAtItsPlace) {
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, (std::vector<std::string>{chosen, "PHOTO.JPG", "sub", "x.bmp", "y.Png",
                                                     "z.gif"}));
+        EXPECT_FALSE(view.saving);
+        // Every column as wide as its texts ("Windows BMP image", not "Win...age").
+        EXPECT_TRUE(view.cutColumns.empty()) << view.cutColumns.front();
 
         EXPECT_EQ(s.FileName, pics + "/" + chosen);
         EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  " + chosen);
@@ -236,6 +295,28 @@ TEST_F(SelectAndLoadTest, ChosenPictureLoadsFromADialogAtItsPlace) {
         fs::current_path(here);
     });
 }
+
+// The dialogs are the desktop's own chooser wherever a desktop can offer one; on the platforms
+// without a desktop, Qt's own, which the tests above answer through its widgets.
+struct PlatformCase {
+    const char* name;
+    const char* platform;
+    bool asks;
+};
+
+class DesktopDialogs : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(DesktopDialogs, AreAskedForWhereADesktopCanOfferThem) {
+    EXPECT_EQ(AsksForDesktopDialog(GetParam().platform), GetParam().asks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, DesktopDialogs,
+                         ::testing::Values(PlatformCase{"X11", "xcb", true},
+                                           PlatformCase{"Wayland", "wayland", true},
+                                           PlatformCase{"WaylandEgl", "wayland-egl", true},
+                                           PlatformCase{"Offscreen", "offscreen", false},
+                                           PlatformCase{"Minimal", "minimal", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SelectAndLoadTest, CancelKeepsNameAndPictureAndTheCommandClearsTheRipples) {
     Answer({});

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -247,6 +249,49 @@ TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
     }
 }
 
+// Each installed program as checksec reads it, from its ELF headers with readelf: a
+// position-independent executable, its relocations read-only after start (RELRO and BIND_NOW),
+// no executable stack, a stack protector, and fortified C library calls where the build is
+// optimised.
+struct HardeningCase {
+    const char* name;
+    const char* file;  // in the prefix
+};
+
+class InstalledHardening : public InstallTest,
+                           public ::testing::WithParamInterface<HardeningCase> {};
+
+TEST_P(InstalledHardening, ReadFromTheElfFile) {
+    const std::string file = Installed(GetParam().file);
+    const ChildResult elf =
+        RunChild("/usr/bin/readelf",
+                 {"-W", "--file-header", "--program-headers", "--dynamic", "--dyn-syms", file});
+    ASSERT_EQ(elf.exitCode, 0) << elf.err;
+    const std::string& out = elf.out;
+    EXPECT_NE(out.find("Type:                              DYN"), std::string::npos) << "not PIE";
+    const std::regex flags1(R"(\(FLAGS_1\)\s+Flags:([^\n]*))");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(out, found, flags1)) << "no FLAGS_1";
+    EXPECT_NE(found[1].str().find(" PIE"), std::string::npos) << found[0];
+    EXPECT_NE(found[1].str().find(" NOW"), std::string::npos) << "no BIND_NOW: " << found[0];
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\(FLAGS\)\s+BIND_NOW)"))) << "no BIND_NOW";
+    EXPECT_NE(out.find("GNU_RELRO"), std::string::npos) << "no RELRO";
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(GNU_STACK( +\S+){5} +RW +)")))
+        << "executable stack";
+    EXPECT_NE(out.find(" __stack_chk_fail@"), std::string::npos) << "no stack protector";
+    if (PLASH_FORTIFIED) {
+        EXPECT_TRUE(std::regex_search(out, std::regex(R"( __\w+_chk@)"))) << "nothing fortified";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, InstalledHardening,
+                         ::testing::Values(HardeningCase{"plashwell", "bin/plashwell"},
+                                           HardeningCase{"plashwell_lite", "bin/plashwell-lite"},
+                                           HardeningCase{"plashdemo", "bin/plashdemo"},
+                                           HardeningCase{"plash_decoder",
+                                                         "libexec/plashwell/plash-decoder"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // The Debian package as a packager builds it (cpack -G DEB) into the folder; empty when it
 // could not be built, and why in the failure.
 std::string BuildPackage(const TempFolder& out) {
@@ -263,18 +308,23 @@ std::string BuildPackage(const TempFolder& out) {
     return {};
 }
 
-// The package as a packager builds it: lintian finds nothing wrong.
-TEST(DebianPackage, LintianReportsNoErrorAndNoWarning) {
+// The package as a packager builds it: lintian finds nothing wrong, and among its notes none
+// says a program lacks the hardening.
+TEST(DebianPackage, LintianReportsNoErrorNoWarningAndNoHardeningNote) {
     if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
     const TempFolder out;
     const std::string package = BuildPackage(out);
     ASSERT_FALSE(package.empty());
     ChildOptions slow;
     slow.timeoutMilliseconds = 300000;
-    const ChildResult lint =
-        RunChild("/usr/bin/lintian", {"--fail-on", "error,warning", package}, slow);
+    const ChildResult lint = RunChild(
+        "/usr/bin/lintian", {"--fail-on", "error,warning", "--display-info", package}, slow);
     EXPECT_EQ(lint.exitCode, 0) << lint.out << lint.err;
-    EXPECT_EQ(lint.out, "");
+    std::istringstream lines(lint.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("I: ")) << line;
+        EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+    }
 }
 
 // Installed from the package, Help finds the desktop's opener and the labels their font.

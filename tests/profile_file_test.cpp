@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -333,23 +334,149 @@ TEST_F(ProfileFileTest, SixteenMegabytesAreRead) {
     EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "3");
 }
 
-TEST_F(ProfileFileTest, SaveThatWouldPassTheReadBoundKeepsTheOldFile) {
-    // Just under the bound; the new key pushes it past.
-    const std::string old =
-        "[All]\nDecay=3\n" + std::string(ProfileDocument::kMaxFileBytes - 24, ';') + "\n";
+// Lines of 16 bytes, numbered, so that which of them a save kept shows in the text.
+std::string Filler(std::size_t count, const std::string& end = "\n") {
+    std::string lines;
+    lines.reserve(count * 16);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        lines.push_back(';');
+        lines.append(15 - end.size() - number.size(), '0').append(number).append(end);
+    }
+    return lines;
+}
+
+constexpr std::string_view kLongName = "images/a-long-picture-name.jpg";
+
+std::string LongNameLine(const char* end = "\n") {
+    return "FileName=" + std::string(kLongName) + end;
+}
+
+struct NearTheBoundCase {
+    const char* name;
+    std::size_t fixed;  // bytes of the file beside its filler lines
+    // The file with n filler lines, and what the save must write.
+    std::function<std::string(std::size_t n)> before;
+    std::function<std::string(std::size_t n)> after;
+    std::function<ProfileDocument::Dropped(std::size_t n)> dropped;
+};
+
+class ProfileNearTheBoundTest : public ::testing::TestWithParam<NearTheBoundCase> {
+  protected:
+    TempFolder temp;
+    std::string ini = temp.File("plash.ini");
+};
+
+// A file a few bytes below the bound (8 to 23), which the changes push past it: the save keeps
+// the changed keys and their sections and leaves out the fewest lines from the end back, the
+// rest in its order, and says which; the file written reads back.
+TEST_P(ProfileNearTheBoundTest, SavesTheChangesWithoutTheLastOtherLines) {
+    const NearTheBoundCase& c = GetParam();
+    const std::size_t n = (ProfileDocument::kMaxFileBytes - 8 - c.fixed) / 16;
+    const std::string old = c.before(n);
+    ASSERT_LE(old.size(), ProfileDocument::kMaxFileBytes - 8);
     WriteWholeFile(ini, old);
     ProfileDocument document;
     ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
-    ASSERT_TRUE(document.Set("All", "FileName", "images/a-long-picture-name.jpg"));
-    EXPECT_FALSE(document.Save(ini));
+    ASSERT_TRUE(document.Set("All", "Decay", "4"));
+    ASSERT_TRUE(document.Set("All", "FileName", kLongName));
+    ProfileDocument::Dropped dropped;
+    ASSERT_TRUE(document.Save(ini, &dropped));
+    const std::string text = ReadWholeFile(ini);
+    EXPECT_LE(text.size(), ProfileDocument::kMaxFileBytes);
+    EXPECT_TRUE(text == c.after(n))
+        << "wrote " << text.size() << " bytes, ending "
+        << text.substr(text.size() - std::min<std::size_t>(80, text.size()));
+    const ProfileDocument::Dropped expected = c.dropped(n);
+    EXPECT_EQ(dropped.lines, expected.lines);
+    EXPECT_EQ(dropped.bytes, expected.bytes);
+    EXPECT_EQ(dropped.firstLine, expected.firstLine);
+    ProfileDocument reread;
+    ASSERT_EQ(reread.Load(ini), ProfileDocument::LoadResult::Read);
+    EXPECT_EQ(reread.Get("All", "Decay"), "4");
+    EXPECT_EQ(reread.Get("All", "FileName"), std::string(kLongName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileNearTheBoundTest,
+    ::testing::Values(
+        // The new key goes after the section's last line, the file's last: two filler lines go
+        // to make room for its 40 bytes.
+        NearTheBoundCase{
+            "OtherLinesEndTheSection", 14,
+            [](std::size_t n) { return "[All]\nDecay=3\n" + Filler(n); },
+            [](std::size_t n) { return "[All]\nDecay=4\n" + Filler(n - 2) + LongNameLine(); },
+            [](std::size_t n) {
+                return ProfileDocument::Dropped{2, 32, n + 1};
+            }},
+        NearTheBoundCase{"OtherSectionsComeFirst", 22,
+                         [](std::size_t n) { return "[Other]\n" + Filler(n) + "[All]\nDecay=3\n"; },
+                         [](std::size_t n) {
+                             return "[Other]\n" + Filler(n - 2) + "[All]\nDecay=4\n" +
+                                    LongNameLine();
+                         },
+                         [](std::size_t n) {
+                             return ProfileDocument::Dropped{2, 32, n};
+                         }},
+        NearTheBoundCase{
+            "TheSectionIsNew", 8, [](std::size_t n) { return "[Other]\n" + Filler(n); },
+            [](std::size_t n) {
+                return "[Other]\n" + Filler(n - 3) + "[All]\nDecay=4\n" + LongNameLine();
+            },
+            [](std::size_t n) {
+                return ProfileDocument::Dropped{3, 48, n - 1};
+            }},
+        // The key stands in a second section of the name, before one of another name: that
+        // one goes first, then a filler line; both sections of the name stay.
+        NearTheBoundCase{"KeysInTwoSectionsOfTheName", 50,
+                         [](std::size_t n) {
+                             return "[All]\nDecay=3\n[Other]\n" + Filler(n) +
+                                    "[All]\nFileName=x\n[Last]\nk=v\n";
+                         },
+                         [](std::size_t n) {
+                             return "[All]\nDecay=4\n[Other]\n" + Filler(n - 1) + "[All]\n" +
+                                    LongNameLine();
+                         },
+                         [](std::size_t n) {
+                             return ProfileDocument::Dropped{3, 27, n + 3};
+                         }},
+        NearTheBoundCase{"CarriageReturnLineEnds", 16,
+                         [](std::size_t n) { return "[All]\r\nDecay=3\r\n" + Filler(n, "\r\n"); },
+                         [](std::size_t n) {
+                             return "[All]\r\nDecay=4\r\n" + Filler(n - 2, "\r\n") +
+                                    LongNameLine("\r\n");
+                         },
+                         [](std::size_t n) {
+                             return ProfileDocument::Dropped{2, 32, n + 1};
+                         }}),
+    [](const ::testing::TestParamInfo<NearTheBoundCase>& param) { return param.param.name; });
+
+TEST_F(ProfileFileTest, OneLongLineGoesWholeWhenItDoesNotFit) {
+    const std::string head = "[All]\nDecay=3\n;";
+    const std::string old =
+        head + std::string(ProfileDocument::kMaxFileBytes - head.size() - 30, 'x') + "\n;a\n;b\n";
+    WriteWholeFile(ini, old);
+    ProfileDocument document;
+    ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
+    ASSERT_TRUE(document.Set("All", "FileName", kLongName));
+    ProfileDocument::Dropped dropped;
+    ASSERT_TRUE(document.Save(ini, &dropped));
+    EXPECT_EQ(ReadWholeFile(ini), "[All]\nDecay=3\nFileName=" + std::string(kLongName) + "\n");
+    EXPECT_EQ(dropped.lines, 3u);
+    EXPECT_EQ(dropped.firstLine, 3u);
+}
+
+TEST_F(ProfileFileTest, ChangesThatCannotFitKeepTheOldFile) {
+    const std::string old = "[All]\nDecay=3\n[Other]\nk=v\n";
+    WriteWholeFile(ini, old);
+    ProfileDocument document;
+    ASSERT_EQ(document.Load(ini), ProfileDocument::LoadResult::Read);
+    ASSERT_TRUE(document.Set("All", "FileName", std::string(ProfileDocument::kMaxFileBytes, 'n')));
+    ProfileDocument::Dropped dropped;
+    EXPECT_FALSE(document.Save(ini, &dropped));
+    EXPECT_EQ(dropped.lines, 0u);
     EXPECT_EQ(ReadWholeFile(ini), old);
-    EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "3");
-    // A save that stays within the bound is written and read back.
-    ProfileDocument same;
-    ASSERT_EQ(same.Load(ini), ProfileDocument::LoadResult::Read);
-    ASSERT_TRUE(same.Set("All", "Decay", "4"));
-    EXPECT_TRUE(same.Save(ini));
-    EXPECT_EQ(GetPrivateProfileString("All", "Decay", "", ini), "4");
+    EXPECT_FALSE(fs::exists(TempName()));
 }
 
 TEST_F(ProfileFileTest, DanglingLinkGetsItsTargetAndStays) {

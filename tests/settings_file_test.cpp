@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "system/files.h"
 #include "system/profile_file.h"
+#include "system/settings_number.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
@@ -345,6 +346,41 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeShape{"ShortKeys", "a=\n"}, LargeShape{"EmptySections", "[]\n"},
                       LargeShape{"SectionsAll", "[All]\n"}, LargeShape{"OneLongLine", "x"}),
     [](const ::testing::TestParamInfo<LargeShape>& param) { return param.param.name; });
+
+// A file just below the size bound: the save keeps the window's place and every setting, and
+// leaves out the file's last other lines, saying so in one line.
+TEST_F(SettingsFileTest, AFileNearTheBoundKeepsEverySettingAndSaysWhatWent) {
+    const std::string line = ";" + std::string(62, 'c') + "\n";
+    std::string old = "[All]\nDecay= 80\n";
+    while (old.size() + line.size() <= ProfileDocument::kMaxFileBytes - 16) old += line;
+    WriteWholeFile(ini, old);
+    OpenWindow();
+    Get();
+    ASSERT_EQ(state.Params.Decay, 80);
+    SetWindowPos(state.MainDialog, 120, 140, 420, 380, 0);
+    ProcessPendingMessages();
+    const Rect placed = GetRestoredWindowRect(state.MainDialog);
+    state.Params.Decay = 70;
+    testing::internal::CaptureStderr();
+    Save();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string text = ReadWholeFile(ini);
+    EXPECT_LE(text.size(), ProfileDocument::kMaxFileBytes);
+    // The other lines stay in their order, all but the last few.
+    const std::size_t kept = old.size() - 16 - 20 * line.size();
+    EXPECT_TRUE(text.size() > 16 + kept && text.compare(16, kept, old, 16, kept) == 0);
+    EXPECT_TRUE(HasLine(text, "Decay= 70"));
+    EXPECT_TRUE(HasLine(text, "Width=" + FormatNumber(placed.Width())));
+    EXPECT_TRUE(HasLine(text, "MapDialogH= 500"));
+    EXPECT_NE(said.find(ini + " would pass 16 MB"), std::string::npos) << said;
+    EXPECT_NE(said.find(" of its other lines from line "), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+
+    ViewerState next;
+    Settings(next, "get", ini);
+    EXPECT_EQ(next.Params.Decay, 70);
+    EXPECT_EQ(ReadStoredWindowSize(kMainBuild, ini).width, placed.Width());
+}
 
 TEST_F(SettingsFileTest, UnwritableFolderKeepsTheOldFile) {
     const std::string old = "[All]\nDecay= 1\n[Mine]\nA=b\n";

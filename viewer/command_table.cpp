@@ -25,6 +25,10 @@ constexpr CommandRow kFaces[] = {
     {0, ApplyDefaults, nullptr, nullptr, ButtonKind::None, nullptr},
     {0, MapAsColor, nullptr, nullptr, ButtonKind::None, nullptr},
     {0, Record, "Record", nullptr, ButtonKind::None, "Record the Display as a Clip, or Stop"},
+    {0, Previous, "Previous", nullptr, ButtonKind::None, "View Previous Image"},
+    {0, First, "First", nullptr, ButtonKind::None, "View First Image"},
+    {0, Last, "Last", nullptr, ButtonKind::None, "View Last Image"},
+    {0, SaveFrame, "Save", nullptr, ButtonKind::None, "Save the Display as a PNG Picture"},
 };
 // clang-format on
 
@@ -62,7 +66,8 @@ constexpr Accel KeyOf(std::uint8_t flags, std::uint16_t key, int id) {
 }
 
 // The drop-down's Display Image on Map is the data map menu's own item, with its id.
-constexpr std::array<CommandRow, 14> kMainRows{Row(New, 516),
+// Our own commands take ids from 560 on, clear of the fixed ones and of the timers.
+constexpr std::array<CommandRow, 18> kMainRows{Row(New, 516),
                                                Row(Copy, 517),
                                                Row(Clear, 518),
                                                Row(Fit, 519),
@@ -75,7 +80,11 @@ constexpr std::array<CommandRow, 14> kMainRows{Row(New, 516),
                                                Row(Help, 526),
                                                Row(ApplyDefaults, 527),
                                                Row(MapAsColor, kMapImageCommand),
-                                               Row(Record, 560)};
+                                               Row(Record, 560),
+                                               Row(Previous, 562),
+                                               Row(First, 563),
+                                               Row(Last, 564),
+                                               Row(SaveFrame, 565)};
 
 constexpr int Main(Command command) {
     return IdIn(kMainRows, command);
@@ -90,7 +99,10 @@ constexpr std::array<int, 13> kMainButtons{
     Main(Map), Main(Lock), Main(Rain), Main(Gray),  Main(Settings), Main(Help)};
 
 // clang-format off
-constexpr std::array<Accel, 10> kMainKeys{
+// The stepping keys act only where the control with the focus leaves them unused: a
+// trackbar keeps its arrows, Page Up, Page Down, Home and End, a toolbar button its Space.
+constexpr std::uint8_t kStep = FVIRTKEY | FUNUSED;
+constexpr std::array<Accel, 19> kMainKeys{
     KeyOf(FVIRTKEY, VK_F1, Main(Help)),
     KeyOf(FVIRTKEY | FCONTROL, 'F', Main(Fit)),
     KeyOf(FVIRTKEY | FCONTROL, 'G', Main(Gray)),
@@ -101,6 +113,15 @@ constexpr std::array<Accel, 10> kMainKeys{
     KeyOf(FVIRTKEY | FCONTROL, 'S', Main(Settings)),
     KeyOf(FVIRTKEY | FCONTROL, 'C', Main(Copy)),
     KeyOf(FVIRTKEY | FCONTROL | FSHIFT, 'R', Main(Record)),
+    KeyOf(FVIRTKEY | FCONTROL | FSHIFT, 'S', Main(SaveFrame)),
+    KeyOf(kStep, VK_RIGHT, Main(Next)),
+    KeyOf(kStep, VK_SPACE, Main(Next)),
+    KeyOf(kStep, VK_NEXT, Main(Next)),
+    KeyOf(kStep, VK_LEFT, Main(Previous)),
+    KeyOf(kStep, VK_BACK, Main(Previous)),
+    KeyOf(kStep, VK_PRIOR, Main(Previous)),
+    KeyOf(kStep, VK_HOME, Main(First)),
+    KeyOf(kStep, VK_END, Main(Last)),
 };
 // clang-format on
 

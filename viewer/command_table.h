@@ -24,7 +24,11 @@ enum class Command : std::uint8_t {
     Help,
     ApplyDefaults,
     MapAsColor,
-    Record,  // our own: the display's recording, a key with no button
+    Record,     // our own: the display's recording, a key with no button
+    Previous,   // our own: Next's step backwards, keys only
+    First,      // our own: the folder's first picture, keys only
+    Last,       // our own: the folder's last picture, keys only
+    SaveFrame,  // our own: the display saved as a PNG picture, a key with no button
 };
 
 // Menu items of the data map window; the main build's drop-down shares its image item and

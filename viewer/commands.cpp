@@ -8,6 +8,7 @@
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_recording.h"
+#include "viewer/frame_saving.h"
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -57,9 +58,14 @@ void Gray(ViewerState& state) {
     if (!LoadBgImage(state)) ResizeWindow(state);
 }
 
-void Next(ViewerState& state) {
-    ViewNext(state);
+// Next and the keys' steps through the folder: the picture the step reaches is shown.
+void StepThroughFolder(ViewerState& state, FolderStep step) {
+    ViewInFolder(state, step);
     if (!LoadBgImage(state)) ResizeWindow(state);
+}
+
+void Next(ViewerState& state) {
+    StepThroughFolder(state, FolderStep::Next);
 }
 
 void TogglePanel(ViewerState& state) {
@@ -112,6 +118,14 @@ void RunHandler(ViewerState& state, Command command) {
             return MapAsColor(state);
         case Command::Record:
             return ToggleRecording(state);
+        case Command::Previous:
+            return StepThroughFolder(state, FolderStep::Previous);
+        case Command::First:
+            return StepThroughFolder(state, FolderStep::First);
+        case Command::Last:
+            return StepThroughFolder(state, FolderStep::Last);
+        case Command::SaveFrame:
+            return SaveDisplayFrame(state);
     }
 }
 

@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "media/encoding_thread.h"
-#include "platform/controls.h"
-#include "platform/timer.h"
+#include "system/clock.h"
 #include "system/files.h"
-#include "system/videos_folder.h"
-#include "viewer/image_choosing.h"
+#include "system/user_dirs.h"
+#include "viewer/status_note.h"
 #include "viewer/water_tick.h"
 
 struct DisplayRecording {
     std::unique_ptr<EncodingThread> encoder;
     std::string name;
+    std::string path;  // the folder's and the name
     int displayW = 0;  // the display's size when the clip began
     int displayH = 0;
     int width = 0;  // the clip's: the display, cut to even sizes where the codec needs them
@@ -25,23 +25,11 @@ struct DisplayRecording {
 
 namespace {
 
-void ShowNote(ViewerState& state, const std::string& text) {
-    SetStatusText(state.StatusBar, 3, "  " + text);
-    SetTimer(state.MainDialog, kRecordingNoteTimer, kRecordingNoteMs);
-}
-
 void MarkCaption(ViewerState& state, bool recording) {
     std::string caption = GetWindowText(state.MainDialog);
     const std::string mark = kRecordingCaption;
     if (caption.ends_with(mark)) caption.resize(caption.size() - mark.size());
     SetWindowText(state.MainDialog, recording ? caption + mark : caption);
-}
-
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 void StartRecording(ViewerState& state) {
@@ -58,10 +46,11 @@ void StartRecording(ViewerState& state) {
     const std::string folder = VideosFolder();
     CreateFolderPath(folder);
     recording->name = ClipName(LocalNow(), format);
+    recording->path = folder + "/" + recording->name;
     std::string problem;
     std::unique_ptr<ClipWriter> writer =
-        ClipWriter::Open({folder + "/" + recording->name, &format, recording->width,
-                          recording->height, TickRate(state.Params), nullptr},
+        ClipWriter::Open({recording->path, &format, recording->width, recording->height,
+                          TickRate(state.Params), nullptr},
                          problem);
     if (writer == nullptr) {
         ShowNote(state, "cannot record: " + problem);
@@ -105,7 +94,7 @@ void StopRecording(ViewerState& state) {
                 std::to_string(skipped + recording->encoder->Encoded()) +
                 " frames skipped: the encoder fell behind)";
     }
-    ShowNote(state, note);
+    ShowNote(state, note, recording->path);
 }
 
 void RecordShownFrame(ViewerState& state) {
@@ -119,17 +108,8 @@ void RecordShownFrame(ViewerState& state) {
     recording.encoder->TryPush(state.OutSnapshot.Pixels(), state.DisplayW);
 }
 
-void EndRecordingNote(ViewerState& state) {
-    KillTimer(state.MainDialog, kRecordingNoteTimer);
-    ShowFileName(state);
-}
-
 std::string ClipName(const std::tm& local, const ClipFormat& format) {
-    char name[96];
-    std::snprintf(name, sizeof name, "plashwell-%04d%02d%02d-%02d%02d%02d%s%s",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, format.numbered ? "-%04d" : "", format.extension);
-    return name;
+    return StampedFileStem(local) + (format.numbered ? "-%04d" : "") + format.extension;
 }
 
 const ClipFormat& RecordFormatOf(const std::string& value) {

@@ -9,10 +9,6 @@
 #include "media/clip_formats.h"
 #include "viewer/viewer_state.h"
 
-// Our own timer id, apart from the ones the builds share.
-inline constexpr int kRecordingNoteTimer = 561;
-// How long the clip's name stands in the status bar once it is written.
-inline constexpr int kRecordingNoteMs = 4000;
 // The caption's addition while recording.
 inline constexpr const char* kRecordingCaption = " - recording";
 // RecordFormat's value when the settings name none, or none we write.
@@ -26,8 +22,6 @@ bool IsRecording(const ViewerState& state);
 // After a frame is shown: into the queue while recording. A display that changed size ends
 // the clip, which has one size.
 void RecordShownFrame(ViewerState& state);
-// The note timer's end: the picture's name again.
-void EndRecordingNote(ViewerState& state);
 
 // "plashwell-20261225-130501.webm" for that local time; a numbered format's name holds %04d.
 std::string ClipName(const std::tm& local, const ClipFormat& format);

@@ -68,7 +68,23 @@ std::optional<std::size_t> CurrentIndex(const std::vector<std::string>& names,
     return std::nullopt;
 }
 
-// The display's drawing area: DisplayW x DisplayH, at least one pixel, within the canvas.
+// The index the step reaches in a listing of count names; current is the current file's.
+std::size_t StepIndex(FolderStep step, std::optional<std::size_t> current, std::size_t count) {
+    switch (step) {
+        case FolderStep::Next:
+            return current && *current + 1 < count ? *current + 1 : 0;
+        case FolderStep::Previous:
+            return current && *current > 0 ? *current - 1 : count - 1;
+        case FolderStep::First:
+            return 0;
+        case FolderStep::Last:
+            return count - 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 PixelSnapshot DisplayPicture(const ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
     const PixelSnapshot canvas = GetBits();
@@ -82,8 +98,6 @@ PixelSnapshot DisplayPicture(const ViewerState& state) {
     }
     return picture;
 }
-
-}  // namespace
 
 void ShowFileName(ViewerState& state) {
     SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
@@ -106,7 +120,7 @@ bool SelectAndLoad(ViewerState& state) {
     return LoadBgImage(state);
 }
 
-void ViewNext(ViewerState& state) {
+void ViewInFolder(ViewerState& state, FolderStep step) {
     std::string folder = FolderPart(state.FileName);
     if (folder.empty() || FindEntry(NativePath(folder)) != EntryKind::Folder) {
         folder = state.ImagesFolder.empty() ? ProgramDataPlaces().imagesFolder + "/"
@@ -114,14 +128,17 @@ void ViewNext(ViewerState& state) {
     }
     // Each call lists the folder afresh, so files added or removed meanwhile count.
     const std::vector<std::string> names = FolderFiles(state, folder);
-    std::string next;
+    std::string reached;
     if (!names.empty()) {
         const std::optional<std::size_t> current = CurrentIndex(names, folder, state.FileName);
-        const std::size_t index = current && *current + 1 < names.size() ? *current + 1 : 0;
-        next = names[index];
+        reached = names[StepIndex(step, current, names.size())];
     }
-    state.FileName = folder + next;
+    state.FileName = folder + reached;
     ShowFileName(state);
+}
+
+void ViewNext(ViewerState& state) {
+    ViewInFolder(state, FolderStep::Next);
 }
 
 void CopyDisplayToClipboard(ViewerState& state) {

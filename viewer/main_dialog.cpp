@@ -25,6 +25,7 @@
 #include "viewer/main_toolbar.h"
 #include "viewer/picture_drop.h"
 #include "viewer/settings_file.h"
+#include "viewer/status_note.h"
 #include "viewer/trackbar_panel.h"
 
 namespace {
@@ -59,6 +60,9 @@ void InitDialog(ViewerState& state) {
     // F11 shows the picture full screen, laid out like any other size; the settings keep the
     // place the window goes back to.
     AllowFullScreen(state.MainDialog);
+    // The keys start with the window itself, so that the stepping keys step through pictures
+    // rather than move the first trackbar; Tab reaches the controls.
+    SetFocus(state.MainDialog);
     StartAnimation(state);
 }
 
@@ -127,9 +131,9 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             WakeAnimation(state);
             break;
         case WM_TIMER:
-            // Our own timer ends the recording's note; the frame timer's id is not looked at.
-            if (wParam == static_cast<WParam>(kRecordingNoteTimer)) {
-                EndRecordingNote(state);
+            // Our own timer ends the status bar's note; the frame timer's id is not looked at.
+            if (wParam == static_cast<WParam>(kNoteTimer)) {
+                EndNote(state);
             } else {
                 AnimationTick(state);
             }

@@ -2,6 +2,7 @@
 // texts answered from it; check buttons that follow the flags.
 #include "viewer/main_toolbar.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/accelerators.h"
@@ -103,8 +104,14 @@ void CreateToolbar(ViewerState& state) {
         AutoSizeToolbar(state.ToolbarWindow);
     }
 
-    for (const Accel& key : table.keys)
-        SetToolbarButtonKey(state.ToolbarWindow, key.command, AcceleratorText(key));
+    // A button names the first of its command's keys.
+    for (std::size_t i = 0; i < table.keys.size(); ++i) {
+        const Accel& key = table.keys[i];
+        const bool first =
+            std::none_of(table.keys.begin(), table.keys.begin() + i,
+                         [&key](const Accel& k) { return k.command == key.command; });
+        if (first) SetToolbarButtonKey(state.ToolbarWindow, key.command, AcceleratorText(key));
+    }
 
     state.SettingsMenu = CreateMenuOf(table.dropDown);
 }

@@ -3,6 +3,7 @@
 #include "viewer/settings_file.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -124,7 +125,18 @@ void Save(ViewerState& state, const std::string& iniPath) {
     // An installed program's settings folder appears with its first save.
     if (const std::size_t slash = iniPath.find_last_of('/'); slash != std::string::npos)
         CreateFolderPath(iniPath.substr(0, slash));
-    file.Save(iniPath);  // a folder that cannot be written keeps the old file as it was
+    // A folder that cannot be written keeps the old file as it was. A file that would pass the
+    // size bound keeps the viewer's keys and loses lines of the rest, which is said.
+    ProfileDocument::Dropped dropped;
+    if (file.Save(iniPath, &dropped) && dropped.lines > 0) {
+        const std::string program = ProgramPath();
+        std::fprintf(stderr,
+                     "%s: %s would pass %zu MB: saved the settings and left out %zu of its "
+                     "other lines from line %zu on (%zu bytes)\n",
+                     program.substr(program.find_last_of('/') + 1).c_str(), iniPath.c_str(),
+                     ProfileDocument::kMaxFileBytes >> 20, dropped.lines, dropped.firstLine,
+                     dropped.bytes);
+    }
 }
 
 }  // namespace

@@ -77,17 +77,21 @@ inline const PathCall kPathCalls[] = {
 // Reports a picture large enough that the viewer maps its block's pages while it decodes, sizes
 // the block for it, waits until the viewer has mapped it, then empties the block and reports the
 // picture decoded: the viewer must look at the block's size again and not read past its end.
+// A fault's own writes may fail, and nothing is left to do then; the fortified C library
+// warns about a result cast away, not about one handed on.
+inline void Unchecked(long long) {}
+
 [[noreturn]] inline void ShrinkTheBlockUnderTheViewer() {
     constexpr char kSize[] = "size 2000 2000 2000 2000\n";
-    (void)::write(kDecoderReportFd, kSize, sizeof kSize - 1);
-    (void)::ftruncate(kDecoderCanvasFd, off_t{4} * 2000 * 2000);
+    Unchecked(::write(kDecoderReportFd, kSize, sizeof kSize - 1));
+    Unchecked(::ftruncate(kDecoderCanvasFd, off_t{4} * 2000 * 2000));
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     const time_t until = now.tv_sec + 1;
     while (now.tv_sec < until) ::clock_gettime(CLOCK_MONOTONIC, &now);
-    (void)::ftruncate(kDecoderCanvasFd, 0);
+    Unchecked(::ftruncate(kDecoderCanvasFd, 0));
     constexpr char kDone[] = "done 0 0 0 0 0 0 0\n";
-    (void)::write(kDecoderReportFd, kDone, sizeof kDone - 1);
+    Unchecked(::write(kDecoderReportFd, kDone, sizeof kDone - 1));
     std::_Exit(kDecoderDecoded);
 }
 
@@ -95,10 +99,10 @@ inline const PathCall kPathCalls[] = {
 // block: a picture's own size is never smaller than what it was decoded into.
 [[noreturn]] inline void LieAboutThePictureSize() {
     constexpr char kSize[] = "size 64 64 32 32\n";
-    (void)::write(kDecoderReportFd, kSize, sizeof kSize - 1);
-    (void)::ftruncate(kDecoderCanvasFd, off_t{4} * 64 * 64);
+    Unchecked(::write(kDecoderReportFd, kSize, sizeof kSize - 1));
+    Unchecked(::ftruncate(kDecoderCanvasFd, off_t{4} * 64 * 64));
     constexpr char kDone[] = "done 0 0 0 0 0 0 0\n";
-    (void)::write(kDecoderReportFd, kDone, sizeof kDone - 1);
+    Unchecked(::write(kDecoderReportFd, kDone, sizeof kDone - 1));
     std::_Exit(kDecoderDecoded);
 }
 

@@ -31,6 +31,9 @@ BitmapHandle BitmapFromImage(QImage image);
 // A canvas image of its own holding the image's pixels inside rect (the whole image when not
 // given), with 0xFF in every spare byte.
 QImage OpaqueCopy(const QImage& image, QRect rect = {});
+// The snapshot's pixels as an opaque image, whatever its spare bytes hold; a null image for an
+// empty snapshot.
+QImage OpaqueImage(const PixelSnapshot& snapshot);
 // Copies rows of width pixels (strides in pixels) over the step's worker threads, setting the
 // mask's bits in every pixel; the workers then watch for more of the tick or sleep.
 void CopyPixels(const std::uint32_t* from, std::ptrdiff_t fromStride, std::uint32_t* to,

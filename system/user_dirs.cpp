@@ -1,5 +1,5 @@
 // Reading user-dirs.dirs: shell-style lines KEY="value", "$HOME" expanded at the start only.
-#include "system/videos_folder.h"
+#include "system/user_dirs.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -10,7 +10,20 @@
 
 namespace {
 
-constexpr const char* kKey = "XDG_VIDEOS_DIR";
+struct DirNames {
+    const char* key;
+    const char* fallback;  // below the home folder
+};
+
+DirNames NamesOf(UserDir dir) {
+    switch (dir) {
+        case UserDir::Videos:
+            return {"XDG_VIDEOS_DIR", "Videos"};
+        case UserDir::Pictures:
+            return {"XDG_PICTURES_DIR", "Pictures"};
+    }
+    return {"XDG_VIDEOS_DIR", "Videos"};
+}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -28,11 +41,11 @@ bool Usable(const std::string& folder, const std::string& home) {
 }
 
 // The quoted value of the key's last line; empty when none.
-std::string FromUserDirs(const std::string& text) {
+std::string FromUserDirs(const char* key, const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     std::string found;
-    const std::string start = std::string(kKey) + "=\"";
+    const std::string start = std::string(key) + "=\"";
     while (std::getline(lines, line)) {
         if (!line.starts_with(start)) continue;
         const std::size_t end = line.find('"', start.size());
@@ -43,16 +56,17 @@ std::string FromUserDirs(const std::string& text) {
 
 }  // namespace
 
-std::string VideosFolderFrom(const std::string& home, const std::string& environmentValue,
-                             const std::string& userDirsText) {
-    for (const std::string& candidate : {environmentValue, FromUserDirs(userDirsText)}) {
+std::string UserDirFrom(UserDir dir, const std::string& home, const std::string& environmentValue,
+                        const std::string& userDirsText) {
+    const DirNames names = NamesOf(dir);
+    for (const std::string& candidate : {environmentValue, FromUserDirs(names.key, userDirsText)}) {
         const std::string folder = Expanded(candidate, home);
         if (Usable(folder, home)) return folder;
     }
-    return home + "/Videos";
+    return home + "/" + names.fallback;
 }
 
-std::string VideosFolder() {
+std::string UserDirPath(UserDir dir) {
     std::string home = Environment("HOME");
     if (home.empty()) {
         if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir)
@@ -63,5 +77,5 @@ std::string VideosFolder() {
     std::ifstream file(config + "/user-dirs.dirs");
     std::ostringstream text;
     text << file.rdbuf();
-    return VideosFolderFrom(home, Environment(kKey), text.str());
+    return UserDirFrom(dir, home, Environment(NamesOf(dir).key), text.str());
 }
