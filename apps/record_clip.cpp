@@ -14,9 +14,11 @@
 
 #include "apps/record_progress.h"
 #include "engine/ripple_field.h"
+#include "media/clip_file.h"
 #include "media/clip_formats.h"
 #include "media/clip_palette.h"
 #include "media/encoding_thread.h"
+#include "media/frame_times.h"
 #include "viewer/water_tick.h"
 #include "viewer/windowless_water.h"
 
@@ -66,22 +68,10 @@ std::string FileProblem(const RecordRequest& request, const ClipFormat* format) 
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return "cannot write in the folder '" + folder.string() + "'";
     const std::string first = format->numbered ? NumberedName(out, 1) : out;
-    if (fs::exists(fs::symlink_status(first, error))) {
-        if (!request.force) return "'" + first + "' exists; --force replaces it";
-        if (fs::is_directory(first, error)) return "'" + first + "' is a folder";
-    }
-    return {};
-}
-
-std::string SizeProblem(int w, int h, const ClipFormat& format) {
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    if (w < kMinClipSide || h < kMinClipSide || w > kMaxClipWidth || h > kMaxClipHeight) {
-        return "size " + size + " is outside " + std::to_string(kMinClipSide) + "x" +
-               std::to_string(kMinClipSide) + " to " + std::to_string(kMaxClipWidth) + "x" +
-               std::to_string(kMaxClipHeight);
-    }
-    if (format.evenSize && (w % 2 != 0 || h % 2 != 0))
-        return "size " + size + " must be even for " + format.extension;
+    // Whatever is not a regular file stays as it is, --force or not: a device, a FIFO, a link.
+    if (std::string problem = NotReplaceable(first); !problem.empty()) return problem;
+    if (fs::exists(fs::symlink_status(first, error)) && !request.force)
+        return "'" + first + "' exists; --force replaces it";
     return {};
 }
 
@@ -93,7 +83,7 @@ WaterSetup SetupFor(const RecordRequest& request, const ViewerBuild& build,
     setup.picture = request.picture;
     setup.frameW = request.width;
     setup.frameH = request.height;
-    setup.evenSize = format.evenSize;
+    setup.format = &format;
     setup.decay = request.decay;
     setup.ripRad = request.ripRad;
     setup.disturb = request.disturb;
@@ -120,13 +110,11 @@ void SplashStart(ViewerState& state, const RecordRequest& request) {
 // The water at its first frame: the settings and the picture fitted into the frame, the rain
 // seeded, the first drops fallen.
 bool StartWater(ViewerState& state, WaterFrame& frame, const WaterSetup& setup,
-                const RecordRequest& request, const ClipFormat& format, std::uint32_t seed,
-                std::string& problem, std::string* note = nullptr) {
+                const RecordRequest& request, std::uint32_t seed, std::string& problem,
+                std::string* note = nullptr) {
     const bool prepared = PrepareWindowlessWater(state, setup, frame, problem, note);
     ReleaseWindowlessWater(state);  // the snapshots hold what the frames need
     if (!prepared) return false;
-    problem = SizeProblem(frame.width, frame.height, format);
-    if (!problem.empty()) return false;
     SeedRain(seed);
     SplashStart(state, request);
     return true;
@@ -144,7 +132,7 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     if (const std::string problem = FileProblem(request, format); !problem.empty())
         return fail(problem);
     if (request.width != 0 || request.height != 0) {
-        if (const std::string problem = SizeProblem(request.width, request.height, *format);
+        if (const std::string problem = ClipSizeProblem(request.width, request.height, *format);
             !problem.empty())
             return fail(problem);
     }
@@ -156,12 +144,17 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     WaterFrame frame;
     std::string problem;
     std::string note;  // the picture taken in place of a missing stored one
-    if (!StartWater(state, frame, setup, request, *format, seed, problem, &note))
-        return fail(problem);
+    if (!StartWater(state, frame, setup, request, seed, problem, &note)) return fail(problem);
     if (!note.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), note.c_str());
 
     const int fps = FramesPerSecond(request, state);
     const int total = std::max(1, static_cast<int>(std::lround(request.seconds * fps)));
+    if (const int most = FrameTimes::MostPerSecond(*format); most > 0 && fps > most) {
+        std::fprintf(stderr,
+                     "%s: a %s shows at most %d frames a second: of %d a second, those "
+                     "falling between are left out and the clip keeps its length\n",
+                     programName.c_str(), format->extension, most, fps);
+    }
     const StopSignals signals;
     ProgressReport progress(total, ::isatty(STDERR_FILENO) != 0);
     const auto start = std::chrono::steady_clock::now();
@@ -189,11 +182,18 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
         frames = sampled;
         stopAsked = 0;  // a stop while sampling still writes the frames sampled
         state = ViewerState{};
-        if (!StartWater(state, frame, setup, request, *format, seed, problem)) return fail(problem);
+        if (!StartWater(state, frame, setup, request, seed, problem)) return fail(problem);
     }
 
-    std::unique_ptr<ClipWriter> writer =
-        ClipWriter::Open({request.out, format, frame.width, frame.height, fps, palette}, problem);
+    std::unique_ptr<ClipWriter> writer = ClipWriter::Open(
+        {.path = request.out,
+         .format = format,
+         .width = frame.width,
+         .height = frame.height,
+         .fps = fps,
+         .placement = request.force ? ClipPlacement::Replace : ClipPlacement::NewName,
+         .palette = palette},
+        problem);
     if (writer == nullptr) return fail(problem);
     EncodingThread encoder(std::move(writer), frame.width, frame.height,
                            QueueDepthFor(frame.width, frame.height));
@@ -201,11 +201,11 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     int done = 0;
     while (done < frames && stopAsked == 0) {
         AdvanceWater(state);
-        if (!encoder.Push(FramePixels(state, frame), frame.width)) break;
+        if (!encoder.Push(FramePixels(state, frame), frame.width, done)) break;
         ++done;
         progress.Frame(done, elapsed());
     }
-    if (!encoder.Finish(problem)) {
+    if (!encoder.Finish(done, problem)) {
         progress.Done(programName + ": " + problem);
         return 1;
     }
@@ -219,6 +219,11 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
                       request.out.c_str(), done, seconds, frame.width, frame.height, fps,
                       elapsed());
     }
-    progress.Done(line);
+    std::string said = line;
+    if (const int leftOut = encoder.LeftOut(); leftOut > 0) {
+        said += " (" + std::to_string(done - leftOut) + " kept, " + std::to_string(leftOut) +
+                " left out between them)";
+    }
+    progress.Done(said);
     return 0;
 }

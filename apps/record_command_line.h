@@ -26,10 +26,7 @@ struct RecordRequest {
     std::string picture;  // empty: the stored one
 };
 
-// Frame sizes a clip may have.
-inline constexpr int kMinClipSide = 16;
-inline constexpr int kMaxClipWidth = 7680;
-inline constexpr int kMaxClipHeight = 4320;
+// The longest clip asked for.
 inline constexpr double kMaxClipSeconds = 3600;
 
 // True when the arguments ask for a recording (a --record before any "--").

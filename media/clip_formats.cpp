@@ -9,11 +9,11 @@
 namespace {
 
 constexpr ClipFormat kFormats[] = {
-    {".mp4", "mp4", "libx264", true, false, false},
-    {".webm", "webm", "libvpx-vp9", true, false, false},
-    {".gif", "gif", "gif", false, false, true},
-    {".webp", "webp", "libwebp_anim", false, false, false},
-    {".png", "image2", "png", false, true, false},
+    {".mp4", "mp4", "libx264", true, false, false, 0, 0},
+    {".webm", "webm", "libvpx-vp9", true, false, false, 1000, 1},
+    {".gif", "gif", "gif", false, false, true, 100, 2},
+    {".webp", "webp", "libwebp_anim", false, false, false, 1000, 1},
+    {".png", "image2", "png", false, true, false, 0, 0},
 };
 
 std::string Lower(std::string text) {
@@ -63,6 +63,36 @@ const ClipFormat* FormatForPath(const std::string& path) {
     for (const ClipFormat& format : kFormats)
         if (extension == format.extension) return &format;
     return nullptr;
+}
+
+std::string ClipSizeProblem(int width, int height, const ClipFormat& format) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width < kMinClipSide || height < kMinClipSide || width > kMaxClipWidth ||
+        height > kMaxClipHeight) {
+        return "size " + size + " is outside " + std::to_string(kMinClipSide) + "x" +
+               std::to_string(kMinClipSide) + " to " + std::to_string(kMaxClipWidth) + "x" +
+               std::to_string(kMaxClipHeight);
+    }
+    if (format.evenSize && (width % 2 != 0 || height % 2 != 0))
+        return "size " + size + " must be even for " + format.extension;
+    return {};
+}
+
+std::string NthName(const std::string& path, int n) {
+    std::string mark(1, '-');
+    mark += std::to_string(n);
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // A sequence's number stays last: the mark goes before "-%04d" (or "%04d").
+    std::size_t at = FindPattern(path).begin;
+    if (at != std::string::npos && at > nameStart && path[at - 1] == '-') --at;
+    if (at == std::string::npos) {
+        at = path.find_last_of('.');
+        if (at == std::string::npos || at < nameStart) at = path.size();
+    }
+    std::string name = path;
+    name.insert(at, mark);
+    return name;
 }
 
 std::string FormatList() {

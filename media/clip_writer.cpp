@@ -1,17 +1,22 @@
 // Encoding with libavcodec into a container of libavformat, frames converted by libswscale.
 #include "media/clip_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "media/frame_times.h"
 #include "media/library_log.h"
 #include "media/palette_filter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -74,6 +79,8 @@ std::string ErrorText(int code) {
 
 struct ClipWriter::Encoding {
     ClipSetup setup;
+    std::unique_ptr<ClipFile> file;
+    int clockRate = 0;
     AVFormatContext* container = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
@@ -83,15 +90,11 @@ struct ClipWriter::Encoding {
     AVPacket* packet = nullptr;
     std::unique_ptr<PaletteFilter> palette;
     int frames = 0;
-    bool fileOpen = false;
-    bool finished = false;
+    int packets = 0;  // a sequence's frame files written
+    std::int64_t lastPts = -1;
+    std::string problem;
 
     ~Encoding() {
-        if (fileOpen && !finished) {
-            // Closing the half-written file before it goes.
-            if (container != nullptr && (container->oformat->flags & AVFMT_NOFILE) == 0)
-                avio_closep(&container->pb);
-        }
         sws_freeContext(convert);
         av_frame_free(&input);
         av_frame_free(&encoded);
@@ -102,31 +105,59 @@ struct ClipWriter::Encoding {
                 avio_closep(&container->pb);
             avformat_free_context(container);
         }
-        if (!finished) RemoveWritten();
+        // The file goes (unless it was named) after FFmpeg has let go of it.
+        file.reset();
     }
 
-    void RemoveWritten() const {
-        if (!fileOpen) return;
-        std::error_code error;
-        if (setup.format->numbered) {
-            for (int i = 1; i <= frames + 1; ++i)
-                std::filesystem::remove(NumberedName(setup.path, i), error);
-        } else {
-            std::filesystem::remove(setup.path, error);
-        }
+    bool Failed(const std::string& what, int code) {
+        problem = what + ": " + ErrorText(code);
+        return false;
     }
 
     // Sends the frame (nullptr: the end) and writes every packet the encoder gives back.
     bool Encode(AVFrame* frame) {
-        if (avcodec_send_frame(codec, frame) < 0) return false;
+        if (const int sent = avcodec_send_frame(codec, frame); sent < 0)
+            return Failed("the encoder failed", sent);
         for (;;) {
             const int got = avcodec_receive_packet(codec, packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-            if (got < 0) return false;
+            if (got < 0) return Failed("the encoder failed", got);
+            if (setup.format->numbered) {
+                if (!WriteFrameFile()) return false;
+                continue;
+            }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(container, packet) < 0) return false;
+            if (const int written = av_interleaved_write_frame(container, packet); written < 0)
+                return Failed("cannot write " + setup.path, written);
+            // Muxers leave a failed write (a full disk) to the file's own error.
+            if (const int failed = FileError(); failed < 0)
+                return Failed("cannot write " + setup.path, failed);
         }
+    }
+
+    int FileError() const { return container->pb != nullptr ? container->pb->error : 0; }
+
+    // A sequence's frames are written here, not by the image2 muxer, which lets a frame's failed
+    // write pass.
+    bool WriteFrameFile() {
+        const std::string name = file->FramePath(++packets);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        bool written = fd >= 0;
+        for (int at = 0; written && at < packet->size;) {
+            const ssize_t n =
+                ::write(fd, packet->data + at, static_cast<std::size_t>(packet->size - at));
+            if (n < 0 && errno == EINTR) continue;
+            written = n > 0;
+            if (written) at += static_cast<int>(n);
+        }
+        const int error = written ? 0 : errno;
+        if (fd >= 0 && ::close(fd) != 0 && written)
+            return Failed("cannot write " + NumberedName(setup.path, packets), AVERROR(errno));
+        if (!written)
+            return Failed("cannot write " + NumberedName(setup.path, packets),
+                          AVERROR(error != 0 ? error : EIO));
+        return true;
     }
 
     bool EncodePaletted() {
@@ -144,18 +175,40 @@ int ClipWriter::FramesAdded() const {
     return encoding_->frames;
 }
 
+const ClipFormat& ClipWriter::Format() const {
+    return *encoding_->setup.format;
+}
+
+int ClipWriter::Rate() const {
+    return encoding_->setup.rate;
+}
+
+const std::string& ClipWriter::Problem() const {
+    return encoding_->problem;
+}
+
+const std::string& ClipWriter::Path() const {
+    return encoding_->file->PlacedPath();
+}
+
 std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string& problem) {
     QuietLibraryLog();
     auto e = std::make_unique<Encoding>();
     e->setup = setup;
+    if (e->setup.rate <= 0) e->setup.rate = setup.fps;
     const ClipFormat& format = *setup.format;
+    problem = ClipSizeProblem(setup.width, setup.height, format);
+    if (!problem.empty()) return nullptr;
+    e->clockRate = FrameTimes(format, e->setup.rate).ClockRate();
     const AVCodec* encoder = avcodec_find_encoder_by_name(format.encoder);
     if (encoder == nullptr) {
         problem = std::string("this build of FFmpeg has no ") + format.encoder + " encoder";
         return nullptr;
     }
-    if (avformat_alloc_output_context2(&e->container, nullptr, format.muxer, setup.path.c_str()) <
-        0) {
+    e->file = ClipFile::Make(setup.path, format.numbered, setup.placement, problem);
+    if (e->file == nullptr) return nullptr;
+    if (avformat_alloc_output_context2(&e->container, nullptr, format.muxer,
+                                       e->file->WriteName().c_str()) < 0) {
         problem = "cannot make a container for " + setup.path;
         return nullptr;
     }
@@ -171,7 +224,7 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     AVCodecContext* codec = e->codec;
     codec->width = setup.width;
     codec->height = setup.height;
-    codec->time_base = AVRational{1, setup.fps};
+    codec->time_base = AVRational{1, e->clockRate};
     codec->framerate = AVRational{setup.fps, 1};
     codec->sample_aspect_ratio = AVRational{1, 1};
     codec->pix_fmt = EncoderFormat(format);
@@ -201,10 +254,10 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     }
     if (format.palette) {
         e->palette = setup.palette != nullptr
-                         ? PaletteFilter::Make(kDitherGraph, setup.width, setup.height, setup.fps,
-                                               setup.palette.get(), problem)
+                         ? PaletteFilter::Make(kDitherGraph, setup.width, setup.height,
+                                               e->clockRate, setup.palette.get(), problem)
                          : PaletteFilter::Make(kSampleAndDitherGraph, setup.width, setup.height,
-                                               setup.fps, nullptr, problem);
+                                               e->clockRate, nullptr, problem);
         if (e->palette == nullptr) return nullptr;
     } else if (codec->pix_fmt != kInputFormat) {
         e->encoded = av_frame_alloc();
@@ -225,13 +278,12 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     }
 
     if ((e->container->oformat->flags & AVFMT_NOFILE) == 0) {
-        const int io = avio_open(&e->container->pb, setup.path.c_str(), AVIO_FLAG_WRITE);
+        const int io = avio_open(&e->container->pb, e->file->WriteName().c_str(), AVIO_FLAG_WRITE);
         if (io < 0) {
             problem = "cannot write " + setup.path + ": " + ErrorText(io);
             return nullptr;
         }
     }
-    e->fileOpen = true;
     AVDictionary* muxOptions = nullptr;
     // Animations loop for ever.
     if (std::string(format.muxer) == "gif" || std::string(format.muxer) == "webp")
@@ -246,9 +298,11 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     return std::unique_ptr<ClipWriter>(new ClipWriter(std::move(e)));
 }
 
-bool ClipWriter::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+bool ClipWriter::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride, std::int64_t pts) {
     Encoding& e = *encoding_;
-    const std::int64_t pts = e.frames;
+    // Each frame lasts a frame of the meant rate unless the next comes sooner; a container
+    // that keeps lengths ends the clip with it.
+    const std::int64_t length = std::max<std::int64_t>(e.clockRate / std::max(e.setup.fps, 1), 1);
     bool sent = false;
     if (e.convert != nullptr) {
         // Converted straight from our pixels: the spare byte is ignored on the way.
@@ -257,10 +311,13 @@ bool ClipWriter::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride) {
         sent = av_frame_make_writable(e.encoded) >= 0 &&
                sws_scale(e.convert, from, fromStride, 0, e.setup.height, e.encoded->data,
                          e.encoded->linesize) == e.setup.height;
+        if (!sent) e.problem = "cannot convert the frame's colours";
         e.encoded->pts = pts;
+        e.encoded->pkt_duration = length;
         sent = sent && e.Encode(e.encoded);
     } else {
-        if (av_frame_make_writable(e.input) < 0) return false;
+        if (const int writable = av_frame_make_writable(e.input); writable < 0)
+            return e.Failed("cannot make a frame", writable);
         const int w = e.setup.width;
         for (int y = 0; y < e.setup.height; ++y) {
             const std::uint32_t* row = pixels + y * stride;
@@ -269,29 +326,49 @@ bool ClipWriter::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride) {
             for (int x = 0; x < w; ++x) to[x] = row[x] | kOpaque;
         }
         e.input->pts = pts;
-        sent = e.palette != nullptr ? e.palette->Push(e.input) && e.EncodePaletted()
-                                    : e.Encode(e.input);
+        e.input->pkt_duration = length;
+        if (e.palette != nullptr && !e.palette->Push(e.input)) {
+            e.problem = "the GIF palette filters failed";
+            return false;
+        }
+        sent = e.palette != nullptr ? e.EncodePaletted() : e.Encode(e.input);
     }
-    if (sent) ++e.frames;
+    if (sent) {
+        ++e.frames;
+        e.lastPts = pts;
+    }
     return sent;
 }
 
-bool ClipWriter::Finish(std::string& problem) {
+bool ClipWriter::Finish(std::int64_t end, std::string& problem) {
     Encoding& e = *encoding_;
     bool done = true;
     if (e.palette != nullptr) done = e.palette->Push(nullptr) && e.EncodePaletted();
     done = done && e.Encode(nullptr);
-    const int trailer = done ? av_write_trailer(e.container) : -1;
+    if (!done) {
+        problem = e.problem.empty() ? "cannot finish " + e.setup.path : e.problem;
+        return false;
+    }
+    if (std::string(e.setup.format->muxer) == "gif" && e.frames > 0) {
+        // The GIF's last delay, which its container has no next frame to tell.
+        const std::int64_t last =
+            std::clamp<std::int64_t>(end - e.lastPts, e.setup.format->shortestFrame, 65535);
+        av_opt_set_int(e.container->priv_data, "final_delay", last, 0);
+    }
+    int trailer = av_write_trailer(e.container);
+    if (trailer >= 0 && e.container->pb != nullptr) {
+        avio_flush(e.container->pb);
+        trailer = e.FileError();
+    }
     if (trailer < 0) {
-        problem = "cannot finish " + e.setup.path;
+        problem = "cannot finish " + e.setup.path + ": " + ErrorText(trailer);
         return false;
     }
     if ((e.container->oformat->flags & AVFMT_NOFILE) == 0) {
-        if (avio_closep(&e.container->pb) < 0) {
-            problem = "cannot finish " + e.setup.path;
+        if (const int closed = avio_closep(&e.container->pb); closed < 0) {
+            problem = "cannot finish " + e.setup.path + ": " + ErrorText(closed);
             return false;
         }
     }
-    e.finished = true;
-    return true;
+    return e.file->Place(e.frames, problem);
 }

@@ -20,7 +20,9 @@ EncodingThread::EncodingThread(std::unique_ptr<ClipWriter> writer, int width, in
     : writer_(std::move(writer)),
       width_(width),
       height_(height),
-      slots_(static_cast<std::size_t>(std::max(depth, 1))) {
+      times_(writer_->Format(), writer_->Rate()),
+      slots_(static_cast<std::size_t>(std::max(depth, 1))),
+      slotTimes_(slots_.size(), 0) {
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (auto& slot : slots_) slot.resize(pixels);
     thread_ = std::thread([this] { Run(); });
@@ -36,7 +38,7 @@ EncodingThread::~EncodingThread() {
     if (thread_.joinable()) thread_.join();
 }
 
-void EncodingThread::Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+void EncodingThread::Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride, std::int64_t pts) {
     // The slot past the queued ones is ours until it is counted in: the thread reads only
     // queued slots, and only this side adds to them.
     std::size_t slot = 0;
@@ -44,6 +46,7 @@ void EncodingThread::Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride)
         std::lock_guard lock(mutex_);
         slot = (first_ + queued_) % slots_.size();
     }
+    slotTimes_[slot] = pts;
     std::uint32_t* to = slots_[slot].data();
     const auto w = static_cast<std::size_t>(width_);
     if (stride == width_) {
@@ -58,17 +61,20 @@ void EncodingThread::Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride)
     changed_.notify_all();
 }
 
-bool EncodingThread::Push(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+bool EncodingThread::Push(const std::uint32_t* pixels, std::ptrdiff_t stride, std::int64_t time) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return failed_ || queued_ < slots_.size(); });
         if (failed_) return false;
     }
-    Enqueue(pixels, stride);
+    // Left out before it is copied: a frame the clock has no room for costs nothing.
+    if (!times_.Take(time)) return true;
+    Enqueue(pixels, stride, times_.LastTaken());
     return true;
 }
 
-bool EncodingThread::TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride) {
+bool EncodingThread::TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride,
+                             std::int64_t time) {
     {
         std::lock_guard lock(mutex_);
         if (failed_) return false;
@@ -77,7 +83,8 @@ bool EncodingThread::TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride)
             return false;
         }
     }
-    Enqueue(pixels, stride);
+    if (!times_.Take(time)) return true;
+    Enqueue(pixels, stride, times_.LastTaken());
     return true;
 }
 
@@ -90,7 +97,7 @@ void EncodingThread::Run() {
             if (failed_ || queued_ == 0) return;
             slot = first_;
         }
-        const bool added = writer_->AddFrame(slots_[slot].data(), width_);
+        const bool added = writer_->AddFrame(slots_[slot].data(), width_, slotTimes_[slot]);
         {
             std::lock_guard lock(mutex_);
             first_ = (first_ + 1) % slots_.size();
@@ -105,7 +112,7 @@ void EncodingThread::Run() {
     }
 }
 
-bool EncodingThread::Finish(std::string& problem) {
+bool EncodingThread::Finish(std::int64_t end, std::string& problem) {
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
@@ -118,10 +125,23 @@ bool EncodingThread::Finish(std::string& problem) {
         failed = failed_;
     }
     if (failed) {
-        problem = "the encoder failed";
+        problem = writer_->Problem().empty() ? "the encoder failed" : writer_->Problem();
         return false;
     }
-    return writer_->Finish(problem);
+    return writer_->Finish(times_.OnClock(end), problem);
+}
+
+bool EncodingThread::Failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+int EncodingThread::LeftOut() const {
+    return times_.LeftOut();
+}
+
+const std::string& EncodingThread::Path() const {
+    return writer_->Path();
 }
 
 int EncodingThread::Skipped() const {

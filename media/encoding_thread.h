@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/clip_writer.h"
+#include "media/frame_times.h"
 
 // Frames the queue holds for a frame size: as many as fit in 40 MB, one to three, so a 4K clip
 // queues one frame and a small one can ride out the encoder's slower moments.
@@ -26,27 +27,37 @@ class EncodingThread {
     EncodingThread(const EncodingThread&) = delete;
     EncodingThread& operator=(const EncodingThread&) = delete;
 
-    // Waits for a free slot and copies the frame in (rows stride pixels apart). False once the
+    // The frame at time (in the writer's Rate(), never before the one pushed before): waits
+    // for a free slot and copies it in (rows stride pixels apart), unless the format's clock
+    // leaves it out (counted, and true). False once the encoder has failed.
+    bool Push(const std::uint32_t* pixels, std::ptrdiff_t stride, std::int64_t time);
+    // As Push, but a frame with no free slot is skipped and counted. False when skipped or the
     // encoder has failed.
-    bool Push(const std::uint32_t* pixels, std::ptrdiff_t stride);
-    // Copies the frame in when a slot is free; otherwise it is skipped and counted. False
-    // when skipped or the encoder has failed.
-    bool TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride);
-    // Encodes what is queued and finishes the clip; false with the problem when that fails.
-    bool Finish(std::string& problem);
+    bool TryPush(const std::uint32_t* pixels, std::ptrdiff_t stride, std::int64_t time);
+    // Encodes what is queued and finishes the clip, its end at time; false with the problem
+    // (the encoder's or the file's own, "No space left on device") when that fails.
+    bool Finish(std::int64_t end, std::string& problem);
+    // True once a frame has failed to encode.
+    bool Failed() const;
 
     int Skipped() const;
     int Encoded() const;
+    // Frames the format's clock left out.
+    int LeftOut() const;
+    // The name the finished clip was given.
+    const std::string& Path() const;
 
   private:
     void Run();
     // Copies the frame into the free slot and counts it in; a slot must be free.
-    void Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride);
+    void Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride, std::int64_t pts);
 
     std::unique_ptr<ClipWriter> writer_;
     const int width_;
     const int height_;
+    FrameTimes times_;  // the pushing side's alone
     std::vector<std::vector<std::uint32_t>> slots_;
+    std::vector<std::int64_t> slotTimes_;  // each slot's time on the clock
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t first_ = 0;   // oldest queued slot

@@ -145,7 +145,6 @@ bool HandFiles(DecoderProcess& decoder, int picture, int canvas) {
     do {
         sent = ::sendmsg(decoder.socket.Get(), &message.header, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
-    decoder.socket.Reset();
     return sent == 1;
 }
 

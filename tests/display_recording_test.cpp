@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "platform/accelerators.h"
 #include "platform/controls.h"
@@ -80,7 +81,12 @@ TEST_F(DisplayRecordingTest, CtrlShiftRRecordsEveryTickIntoTheVideosFolder) {
         EXPECT_EQ(s.RainOn, 0);  // Ctrl+R's command is another
         EXPECT_EQ(GetWindowText(s.MainDialog), caption + " - recording");
         Splash(s.Field, 40, 40, s.Params.RipRad, s.Params.Disturb);
-        for (int tick = 0; tick < kTicks; ++tick) AnimationTick(s);
+        // Ticks a few milliseconds apart, as the shortest Interval gives them: the frames are
+        // stamped with the time they were shown.
+        for (int tick = 0; tick < kTicks; ++tick) {
+            AnimationTick(s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
         displayW = s.DisplayW;
         displayH = s.DisplayH;
         InjectKey(s.MainDialog, 'R', FCONTROL | FSHIFT);

@@ -18,7 +18,12 @@ constexpr int kStride = 40;
 std::unique_ptr<ClipWriter> NumberedFrames(const TempFolder& folder, std::string& pattern) {
     pattern = folder.File("f-%03d.png");
     std::string problem;
-    auto writer = ClipWriter::Open({pattern, FormatForPath(pattern), kW, kH, 25, nullptr}, problem);
+    auto writer = ClipWriter::Open({.path = pattern,
+                                    .format = FormatForPath(pattern),
+                                    .width = kW,
+                                    .height = kH,
+                                    .palette = nullptr},
+                                   problem);
     EXPECT_NE(writer, nullptr) << problem;
     return writer;
 }
@@ -37,9 +42,9 @@ TEST(EncodingThreadTest, FramesArriveInOrderCutToTheClipsWidth) {
     TempFolder folder;
     std::string pattern;
     EncodingThread encoder(NumberedFrames(folder, pattern), kW, kH, 2);
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(encoder.Push(Frame(i).data(), kStride));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(encoder.Push(Frame(i).data(), kStride, i));
     std::string problem;
-    ASSERT_TRUE(encoder.Finish(problem)) << problem;
+    ASSERT_TRUE(encoder.Finish(6, problem)) << problem;
     EXPECT_EQ(encoder.Encoded(), 6);
     const ReadBack back = ReadClipBack(pattern, 6);
     ASSERT_EQ(back.frames, 6);
@@ -55,9 +60,9 @@ TEST(EncodingThreadTest, FramesOfferedToAFullQueueAreCountedNotLost) {
     EncodingThread encoder(NumberedFrames(folder, pattern), kW, kH, 1);
     const std::vector<std::uint32_t> frame = Frame(0);
     int taken = 0;
-    for (int i = 0; i < 200; ++i) taken += encoder.TryPush(frame.data(), kStride) ? 1 : 0;
+    for (int i = 0; i < 200; ++i) taken += encoder.TryPush(frame.data(), kStride, i) ? 1 : 0;
     std::string problem;
-    ASSERT_TRUE(encoder.Finish(problem)) << problem;
+    ASSERT_TRUE(encoder.Finish(200, problem)) << problem;
     EXPECT_EQ(taken + encoder.Skipped(), 200);
     EXPECT_EQ(encoder.Encoded(), taken);
     EXPECT_EQ(ReadClipBack(pattern).frames, taken);
@@ -68,8 +73,8 @@ TEST(EncodingThreadTest, AnAbandonedClipLeavesNothing) {
     std::string pattern;
     {
         EncodingThread encoder(NumberedFrames(folder, pattern), kW, kH, 2);
-        ASSERT_TRUE(encoder.Push(Frame(0).data(), kStride));
-        ASSERT_TRUE(encoder.Push(Frame(1).data(), kStride));
+        ASSERT_TRUE(encoder.Push(Frame(0).data(), kStride, 0));
+        ASSERT_TRUE(encoder.Push(Frame(1).data(), kStride, 1));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }

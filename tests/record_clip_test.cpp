@@ -253,6 +253,71 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TwoPictures", {"--record", "@/c.gif", "PIC", "PIC"}, 2, "one picture"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(RecordSettingsSize, AHugeStoredWindowIsRefusedBeforeAnyFrameIsMade) {
+    // A copy of the program reads the settings beside it; within 4 GB of address space (the
+    // decoder, which sets its own, may go beyond) a frame of the stored 99999 x 99999 window
+    // could not even be made.
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+    TempFolder folder;
+    for (const char* program : {"plashwell", "plash-decoder"}) {
+        if (fs::exists(ProgramFolder() + "/" + program))
+            fs::copy_file(ProgramFolder() + "/" + program, folder.File(program));
+    }
+    WriteWholeFile(folder.File("plashwell.ini"), "[All]\r\nWidth= 99999\r\nHeight= 99999\r\n");
+    ASSERT_TRUE(WritePicture(folder.File("pic.png"), 64, 48));
+    const std::vector<std::string> before = FilesIn(folder.Path());
+    const ChildResult result =
+        RunChild("/usr/bin/prlimit",
+                 {"--as=" + std::to_string(std::int64_t{4} << 30) + ":unlimited", "--",
+                  folder.File("plashwell"), "--record", folder.File("c.mp4"), "--seconds", "0.2",
+                  folder.File("pic.png")},
+                 NoDisplay(folder.Path()));
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("is outside 16x16 to 7680x4320"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--size"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(FilesIn(folder.Path()), before);
+}
+
+struct GifRateCase {
+    const char* name;
+    int fps;
+    int leastFrames;  // a second's worth, at the most a GIF shows or the clip's own rate
+};
+
+class GifRateTest : public ::testing::TestWithParam<GifRateCase> {
+  protected:
+    TempFolder folder_;
+};
+
+// A GIF counts its frames' delays in hundredths of a second, and a delay of one is played (by
+// FFmpeg's reader as by browsers) as ten: frames are taken where they land two or more apart.
+TEST_P(GifRateTest, LastsAsLongAsAskedWithNoFrameUnderTwoHundredths) {
+    const GifRateCase& c = GetParam();
+    ASSERT_TRUE(WritePicture(folder_.File("pic.png"), 64, 48));
+    const std::string out = folder_.File("g.gif");
+    const ChildResult result = RunChild(ProgramFolder() + "/plashwell",
+                                        {"--record", out, "--fps", std::to_string(c.fps),
+                                         "--seconds", "2", "--rain", folder_.File("pic.png")},
+                                        NoDisplay(folder_.Path()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const ReadBack back = ReadClipBack(out);
+    EXPECT_TRUE(back.played);
+    EXPECT_NEAR(back.seconds, 2.0, 0.005);
+    EXPECT_GE(back.frames, 2 * c.leastFrames);
+    EXPECT_LE(back.frames, 2 * std::min(c.fps, 50));
+    EXPECT_EQ(result.err.find("shows at most 50 frames a second") != std::string::npos, c.fps > 50)
+        << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, GifRateTest,
+                         ::testing::Values(GifRateCase{"Fps25", 25, 25},
+                                           GifRateCase{"Fps50", 50, 50},
+                                           GifRateCase{"Fps60", 60, 40},
+                                           GifRateCase{"Fps101", 101, 50},
+                                           GifRateCase{"Fps120", 120, 50}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // With no picture named and the stored one not to be shown, the clip shows the bundled
 // default picture, found beside the program from whatever folder it was started, and says so;
 // with that gone too, nothing is written. The program is a copy with its decoder and its own
@@ -377,9 +442,9 @@ TEST(RecordStop, SigintHalfwayLeavesAPlayableClipOfTheFramesDone) {
     posix_spawn_file_actions_destroy(&actions);
 
     // Halfway: the clip has begun and frames are going into it.
-    std::error_code error;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !fs::exists(out, error))
+    while (std::chrono::steady_clock::now() < deadline &&
+           !WritesInto(pid, folder.Path(), {folder.File("pic.png"), err}))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ::kill(pid, SIGINT);

@@ -8,6 +8,7 @@
 
 #include "platform/controls.h"
 #include "system/settings_number.h"
+#include "viewer/device_display.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void ResizeWindow(ViewerState& state) {
     // The step renders straight into the display's canvas; the map's outline needs a canvas of
     // its own.
     if (state.MapShown == 0) ShareBits(state.OutSnapshot);
+    FitDevicePicture(state);
     Redraw();
 
     const std::string separator = state.build->sizeSeparator;

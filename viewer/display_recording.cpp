@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "media/clip_palette.h"
 #include "media/encoding_thread.h"
 #include "system/clock.h"
 #include "system/files.h"
@@ -13,11 +14,15 @@
 #include "viewer/status_note.h"
 #include "viewer/water_tick.h"
 
+// Frames are stamped in milliseconds of the clock since the clip began, so the clip lasts as
+// long as the recording whatever the ticks' pace.
+constexpr int kStampsPerSecond = 1000;
+
 struct DisplayRecording {
     std::unique_ptr<EncodingThread> encoder;
-    std::string name;
-    std::string path;  // the folder's and the name
-    int displayW = 0;  // the display's size when the clip began
+    const ClipFormat* format = nullptr;
+    std::int64_t startCount = 0;  // the performance counter when the clip began
+    int displayW = 0;             // the display's size when the clip began
     int displayH = 0;
     int width = 0;  // the clip's: the display, cut to even sizes where the codec needs them
     int height = 0;
@@ -32,9 +37,32 @@ void MarkCaption(ViewerState& state, bool recording) {
     SetWindowText(state.MainDialog, recording ? caption + mark : caption);
 }
 
+std::int64_t StampNow(const DisplayRecording& recording) {
+    const std::int64_t ticks = QueryPerformanceCounter() - recording.startCount;
+    return ticks * kStampsPerSecond / std::max<std::int64_t>(QueryPerformanceFrequency(), 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A palette format's colours: the display's as the clip begins. The water only moves the
+// picture's own pixels about, so they are the colours of every frame to come, and the frames
+// stream to the file rather than wait for a palette of them all.
+std::shared_ptr<const ClipPalette> DisplayPalette(const ViewerState& state, int width, int height,
+                                                  std::string& problem) {
+    std::unique_ptr<PaletteSampler> sampler =
+        PaletteSampler::Make(width, height, kStampsPerSecond, problem);
+    if (sampler == nullptr || !sampler->AddFrame(state.OutSnapshot.Pixels(), state.DisplayW))
+        return nullptr;
+    return sampler->Finish(problem);
+}
+
 void StartRecording(ViewerState& state) {
     const ClipFormat& format = RecordFormatOf(state.RecordFormat);
     auto recording = std::make_shared<DisplayRecording>();
+    recording->format = &format;
     recording->displayW = state.DisplayW;
     recording->displayH = state.DisplayH;
     recording->width = format.evenSize ? state.DisplayW & ~1 : state.DisplayW;
@@ -43,19 +71,37 @@ void StartRecording(ViewerState& state) {
         ShowNote(state, "nothing to record");
         return;
     }
+    std::string problem = ClipSizeProblem(recording->width, recording->height, format);
+    std::shared_ptr<const ClipPalette> palette;
+    if (problem.empty() && format.palette) {
+        if (state.OutSnapshot.Pixels() == nullptr) {
+            ShowNote(state, "nothing to record");
+            return;
+        }
+        palette = DisplayPalette(state, recording->width, recording->height, problem);
+    }
+    if (!problem.empty()) {
+        ShowNote(state, "cannot record: " + problem);
+        return;
+    }
     const std::string folder = VideosFolder();
     CreateFolderPath(folder);
-    recording->name = ClipName(LocalNow(), format);
-    recording->path = folder + "/" + recording->name;
-    std::string problem;
+    // Named when it is finished, with "-2" and on when a clip of that second is there already.
     std::unique_ptr<ClipWriter> writer =
-        ClipWriter::Open({recording->path, &format, recording->width, recording->height,
-                          TickRate(state.Params), nullptr},
+        ClipWriter::Open({.path = folder + "/" + ClipName(LocalNow(), format),
+                          .format = &format,
+                          .width = recording->width,
+                          .height = recording->height,
+                          .fps = TickRate(state.Params),
+                          .rate = kStampsPerSecond,
+                          .placement = ClipPlacement::NextFreeName,
+                          .palette = palette},
                          problem);
     if (writer == nullptr) {
         ShowNote(state, "cannot record: " + problem);
         return;
     }
+    recording->startCount = QueryPerformanceCounter();
     recording->encoder =
         std::make_unique<EncodingThread>(std::move(writer), recording->width, recording->height,
                                          QueueDepthFor(recording->width, recording->height));
@@ -83,18 +129,25 @@ void StopRecording(ViewerState& state) {
     state.Recording.reset();
     MarkCaption(state, false);
     std::string problem;
-    if (!recording->encoder->Finish(problem)) {
+    EncodingThread& encoder = *recording->encoder;
+    if (!encoder.Finish(StampNow(*recording), problem)) {
         ShowNote(state, "cannot record: " + problem);
         return;
     }
-    const int skipped = recording->encoder->Skipped();
-    std::string note = recording->name;
+    const int skipped = encoder.Skipped();
+    const int leftOut = encoder.LeftOut();
+    const int offered = skipped + leftOut + encoder.Encoded();
+    std::string note = NameOf(encoder.Path());
     if (skipped > 0) {
-        note += " (" + std::to_string(skipped) + " of " +
-                std::to_string(skipped + recording->encoder->Encoded()) +
+        note += " (" + std::to_string(skipped) + " of " + std::to_string(offered) +
                 " frames skipped: the encoder fell behind)";
     }
-    ShowNote(state, note, recording->path);
+    if (leftOut > 0) {
+        note += " (" + std::to_string(leftOut) + " of " + std::to_string(offered) +
+                " frames left out: a " + recording->format->extension + " shows at most " +
+                std::to_string(FrameTimes::MostPerSecond(*recording->format)) + " a second)";
+    }
+    ShowNote(state, note, encoder.Path());
 }
 
 void RecordShownFrame(ViewerState& state) {
@@ -105,7 +158,9 @@ void RecordShownFrame(ViewerState& state) {
         StopRecording(state);
         return;
     }
-    recording.encoder->TryPush(state.OutSnapshot.Pixels(), state.DisplayW);
+    recording.encoder->TryPush(state.OutSnapshot.Pixels(), state.DisplayW, StampNow(recording));
+    // A full disk ends the clip at once, and the status bar says why.
+    if (recording.encoder->Failed()) StopRecording(state);
 }
 
 std::string ClipName(const std::tm& local, const ClipFormat& format) {

@@ -143,5 +143,12 @@ void ViewNext(ViewerState& state) {
 
 void CopyDisplayToClipboard(ViewerState& state) {
     EmptyClipboard();
+    // The display as the screen shows it: at its device pixels where it has them.
+    AttachSurface(state.MainDialog, kDisplayId, true);
+    const PixelSnapshot device = GetDeviceBits();
+    if (!device.Empty()) {
+        SetClipboardPicture(device, GetDevicePixelRatio());
+        return;
+    }
     SetClipboardPicture(DisplayPicture(state));
 }

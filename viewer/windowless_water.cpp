@@ -34,7 +34,7 @@ void DefaultFrameSize(const ViewerState& state, const WaterSetup& setup, WaterFr
         ComputeLayout(size.width, size.height, state.TBH, state.ImageW, state.ImageH);
     frame.width = layout.DisplayW;
     frame.height = layout.DisplayH;
-    if (setup.evenSize) {
+    if (setup.format != nullptr && setup.format->evenSize) {
         frame.width &= ~1;
         frame.height &= ~1;
     }
@@ -73,10 +73,18 @@ bool PrepareWindowlessWater(ViewerState& state, const WaterSetup& setup, WaterFr
     }
     frame.width = setup.frameW;
     frame.height = setup.frameH;
-    if (frame.width <= 0 || frame.height <= 0) DefaultFrameSize(state, setup, frame);
+    const bool stored = frame.width <= 0 || frame.height <= 0;
+    if (stored) DefaultFrameSize(state, setup, frame);
     if (frame.width <= 0 || frame.height <= 0) {
         problem = "the stored window leaves no room for the picture; give --size";
         return false;
+    }
+    if (setup.format != nullptr) {
+        problem = ClipSizeProblem(frame.width, frame.height, *setup.format);
+        if (!problem.empty()) {
+            if (stored) problem += " (the stored window's); give --size";
+            return false;
+        }
     }
 
     // Fitted as the viewer fits it into a free area of exactly the frame's size.

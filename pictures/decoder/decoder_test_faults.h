@@ -1,11 +1,12 @@
 // Test builds only: a decoder that misbehaves when a picture starts with a marker, so the tests
-// see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied
-// under its mapping, a picture size that lies in its decoder, and every way of looking at a file
-// by its path, and see the water move while a picture takes long.
+// see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied under
+// its mapping, a picture size that lies in its decoder, and every way of looking at a file by its
+// path, see a decoder that spins or waits for ever end with its viewer, and see the water move
+// while a picture takes long.
 #pragma once
 
 #include <fcntl.h>
-#include <sched.h>
+#include <linux/futex.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -23,6 +24,7 @@
 inline constexpr std::string_view kFaultMarker = "PLASH-TEST-FAULT";
 inline constexpr std::string_view kOpenMarker = "PLASH-TEST-OPEN";
 inline constexpr std::string_view kHangMarker = "PLASH-TEST-HANG";
+inline constexpr std::string_view kBlockMarker = "PLASH-TEST-BLOCK";
 inline constexpr std::string_view kBombMarker = "PLASH-TEST-BOMB";
 inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
 inline constexpr std::string_view kLieMarker = "PLASH-TEST-LIE";
@@ -110,15 +112,10 @@ inline void Unchecked(long long) {}
 inline std::span<const char> MisbehaveOnMarker(std::span<const char> file) {
     const std::string_view head(file.data(), file.size());
     if (head.starts_with(kSlowMarker)) {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const std::int64_t end =
-            now.tv_sec * std::int64_t{1000} + now.tv_nsec / 1000000 + kSlowMilliseconds;
-        // Without a timer, which the sandbox has no call for: yielding until the time is up.
-        while (now.tv_sec * std::int64_t{1000} + now.tv_nsec / 1000000 < end) {
-            ::sched_yield();
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-        }
+        // A wait that uses no processor time, with the one call the sandbox has for it.
+        static int never = 0;
+        timespec wait{kSlowMilliseconds / 1000, (kSlowMilliseconds % 1000) * 1000000L};
+        (void)::syscall(SYS_futex, &never, FUTEX_WAIT_PRIVATE, 0, &wait);
         return file.subspan(kSlowMarker.size());
     }
     if (head.starts_with(kFaultMarker)) {
@@ -134,6 +131,11 @@ inline std::span<const char> MisbehaveOnMarker(std::span<const char> file) {
         for (const PathCall& path : kPathCalls) {
             if (path.name == name) (void)path.call();
         }
+    }
+    if (head.starts_with(kBlockMarker)) {
+        // Waits without using the processor, so no processor limit ever ends it.
+        static int never = 0;
+        for (;;) (void)::syscall(SYS_futex, &never, FUTEX_WAIT_PRIVATE, 0, nullptr);
     }
     if (head.starts_with(kHangMarker)) {
         volatile unsigned spin = 0;

@@ -79,6 +79,10 @@ struct Canvas {
         return sharedPixels != nullptr &&
                reinterpret_cast<const std::uint32_t*>(image.constBits()) == sharedPixels;
     }
+    // Of a display control on a screen of more device pixels: what it shows in place of the
+    // image, of the image's size times the screen's ratio (devicePixelRatio set), 0xFF in every
+    // spare byte. Null when the image is shown.
+    QImage device;
     std::int32_t foreground = 0x00000000;  // 0x00BBGGRR
     std::int32_t background = 0x00FFFFFF;
     bool transparent = false;  // text and hatches leave the background as it is
@@ -179,7 +183,8 @@ class DisplayWidget : public QAbstractScrollArea {
     // The control size and request the canvas was last fitted to: drawing calls fit it often.
     QSize fittedSize_{-1, -1};
     QSize fittedAsked_{-1, -1};
-    bool fitting_ = false;  // scrolls that fitting causes are not the user's
+    bool fitting_ = false;   // scrolls that fitting causes are not the user's
+    double shownRatio_ = 0;  // the device pixel ratio its owner last heard of
 };
 
 // The outer rectangle of a window that opens or grows: kept exactly when it lies on one of the

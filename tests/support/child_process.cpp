@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/support/temp_folder.h"
@@ -82,4 +83,16 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     result.out = ReadWholeFile(outFile);
     result.err = ReadWholeFile(errFile);
     return result;
+}
+
+bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::string>& except) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+        if (unreadable || !target.starts_with(folder + "/")) continue;
+        if (std::find(except.begin(), except.end(), target) == except.end()) return true;
+    }
+    return false;
 }

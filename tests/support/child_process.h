@@ -2,6 +2,8 @@
 // end in time is killed and counts as failed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -22,3 +24,7 @@ struct ChildOptions {
 // program is a path; arguments follow the program's name.
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildOptions& options = {});
+
+// True once the process has a file open in the folder, other than the ones named in except:
+// a recording has begun writing its clip, though the clip has no name yet.
+bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::string>& except);
