@@ -18,7 +18,7 @@ namespace {
 std::set<std::string> FilesUnder(const std::string& folder) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files.insert(fs::relative(entry.path(), folder).string());
+        files.insert(entry.path().lexically_relative(folder).string());  // links as links
     return files;
 }
 
@@ -124,6 +124,9 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
                                            std::to_string(size) + "/apps/plashwell.png");
         EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
     }
+    // One copy of the pool floor: the demo's foot.bmp links to the compact build's picture.
+    EXPECT_TRUE(fs::is_symlink(Installed("share/plashwell/foot.bmp")));
+    EXPECT_EQ(fs::read_symlink(Installed("share/plashwell/foot.bmp")), "images/foot.bmp");
     EXPECT_EQ(std::count_if(files.begin(), files.end(),
                             [](const std::string& f) {
                                 return f.starts_with("share/metainfo/") &&
@@ -249,6 +252,65 @@ TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
     }
 }
 
+// The AppStream data as a packager's settings make it (packaging/metainfo.cmake, which the
+// install rules run): the home page and the README's screenshots only where their addresses
+// are given, and valid either way. The screenshots are files of the repository's docs/ that
+// the README shows, so their addresses stay good.
+struct AppStreamCase {
+    const char* name;
+    const char* homepage;
+    const char* screenshots;
+    int shots;
+};
+
+class AppStreamData : public ::testing::TestWithParam<AppStreamCase> {
+  protected:
+    TempFolder folder_;
+};
+
+TEST_P(AppStreamData, NamesOnlyTheAddressesGivenAndValidates) {
+    const AppStreamCase& c = GetParam();
+    const std::string file = folder_.File("org.test.plashwell.metainfo.xml");
+    const ChildResult made =
+        RunChild(PLASH_CMAKE, {"-DOUTPUT=" + file, "-DVERSION=" PLASH_VERSION,
+                               "-DAPPSTREAM_ID=org.test.plashwell", "-DDEVELOPERS=Ann Smith",
+                               std::string("-DHOMEPAGE=") + c.homepage,
+                               std::string("-DSCREENSHOTS_URL=") + c.screenshots, "-P",
+                               PLASH_SOURCE_DIR "/packaging/metainfo.cmake"});
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    const std::string data = ReadWholeFile(file);
+    EXPECT_NE(data.find("<id>org.test.plashwell</id>"), std::string::npos) << data;
+    EXPECT_NE(data.find("<developer_name>Ann Smith</developer_name>"), std::string::npos);
+    EXPECT_EQ(data.find("<url type=\"homepage\">" + std::string(c.homepage) + "</url>") !=
+                  std::string::npos,
+              *c.homepage != '\0')
+        << data;
+    const std::string readme = ReadWholeFile(PLASH_SOURCE_DIR "/README.md");
+    const std::regex image("<image>([^<]*)</image>");
+    int shots = 0;
+    for (auto it = std::sregex_iterator(data.begin(), data.end(), image);
+         it != std::sregex_iterator(); ++it, ++shots) {
+        const std::string address = (*it)[1].str();
+        const std::string base = std::string(c.screenshots) + "/";
+        ASSERT_TRUE(address.starts_with(base)) << address;
+        const std::string name = address.substr(base.size());
+        EXPECT_TRUE(fs::exists(PLASH_SOURCE_DIR "/docs/" + name)) << name;
+        EXPECT_NE(readme.find("](docs/" + name + ")"), std::string::npos) << name;
+    }
+    EXPECT_EQ(shots, c.shots) << data;
+    const ChildResult valid =
+        RunChild("/usr/bin/appstreamcli", {"validate", "--no-net", "--pedantic", file});
+    EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AppStreamData,
+    ::testing::Values(AppStreamCase{"NoAddresses", "", "", 0},
+                      AppStreamCase{"HomePageOnly", "https://plashwell.test", "", 0},
+                      AppStreamCase{"HomePageAndScreenshots", "https://plashwell.test",
+                                    "https://plashwell.test/raw/main/docs", 3}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // Each installed program as checksec reads it, from its ELF headers with readelf: a
 // position-independent executable, its relocations read-only after start (RELRO and BIND_NOW),
 // no executable stack, a stack protector, and fortified C library calls where the build is
@@ -336,6 +398,25 @@ TEST(DebianPackage, RecommendsTheOpenerAndTheLabelsFont) {
     const ChildResult fields = RunChild("/usr/bin/dpkg-deb", {"-f", package, "Recommends"});
     EXPECT_NE(fields.out.find("xdg-utils"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("fonts-wine"), std::string::npos) << fields.out;
+}
+
+// The maintainer is named once: the package's field and its changelog's signer agree.
+TEST(DebianPackage, NamesOneMaintainerInItsFieldAndItsChangelog) {
+    if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+    const TempFolder out;
+    const std::string package = BuildPackage(out);
+    ASSERT_FALSE(package.empty());
+    const ChildResult field = RunChild("/usr/bin/dpkg-deb", {"-f", package, "Maintainer"});
+    ASSERT_EQ(field.exitCode, 0) << field.err;
+    const std::string maintainer = field.out.substr(0, field.out.find('\n'));
+    ASSERT_FALSE(maintainer.empty());
+    const ChildResult unpacked = RunChild("/usr/bin/dpkg-deb", {"-x", package, out.File("tree")});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+    const ChildResult changelog = RunChild(
+        "/bin/gzip", {"-dc", out.File("tree/usr/share/doc/plashwell/changelog.Debian.gz")});
+    EXPECT_NE(changelog.out.find("\n -- " + maintainer + "  "), std::string::npos)
+        << maintainer << "\n"
+        << changelog.out;
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ void InitDialog(ViewerState& state) {
     SetMenus(state);
     InstallDisplayMouse(state);
     DragAcceptFiles(state.MainDialog, true);
-    // F11 shows the picture full screen, laid out like any other size; the settings keep the
-    // place the window goes back to.
-    AllowFullScreen(state.MainDialog);
+    // F11 shows the picture alone on the whole screen; the settings keep the place the window
+    // goes back to.
+    AllowFullScreen(state.MainDialog, state.DisplayControl);
     // The keys start with the window itself, so that the stepping keys step through pictures
     // rather than move the first trackbar; Tab reaches the controls.
     SetFocus(state.MainDialog);
