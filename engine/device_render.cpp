@@ -401,8 +401,9 @@ void ResetDeviceGrid(DeviceGrid& grid, std::int32_t cellsW, std::int32_t cellsH,
     LayAxis(grid.Rows, cellsH, deviceH);
 }
 
-CellRect DevicePixelsOf(const DeviceGrid& g, const CellRect& cells) {
-    if (g.Empty() || cells.Empty()) return {};
+CellRect DevicePixelsOf(const CellRect& cells, std::int32_t cellsW, std::int32_t cellsH,
+                        std::int32_t deviceW, std::int32_t deviceH) {
+    if (cells.Empty() || cellsW <= 0 || cellsH <= 0 || deviceW <= 0 || deviceH <= 0) return {};
     const auto down = [](std::int64_t v, std::int32_t n, std::int32_t d) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v * d / n, 0, d));
     };
@@ -410,10 +411,15 @@ CellRect DevicePixelsOf(const DeviceGrid& g, const CellRect& cells) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>((v * d + n - 1) / n, 0, d));
     };
     const std::int64_t l = std::max(cells.left, 0), t = std::max(cells.top, 0);
-    const std::int64_t r = std::min(cells.right, g.CellsW), b = std::min(cells.bottom, g.CellsH);
+    const std::int64_t r = std::min(cells.right, cellsW), b = std::min(cells.bottom, cellsH);
     if (r <= l || b <= t) return {};
-    return {down(l, g.CellsW, g.DeviceW), down(t, g.CellsH, g.DeviceH), up(r, g.CellsW, g.DeviceW),
-            up(b, g.CellsH, g.DeviceH)};
+    return {down(l, cellsW, deviceW), down(t, cellsH, deviceH), up(r, cellsW, deviceW),
+            up(b, cellsH, deviceH)};
+}
+
+CellRect DevicePixelsOf(const DeviceGrid& g, const CellRect& cells) {
+    if (g.Empty()) return {};
+    return DevicePixelsOf(cells, g.CellsW, g.CellsH, g.DeviceW, g.DeviceH);
 }
 
 CellRect DeviceReachOf(const DeviceGrid& g, const CellRect& cells) {

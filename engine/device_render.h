@@ -44,6 +44,9 @@ void ResetDeviceGrid(DeviceGrid& grid, std::int32_t cellsW, std::int32_t cellsH,
 // The device pixels of a logical rectangle: every device pixel that overlaps it, within the
 // canvas.
 CellRect DevicePixelsOf(const DeviceGrid& grid, const CellRect& cells);
+// The same for cellsW x cellsH cells over deviceW x deviceH device pixels.
+CellRect DevicePixelsOf(const CellRect& cells, std::int32_t cellsW, std::int32_t cellsH,
+                        std::int32_t deviceW, std::int32_t deviceH);
 
 // The logical rectangle whose device pixels hold every one a change of these cells can reach: a
 // device pixel reads the cells on both sides of its centre, so one cell further each way.

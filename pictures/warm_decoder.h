@@ -37,8 +37,10 @@ class Fd {
 // A decoder process and the viewer's ends of what it was given.
 struct DecoderProcess {
     pid_t pid = -1;
-    Fd process;                                       // its pidfd; -1 on kernels without them
-    Fd socket;                                        // where its files go; closed once they went
+    Fd process;  // its pidfd; -1 on kernels without them
+    // Where its files go, held until the decoder is reaped: a decoder that finds it hung up when
+    // it starts knows its viewer is gone.
+    Fd socket;
     Fd report;                                        // the read end of its report pipe
     std::chrono::steady_clock::time_point spawned{};  // when posix_spawn was called
     std::chrono::steady_clock::time_point started{};  // when it returned
@@ -47,8 +49,8 @@ struct DecoderProcess {
 // A decoder of that program for those pictures, waiting for its files: the one started ahead
 // when it is still alive, else one started now. False when none could be started.
 bool TakeDecoder(const std::string& program, PictureKinds kinds, DecoderProcess& decoder);
-// Hands the decoder its picture file and canvas block and closes its socket. False when the
-// decoder is gone (it died while it waited).
+// Hands the decoder its picture file and canvas block. False when the decoder is gone (it died
+// while it waited).
 bool HandFiles(DecoderProcess& decoder, int picture, int canvas);
 // Kills the decoder and reaps it.
 void EndDecoder(DecoderProcess& decoder);

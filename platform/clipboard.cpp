@@ -13,10 +13,11 @@ void EmptyClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
 }
 
-bool SetClipboardPicture(const PixelSnapshot& snapshot) {
+bool SetClipboardPicture(const PixelSnapshot& snapshot, double devicePixelRatio) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const QImage image = OpaqueImage(snapshot);
+    QImage image = OpaqueImage(snapshot);
     if (clipboard == nullptr || image.isNull()) return false;
+    if (devicePixelRatio > 0) image.setDevicePixelRatio(devicePixelRatio);
     clipboard->setImage(image);
     return true;
 }

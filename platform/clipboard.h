@@ -7,4 +7,5 @@
 void EmptyClipboard();
 // Puts the snapshot's pixels on the clipboard as an opaque picture (offered as image/png,
 // image/bmp and the other picture types the system knows). False when there is nothing to put.
-bool SetClipboardPicture(const PixelSnapshot& snapshot);
+// A ratio other than 1 marks a picture of device pixels, as a screenshot of a HiDPI screen is.
+bool SetClipboardPicture(const PixelSnapshot& snapshot, double devicePixelRatio = 1.0);

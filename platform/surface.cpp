@@ -39,6 +39,10 @@ Canvas* CurrentCanvas() {
     return canvas != nullptr && !canvas->image.isNull() ? canvas : nullptr;
 }
 
+DisplayWidget* CurrentDisplayWidget() {
+    return Current().bitmap == nullptr ? CurrentDisplay() : nullptr;
+}
+
 QRect DrawingArea(const Canvas& canvas) {
     const int w = canvas.image.width();
     const int h = canvas.image.height();
@@ -268,6 +272,7 @@ void StretchFrom(BitmapHandle bitmap) {
     if (scaled.format() != QImage::Format_RGB32) scaled.convertTo(QImage::Format_RGB32);
     canvas->image = std::move(scaled);
     canvas->sharedPixels = nullptr;
+    canvas->device = QImage();
     CanvasChanged();
 }
 

@@ -89,6 +89,32 @@ WindowPixels BeginWindowWrite(const PixelSnapshot& snapshot);
 // Closes the image BeginWindowWrite opened and shows the parts (canvas coordinates), which must
 // hold every pixel written since; nothing when none is open.
 void EndWindowWrite(std::span<const CellRect> parts);
+// Screens of more device pixels than logical ones. Every coordinate of the surfaces stays in
+// canvas (logical) pixels; a display control may show, in place of its canvas, a device image of
+// the canvas's size times the ratio, in device pixels, so pictures are as sharp as the screen.
+//
+// Device pixels a canvas pixel spans on a side on the current display control's screen, as Qt
+// gives it (1.25, 1.5, 2, ...); 1 for a memory bitmap or no surface.
+double GetDevicePixelRatio();
+// Copies the device pixels of the parts (canvas coordinates; all of them when none are given)
+// from the snapshot into the current display control's device image, which the control then
+// shows in place of its canvas. The snapshot must be of the canvas's size times the ratio
+// (rounded to the nearest), else the control goes back to showing its canvas. A device image
+// of another size, or none, takes the whole snapshot. The canvas keeps its own pixels, which
+// GetBits, SetBits and drawing read and write as before; a square box of a one-pixel pen is drawn
+// on the device image too, at one canvas pixel's width, while the other drawing operations,
+// StretchFrom and a new canvas size end the device image.
+void SetDeviceBits(const PixelSnapshot& snapshot, std::span<const CellRect> parts = {});
+// The device image the current display control shows; empty when it shows its canvas.
+PixelSnapshot GetDeviceBits();
+// The current display control shows its canvas again.
+void DropDeviceBits();
+// The bitmap smoothly scaled to width x height (averaging when shrinking); empty when either is
+// not positive or the bitmap has no pixels.
+PixelSnapshot ScaledBits(BitmapHandle bitmap, int width, int height);
+// A number that changes whenever the bitmap's pixels may have: what was made from them once
+// serves until it changes.
+std::int64_t BitmapKey(BitmapHandle bitmap);
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
 // Shows the current display surface's canvas at once; asked inside a paint, right after it.

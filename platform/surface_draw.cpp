@@ -105,6 +105,27 @@ void WalkLine(QImage& image, const QRect& clip, int x1, int y1, int x2, int y2, 
     }
 }
 
+// A canvas pixel's edge c on the device image, to the nearest device pixel: a line one canvas
+// pixel wide is drawn whole device pixels wide, crisp at every ratio.
+int DeviceEdge(int c, int canvasSide, int deviceSide) {
+    const std::int64_t v = (2 * std::int64_t{c} * deviceSide + canvasSide) / (2 * canvasSide);
+    return static_cast<int>(std::clamp<std::int64_t>(v, 0, deviceSide));
+}
+
+QRect DeviceRect(const QImage& canvas, const QImage& device, int left, int top, int right,
+                 int bottom) {
+    const int l = DeviceEdge(std::max(left, 0), canvas.width(), device.width());
+    const int t = DeviceEdge(std::max(top, 0), canvas.height(), device.height());
+    const int r = DeviceEdge(std::max(right, 0), canvas.width(), device.width());
+    const int b = DeviceEdge(std::max(bottom, 0), canvas.height(), device.height());
+    return QRect(l, t, r - l, b - t);
+}
+
+// Drawing the device image cannot follow ends it: the display shows its canvas, which has it.
+void EndDeviceImage(Canvas& canvas) {
+    canvas.device = QImage();
+}
+
 }  // namespace
 
 void ClearSurface(std::int32_t color, int fillStyle) {
@@ -112,6 +133,7 @@ void ClearSurface(std::int32_t color, int fillStyle) {
     if (canvas == nullptr) return;
     const std::int32_t fill = color == kColorDefault ? canvas->background : Plain(color);
     if (fillStyle < 0 || fillStyle > 6) fillStyle = 0;
+    EndDeviceImage(*canvas);
     const QRect area = DrawingArea(*canvas);
     if (fillStyle == 0 && area == canvas->image.rect()) {
         canvas->image.fill(ColorOf(fill));
@@ -159,6 +181,7 @@ void DrawLine(double x1, double y1, double x2, double y2, std::int32_t color) {
     const int by = Pixel(y2);
     const std::int64_t steps =
         std::max(std::abs(std::int64_t{bx} - ax), std::abs(std::int64_t{by} - ay));
+    EndDeviceImage(*canvas);
     const QRect area = DrawingArea(*canvas);
     if (canvas->penWidth == 1 && steps <= kMaxLineWalk) {
         WalkLine(canvas->image, area, ax, ay, bx, by, qcolor.rgb());
@@ -199,6 +222,37 @@ void SquareBox(QImage& image, const QRect& clip, int left, int top, int right, i
     }
 }
 
+// The square box on the device image: each outline edge one canvas pixel wide, the fill within,
+// the clip taken to device pixels as well.
+void SquareDeviceBox(Canvas& canvas, const QRect& clip, const QRect& box, std::int32_t line,
+                     std::int32_t fill) {
+    QImage& device = canvas.device;
+    const QImage& image = canvas.image;
+    const auto rect = [&](int l, int t, int r, int b) {
+        return DeviceRect(image, device, l, t, r, b);
+    };
+    const QRect cut =
+        rect(clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()) &
+        device.rect();
+    const int l = box.left(), t = box.top(), r = box.left() + box.width(),
+              b = box.top() + box.height();
+    const auto paint = [&](const QRect& area, QRgb rgb) {
+        const QRect a = area & cut;
+        if (a.isEmpty()) return;
+        const qsizetype stride = device.bytesPerLine() / 4;
+        auto* row = reinterpret_cast<QRgb*>(device.bits()) + a.top() * stride + a.left();
+        for (int y = a.top(); y <= a.bottom(); ++y, row += stride) std::fill_n(row, a.width(), rgb);
+    };
+    if (fill >= 0) paint(rect(l, t, r, b), RgbOf(fill));
+    if (line >= 0) {
+        const QRgb rgb = RgbOf(line);
+        paint(rect(l, t, r, t + 1), rgb);
+        paint(rect(l, b - 1, r, b), rgb);
+        paint(rect(l, t, l + 1, b), rgb);
+        paint(rect(r - 1, t, r, b), rgb);
+    }
+}
+
 }  // namespace
 
 void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_t lineColor,
@@ -225,9 +279,11 @@ void DrawBox(double x1, double y1, double x2, double y2, int corner, std::int32_
         SquareBox(canvas->image, clip, left, top, right, bottom,
                   line >= 0 ? std::optional(RgbOf(line)) : std::nullopt,
                   fill >= 0 ? std::optional(RgbOf(fill)) : std::nullopt);
+        if (!canvas->device.isNull()) SquareDeviceBox(*canvas, clip, area, line, fill);
         CanvasChanged();
         return;
     }
+    EndDeviceImage(*canvas);
     QPainter painter(&canvas->image);
     painter.setClipRect(clip);
     if (fill >= 0) {
@@ -393,6 +449,7 @@ const TextInk* CachedInk(const std::string& text) {
 void DrawText(double x, double y, const std::string& text) {
     Canvas* canvas = CurrentCanvas();
     if (canvas == nullptr) return;
+    EndDeviceImage(*canvas);
     const QFontMetrics& metrics = SurfaceMetrics();
     const int left = Pixel(x);
     int top = Pixel(y);

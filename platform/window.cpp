@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -147,7 +149,13 @@ class DialogWidget : public QWidget {
     }
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange) ReportClientSize(window_);
+        if (event->type() != QEvent::WindowStateChange) return;
+        FollowFullScreen(window_);
+        ReportClientSize(window_);
+    }
+    // Full screen shows its one control on black; the control covers its own part.
+    void paintEvent(QPaintEvent* event) override {
+        if (window_->bareFullScreen) QPainter(this).fillRect(event->rect(), Qt::black);
     }
     void closeEvent(QCloseEvent* event) override {
         // The dialog decides: the default processing of WM_CLOSE destroys it.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "platform/surface.h"
 #include "system/files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/image_loading.h"
 
 namespace {
@@ -102,11 +105,11 @@ TEST_P(Misbehaving, ViewerShowsThePlaceholderOrKeepsItsPictureAndSaysWhyOnce) {
         ViewerState state;
         state.build = build;
         state.FileName = folder.File("good.bmp");
-        LoadBgImage(state);
+        LoadBgImageAndWait(state);
         ASSERT_EQ(state.ImageW, 40);
         testing::internal::CaptureStderr();
         state.FileName = folder.File("marked.bmp");
-        LoadBgImage(state);
+        LoadBgImageAndWait(state);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
         EXPECT_NE(said.find("marked.bmp"), std::string::npos) << said;
@@ -274,6 +277,104 @@ TEST_F(WarmDecoder, OneThatDiedWhileItWaitedIsReplacedAndThePictureLoads) {
     EXPECT_EQ(waitpid(warm, nullptr, WNOHANG), -1);
     EXPECT_TRUE(NoChildLeft());
 }
+
+// The decoders whose parent is `parent`, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    if (DIR* processes = opendir("/proc")) {
+        while (const dirent* entry = readdir(processes)) {
+            const pid_t pid = std::atoi(entry->d_name);
+            if (pid <= 0) continue;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // "pid (name) state ppid ...": the name may hold anything but ends at the last ")".
+            const std::size_t close = line.rfind(')');
+            if (close == std::string::npos || line.find("(plash-decoder") == std::string::npos) {
+                continue;
+            }
+            std::istringstream rest(line.substr(close + 1));
+            std::string state;
+            pid_t ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == parent) children.push_back(pid);
+        }
+        closedir(processes);
+    }
+    return children;
+}
+
+// The file the process holds as its descriptor, or empty.
+std::string HeldFile(pid_t pid, int fd) {
+    char target[4096] = {};
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return readlink(link.c_str(), target, sizeof target - 1) > 0 ? target : "";
+}
+
+// True once the process, a child of this one, has ended; it is reaped.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+struct OrphanCase {
+    const char* name;
+    const char* marker;
+};
+
+class OrphanedDecoder : public ::testing::TestWithParam<OrphanCase> {
+  protected:
+    // Decoders whose viewer ended come to this process, so it sees them end and reaps them.
+    OrphanedDecoder() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphanedDecoder() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    TempFolder folder;
+};
+
+// A viewer killed while its decoder decodes takes the decoder with it, and the one it started
+// ahead for the next picture, however they misbehave: no decoder lives on holding a picture.
+TEST_P(OrphanedDecoder, EndsWithItsKilledViewer) {
+    const std::string marked = folder.File("marked.bmp");
+    WriteWholeFile(marked, std::string(GetParam().marker) + " BM");
+    const pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+        UseDecoderProgram(ProgramFolder() + "/plash-decoder-test-faults");
+        std::string problem;
+        (void)DecodeInChild(marked, PictureKinds::All, problem);
+        _exit(0);
+    }
+    // The viewer's decoder once it holds the picture, and the one started beside it.
+    std::vector<pid_t> decoders;
+    bool holding = false;
+    for (int tries = 0; tries < 2000 && !(holding && decoders.size() == 2); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        decoders = ChildrenOf(viewer);
+        holding = std::any_of(decoders.begin(), decoders.end(),
+                              [&](pid_t pid) { return HeldFile(pid, 3) == marked; });
+    }
+    kill(viewer, SIGKILL);
+    ASSERT_EQ(waitpid(viewer, nullptr, 0), viewer);
+    EXPECT_TRUE(holding);
+    EXPECT_EQ(decoders.size(), 2u);
+    for (const pid_t decoder : decoders) {
+        const bool ended = EndsWithin(decoder, std::chrono::seconds(10));
+        EXPECT_TRUE(ended) << "decoder " << decoder << " lives on, holding "
+                           << HeldFile(decoder, 3);
+        if (!ended) {
+            kill(decoder, SIGKILL);
+            waitpid(decoder, nullptr, 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DecoderChild, OrphanedDecoder,
+                         ::testing::Values(OrphanCase{"Spinning", "PLASH-TEST-HANG"},
+                                           OrphanCase{"WaitingForEver", "PLASH-TEST-BLOCK"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct KeptBlockCase {
     const char* name;

@@ -8,6 +8,7 @@
 
 #include "platform/controls.h"
 #include "system/settings_number.h"
+#include "viewer/device_display.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ bool HasPicture(const ViewerState& state) {
     return state.ImageBitmap != nullptr && state.ImageW > 0 && state.ImageH > 0;
 }
 
-}  // namespace
-
-DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH) {
+// The picture fitted between a band of `above` pixels at the top and one of `below` at the
+// bottom of the client area.
+DisplayLayout LayoutBetween(int clientW, int clientH, int above, int below, int imageW,
+                            int imageH) {
     DisplayLayout layout;
     const Real w = clientW;
     const Real h = clientH;
@@ -41,7 +43,7 @@ DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int i
         layout.DisplayH = kEmptyDisplayH;
     } else {
         const Real ratioX = imageW / w;
-        const Real ratioY = imageH / (h - tbh - kStatusAllowance);
+        const Real ratioY = imageH / (h - above - below);
         const Real scale = std::fmax(ratioX, ratioY);
         if (scale > 0) {
             layout.DisplayW = std::max(Nearest(imageW / scale), 0);
@@ -49,14 +51,26 @@ DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int i
         }
     }
     layout.OffsetX = Nearest((w - layout.DisplayW) / 2);
-    layout.OffsetY = Nearest((h - tbh - layout.DisplayH - kStatusAllowance) / 2 + tbh);
+    layout.OffsetY = Nearest((h - above - layout.DisplayH - below) / 2 + above);
     return layout;
+}
+
+}  // namespace
+
+DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH) {
+    return LayoutBetween(clientW, clientH, tbh, kStatusAllowance, imageW, imageH);
+}
+
+DisplayLayout FullScreenLayout(int screenW, int screenH, int imageW, int imageH) {
+    return LayoutBetween(screenW, screenH, 0, 0, imageW, imageH);
 }
 
 void ResizeWindow(ViewerState& state) {
     const Rect client = GetClientRect(state.MainDialog);
     const DisplayLayout layout =
-        ComputeLayout(client.Width(), client.Height(), state.TBH, state.ImageW, state.ImageH);
+        IsFullScreen(state.MainDialog)
+            ? FullScreenLayout(client.Width(), client.Height(), state.ImageW, state.ImageH)
+            : ComputeLayout(client.Width(), client.Height(), state.TBH, state.ImageW, state.ImageH);
     state.DisplayW = layout.DisplayW;
     state.DisplayH = layout.DisplayH;
     state.OffsetX = layout.OffsetX;
@@ -84,6 +98,7 @@ void ResizeWindow(ViewerState& state) {
     // The step renders straight into the display's canvas; the map's outline needs a canvas of
     // its own.
     if (state.MapShown == 0) ShareBits(state.OutSnapshot);
+    FitDevicePicture(state);
     Redraw();
 
     const std::string separator = state.build->sizeSeparator;
@@ -96,6 +111,10 @@ void ResizeWindow(ViewerState& state) {
 }
 
 void FitDialog(ViewerState& state) {
+    if (IsFullScreen(state.MainDialog)) {
+        ResizeWindow(state);
+        return;
+    }
     const bool hasPicture = HasPicture(state);
     const int w = hasPicture ? state.ImageW : kEmptyDisplayW;
     const int h = hasPicture ? state.ImageH : kEmptyDisplayH;

@@ -16,6 +16,7 @@
 #include "system/files.h"
 #include "viewer/animation_timer.h"
 #include "viewer/commands.h"
+#include "viewer/device_display.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
 #include "viewer/display_recording.h"
@@ -57,9 +58,9 @@ void InitDialog(ViewerState& state) {
     SetMenus(state);
     InstallDisplayMouse(state);
     DragAcceptFiles(state.MainDialog, true);
-    // F11 shows the picture full screen, laid out like any other size; the settings keep the
-    // place the window goes back to.
-    AllowFullScreen(state.MainDialog);
+    // F11 shows the picture alone on the whole screen; the settings keep the place the window
+    // goes back to.
+    AllowFullScreen(state.MainDialog, state.DisplayControl);
     // The keys start with the window itself, so that the stepping keys step through pictures
     // rather than move the first trackbar; Tab reaches the controls.
     SetFocus(state.MainDialog);
@@ -68,6 +69,8 @@ void InitDialog(ViewerState& state) {
 
 void Destroy(ViewerState& state) {
     StopAnimation(state);
+    // A picture still decoding is not waited for: its decoder is stopped.
+    StopBgImage();
     StopRecording(state);
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
@@ -128,6 +131,10 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             ResizeWindow(state);
             WakeAnimation(state);
             break;
+        case WM_DPICHANGED:
+            FollowDeviceRatio(state);
+            WakeAnimation(state);
+            break;
         case WM_TIMER:
             // Our own timer ends the status bar's note; the frame timer's id is not looked at.
             if (wParam == static_cast<WParam>(kNoteTimer)) {
@@ -155,6 +162,13 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             DropPictures(state, wParam);
             WakeAnimation(state);
             break;
+        case kPictureArrived:
+            // The new picture changes what is shown: the frame timer runs again if it slept.
+            if (TakeBgImage(state)) {
+                ResizeWindow(state);
+                WakeAnimation(state);
+            }
+            break;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:
             DialogMouse(state, wParam, lParam);
@@ -175,7 +189,10 @@ void AnimationTick(ViewerState& state) {
     // the window's image as well, and the frame reaches the screen without a copy. Still water
     // leaves the window alone: what a first drop or a new setting changes is copied instead.
     WindowPixels window;
-    if (state.MapShown == 0 && !state.OutlineShown && !FieldStill(state.Field)) {
+    // Where the display shows a device frame, the window's image holds device pixels: the
+    // step's own go to the canvas only.
+    if (state.MapShown == 0 && !state.OutlineShown && !FieldStill(state.Field) &&
+        !ShowsDeviceFrame(state)) {
         AttachSurface(state.MainDialog, kDisplayId, true);
         window = BeginWindowWrite(state.OutSnapshot);
     }
@@ -184,6 +201,7 @@ void AnimationTick(ViewerState& state) {
     state.Field.MirrorSpare = kSpareByte;
     AdvanceWater(state);
     state.Field.MirrorPixels = nullptr;
+    DrawDeviceFrame(state);
     if (window.pixels != nullptr) {
         EndWindowWrite({state.Field.ChangedParts.data(),
                         static_cast<std::size_t>(state.Field.ChangedPartCount)});
@@ -206,8 +224,12 @@ void AnimationTick(ViewerState& state) {
 
 void ShowFrame(ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
-    const std::span<const CellRect> changed(state.Field.ChangedParts.data(),
-                                            static_cast<std::size_t>(state.Field.ChangedPartCount));
+    // A device frame shows every device pixel the changed cells reach, one cell beyond them.
+    const bool device = ShowsDeviceFrame(state);
+    const std::span<const CellRect> changed =
+        device ? std::span<const CellRect>(state.DeviceParts)
+               : std::span<const CellRect>(state.Field.ChangedParts.data(),
+                                           static_cast<std::size_t>(state.Field.ChangedPartCount));
     if (state.MapShown != 0) {
         // The outline is drawn on the canvas, so not into the frame the step keeps. The tiles
         // the step changed and the last outline's place take the new frame's pixels, the new
@@ -218,6 +240,7 @@ void ShowFrame(ViewerState& state) {
         parts.assign(changed.begin(), changed.end());
         if (state.OutlineShown) parts.push_back(state.OutlinePlace);
         SetBits(state.OutSnapshot, parts);
+        if (device) SetDeviceBits(state.DeviceOut, parts);
         const double x = state.MapX;
         const double y = state.MapY;
         DrawBox(x, y, x + state.MapW, y + state.MapH, 0, 0, kColorNone, 0);
@@ -228,12 +251,14 @@ void ShowFrame(ViewerState& state) {
     } else if (state.OutlineShown) {
         SetBits(state.OutSnapshot);  // the map closed: the last outline goes
         ShareBits(state.OutSnapshot);
+        if (device) SetDeviceBits(state.DeviceOut);
         Redraw();
         state.OutlineShown = false;
     } else if (!changed.empty()) {
         // Only the tiles the last step may have changed reach the canvas and the screen; a
         // canvas that lies over the frame has them already.
         SetBits(state.OutSnapshot, changed);
+        if (device) SetDeviceBits(state.DeviceOut, changed);
         Redraw(changed);
     }
 }

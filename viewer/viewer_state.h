@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device_render.h"
 #include "engine/pixel_snapshot.h"
 #include "engine/ripple_field.h"
 #include "engine/ripple_params.h"
@@ -95,6 +96,17 @@ struct ViewerState {
     RippleField Field;
     PixelSnapshot BgSnapshot;
     PixelSnapshot OutSnapshot;
+    // On a screen of more device pixels than logical ones, the frame drawn at the screen's own
+    // pixels: the picture fitted at device size (scaled from the bitmap whose BitmapKey is
+    // DeviceBgKey), the frame drawn from it, and the grid of cells over device pixels. Empty
+    // DeviceOut: the display shows OutSnapshot as it is, at ratio DeviceRatio.
+    double DeviceRatio = 1;
+    DeviceGrid DeviceCells;
+    PixelSnapshot DeviceBg;
+    PixelSnapshot DeviceOut;
+    std::int64_t DeviceBgKey = 0;
+    // The logical parts of the display whose device pixels the last frame drew.
+    std::vector<CellRect> DeviceParts;
     // The map's outline was drawn over the display's canvas by the last frame, at this place
     // (cut to the display).
     bool OutlineShown = false;

@@ -2,7 +2,10 @@
 // the opened picture file and a canvas block (perhaps holding an earlier picture), puts its sandbox
 // in place, and only then reads the file, sizes the block and decodes into it. A fault in a
 // decoding library ends this program, never the viewer.
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 
 #include "pictures/decoder/decoder_sandbox.h"
@@ -76,12 +80,24 @@ bool ReceiveFiles() {
     return files[0] == kDecoderPictureFd && files[1] == kDecoderCanvasFd;
 }
 
+// The decoder ends with the viewer, at once, whatever it is doing then: waiting, decoding, or
+// spinning or blocked in a broken library. The kernel kills it when the viewer's thread that
+// started it ends (the viewer starts every decoder from its interface thread, which lives as long
+// as the viewer). A viewer gone before that took effect shows here: it holds its end of the
+// socket until it has reaped the decoder, so a socket hung up means nobody waits for a picture.
+bool TiedToTheViewer() {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+    pollfd socket{kDecoderSocketFd, POLLIN, 0};
+    return ::poll(&socket, 1, 0) >= 0 && (socket.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
 // Decoding libraries warn about odd files; the viewer says all there is to say.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!TiedToTheViewer()) return kDecoderNoFiles;
     if (argc != 2) return kDecoderBadArguments;
     const std::string which = argv[1];
     if (which != kDecoderAllPictures && which != kDecoderBitmapsOnly) return kDecoderBadArguments;
@@ -108,8 +124,9 @@ int main(int argc, char** argv) {
         PictureBytes bytes;
         if (!ReadPictureBytes(kDecoderPictureFd, bytes)) return kDecoderNoPicture;
         steps += " " + std::to_string(Now());
+        std::span<const char> picture = bytes.View();
 #ifdef PLASH_DECODER_TEST_FAULTS
-        MisbehaveOnMarker(bytes.View());
+        picture = MisbehaveOnMarker(picture);
 #endif
         bool outOfMemory = false;
         std::int64_t mapped = 0;
@@ -138,7 +155,7 @@ int main(int argc, char** argv) {
         };
         std::uint32_t* filled = nullptr;
         const DecodedPicture size =
-            DecodePicture(bytes.View(), kinds, [&](const CanvasRequest& request) {
+            DecodePicture(picture, kinds, [&](const CanvasRequest& request) {
                 filled = block(request);
                 return filled;
             });

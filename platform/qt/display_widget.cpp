@@ -195,6 +195,7 @@ void DisplayWidget::FitCanvas() {
         }
         canvas_.image = std::move(next);
         canvas_.sharedPixels = nullptr;
+        canvas_.device = QImage();
     }
     horizontalScrollBar()->setRange(0, layout.canvas.width() - layout.client.width());
     horizontalScrollBar()->setPageStep(std::max(layout.client.width(), 1));
@@ -376,6 +377,12 @@ QRect DisplayWidget::View() {
 }
 
 bool DisplayWidget::event(QEvent* event) {
+    // On a screen of another device pixel ratio the owner may draw its device image anew.
+    if (event->type() == QEvent::ScreenChangeInternal && window->parent != nullptr &&
+        devicePixelRatioF() != shownRatio_) {
+        shownRatio_ = devicePixelRatioF();
+        PostMessage(window->parent, WM_DPICHANGED, 0, reinterpret_cast<LParam>(window));
+    }
     // Without SS_NOTIFY the viewport lets the mouse through to the dialog, and the wheel lands
     // here instead: it still scrolls a canvas larger than the control.
     if (event->type() == QEvent::Wheel) {
@@ -396,9 +403,13 @@ void DisplayWidget::paintEvent(QPaintEvent* event) {
     QPaintDevice* device =
         painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
     const QPoint at = viewport()->mapTo(top, QPoint(0, 0));
-    if (!canvas_.image.isNull() && store != nullptr && device == store->paintDevice() &&
-        TakesCanvasPixels(device) &&
-        painter.deviceTransform() == QTransform::fromTranslate(at.x(), at.y())) {
+    if (!canvas_.device.isNull()) {
+        // Device pixels for device pixels where the ratios agree; after a move to a screen of
+        // another ratio Qt scales the image until its owner draws one for the new screen.
+        painter.drawImage(QPointF(origin), canvas_.device);
+    } else if (!canvas_.image.isNull() && store != nullptr && device == store->paintDevice() &&
+               TakesCanvasPixels(device) &&
+               painter.deviceTransform() == QTransform::fromTranslate(at.x(), at.y())) {
         const QRegion& region = event->region();
         for (auto r = region.begin(); r != region.end(); ++r)
             CopyCanvasTo(*static_cast<QImage*>(device), at, *r & viewport()->rect(),

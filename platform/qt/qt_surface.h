@@ -21,6 +21,8 @@ struct Bitmap {
 
 // The canvas of the current surface, or nullptr when there is none or it has no pixels.
 Canvas* CurrentCanvas();
+// The current display control, or nullptr when a memory bitmap or nothing is current.
+DisplayWidget* CurrentDisplayWidget();
 // The part of that canvas drawing may change: the clip set since the last attach, within the
 // canvas.
 QRect DrawingArea(const Canvas& canvas);

@@ -57,6 +57,12 @@ struct Window {
     // went full screen, which leaving gives back.
     bool fullScreenKeys = false;
     std::optional<QRect> beforeFullScreen;
+    // The one control a full-screen dialog shows, on black; the controls it hid for that, to
+    // be shown again; whether it is shown so; the timer that hides the resting pointer.
+    Window* fullScreenShown = nullptr;
+    std::vector<QPointer<QWidget>> hiddenForFullScreen;
+    bool bareFullScreen = false;
+    QTimer* pointerRest = nullptr;
     // The outer top-left last asked for: all a platform that never tells a client its place
     // can report.
     QPoint askedPlace;
@@ -79,6 +85,10 @@ struct Canvas {
         return sharedPixels != nullptr &&
                reinterpret_cast<const std::uint32_t*>(image.constBits()) == sharedPixels;
     }
+    // Of a display control on a screen of more device pixels: what it shows in place of the
+    // image, of the image's size times the screen's ratio (devicePixelRatio set), 0xFF in every
+    // spare byte. Null when the image is shown.
+    QImage device;
     std::int32_t foreground = 0x00000000;  // 0x00BBGGRR
     std::int32_t background = 0x00FFFFFF;
     bool transparent = false;  // text and hatches leave the background as it is
@@ -179,7 +189,8 @@ class DisplayWidget : public QAbstractScrollArea {
     // The control size and request the canvas was last fitted to: drawing calls fit it often.
     QSize fittedSize_{-1, -1};
     QSize fittedAsked_{-1, -1};
-    bool fitting_ = false;  // scrolls that fitting causes are not the user's
+    bool fitting_ = false;   // scrolls that fitting causes are not the user's
+    double shownRatio_ = 0;  // the device pixel ratio its owner last heard of
 };
 
 // The outer rectangle of a window that opens or grows: kept exactly when it lies on one of the
@@ -195,6 +206,13 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 Window* DialogOf(const QWidget* top);
 // Answers the menu keys and the full-screen keys in every dialog; once is enough.
 void InstallDialogKeys();
+// Shows the dialog full screen, or back where and as large as it was.
+void ToggleFullScreen(Window* dialog);
+// After a change of the dialog's window state: a dialog that allows full screen shows only its
+// one control while full screen, on black, and hides the pointer while it rests.
+void FollowFullScreen(Window* dialog);
+// The pointer moved over the dialog: shown again, and hidden after the next rest.
+void PointerMoved(Window* dialog);
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
 // Asks the window for its context menu as the platform's default processing does. The right
