@@ -37,6 +37,7 @@
 #include "system/files.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/image_loading.h"
 
 namespace {
@@ -107,11 +108,11 @@ TEST_P(Misbehaving, ViewerShowsThePlaceholderOrKeepsItsPictureAndSaysWhyOnce) {
         ViewerState state;
         state.build = build;
         state.FileName = folder.File("good.bmp");
-        LoadBgImage(state);
+        LoadBgImageAndWait(state);
         ASSERT_EQ(state.ImageW, 40);
         testing::internal::CaptureStderr();
         state.FileName = folder.File("marked.bmp");
-        LoadBgImage(state);
+        LoadBgImageAndWait(state);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
         EXPECT_NE(said.find("marked.bmp"), std::string::npos) << said;
