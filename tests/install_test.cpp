@@ -57,10 +57,13 @@ class InstallTest : public ::testing::Test {
     }
     // The installed program, started from `elsewhere` with the user's folders in the test's
     // and the probe looking in; closed by the probe once a label starts with `awaited` (once
-    // the window shows, when empty), after pressing the toolbar button `press` if one is named.
+    // the window shows, when empty), after pressing the toolbar button `press` if one is named
+    // and then once a label starts with `then`. Pictures decode while the window shows, so the
+    // texts awaited name the picture's size.
     ChildResult RunInstalled(const std::string& program,
                              std::map<std::string, std::string> userFolders,
-                             const std::string& awaited = "File: ", const std::string& press = "") {
+                             const std::string& awaited = "File: ", const std::string& press = "",
+                             const std::string& then = "") {
         ChildOptions options;
         options.folder = elsewhere_.Path();
         options.setEnv = std::move(userFolders);
@@ -69,6 +72,7 @@ class InstallTest : public ::testing::Test {
         options.setEnv["PLASH_PROBE_OUT"] = user_.File("probe.txt");
         options.setEnv["PLASH_PROBE_WAIT"] = awaited;
         options.setEnv["PLASH_PROBE_PRESS"] = press;
+        options.setEnv["PLASH_PROBE_THEN"] = then;
         // In the sanitizer build: its runtime need not be first when the probe is preloaded,
         // and the font library's own lasting allocations are not ours (as in the tests).
         options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -207,9 +211,11 @@ TEST_F(InstallTest, DesktopEntriesAndAppStreamDataValidate) {
 TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders) {
     const std::set<std::string> before = FilesUnder(prefix_->Path());
     const std::string home = user_.File("home");
-    const ChildResult result = RunInstalled("plashwell", {{"HOME", home},
-                                                          {"XDG_CONFIG_HOME", user_.File("config")},
-                                                          {"XDG_DATA_HOME", user_.File("data")}});
+    const ChildResult result = RunInstalled("plashwell",
+                                            {{"HOME", home},
+                                             {"XDG_CONFIG_HOME", user_.File("config")},
+                                             {"XDG_DATA_HOME", user_.File("data")}},
+                                            "File:  800 x 600");
     ExpectShipped(result, "File:  800 x 600", "foot.jpg", "config/plashwell/plashwell.ini");
     EXPECT_NE(Probed().find("desktop=plashwell\n"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(user_.File("data/plashwell/images")));
@@ -219,15 +225,16 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
 }
 
 TEST_F(InstallTest, CompactViewerShowsItsShippedBitmap) {
-    const ChildResult result = RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}});
+    const ChildResult result =
+        RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}}, "File:  500x 220");
     ExpectShipped(result, "File:  500x 220", "foot.bmp",
                   "home/.config/plashwell/plashwell-lite.ini");
     EXPECT_NE(Probed().find("desktop=plashwell-lite\n"), std::string::npos);
 }
 
 TEST_F(InstallTest, NextStepsThroughTheShippedPictures) {
-    const ChildResult result =
-        RunInstalled("plashwell", {{"HOME", user_.File("home")}}, "File: ", "Next");
+    const ChildResult result = RunInstalled("plashwell", {{"HOME", user_.File("home")}},
+                                            "File:  800 x 600", "Next", "File:  320 x 240");
     // After foot.jpg in the natural order of the shipped pictures.
     ExpectShipped(result, "File:  320 x 240", "koi.gif", "home/.config/plashwell/plashwell.ini");
 }

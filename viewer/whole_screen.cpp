@@ -54,6 +54,7 @@ void InitScreen(ViewerState& state) {
 void EndScreen(ViewerState& state) {
     StopAnimation(state);
     StopFolderStep(state);
+    StopBgImage();
     RemoveDisplayMouse(state);
     DeleteBitmap(std::exchange(state.ImageBitmap, nullptr));
 }
@@ -81,6 +82,12 @@ std::intptr_t ScreenProc(WindowHandle, std::uint32_t message, WParam wParam, LPa
             if (state.Unseen) {
                 RestAnimationWhenIdle(state);
             } else {
+                WakeAnimation(state);
+            }
+            break;
+        case kPictureArrived:
+            if (TakeBgImage(state)) {
+                ResizeWindow(state);
                 WakeAnimation(state);
             }
             break;
