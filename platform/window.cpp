@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -125,7 +127,7 @@ class DialogWidget : public QWidget {
     // Follows the placement asked for until the framed window holds it. Runs from the loop,
     // never inside a paint: the resize it makes lays the dialog out and repaints it.
     void StartSettling() {
-        if (!isVisible() || settle_.isActive()) return;
+        if (!isVisible() || settle_.isActive() || window_->embedded) return;
         if (!window_->pendingPlace && !window_->pendingOuter.isValid()) return;
         settling_.start();
         exposed_.invalidate();
@@ -147,7 +149,13 @@ class DialogWidget : public QWidget {
     }
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange) ReportClientSize(window_);
+        if (event->type() != QEvent::WindowStateChange) return;
+        FollowFullScreen(window_);
+        ReportClientSize(window_);
+    }
+    // Full screen shows its one control on black; the control covers its own part.
+    void paintEvent(QPaintEvent* event) override {
+        if (window_->bareFullScreen) QPainter(this).fillRect(event->rect(), Qt::black);
     }
     void closeEvent(QCloseEvent* event) override {
         // The dialog decides: the default processing of WM_CLOSE destroys it.
@@ -260,6 +268,7 @@ QMargins FrameOf(const QWidget* widget) {
 // the platform places windows itself (Wayland), only the size is held to the screen.
 void KeepReachable(Window* window) {
     QWidget* widget = window->widget;
+    if (window->embedded) return;
     // A window the user maximised, minimised or made full screen keeps what the user chose.
     if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;

@@ -90,9 +90,12 @@ void SetClientAreaSize(WindowHandle window, int w, int h);
 bool IsZoomed(WindowHandle window);
 bool IsIconic(WindowHandle window);
 // F11 and the desktop's own full-screen key then show the dialog full screen and back, and
-// Escape leaves full screen too; either change arrives as WM_SIZE. Leaving puts the window back
-// exactly where and as large as it was.
-void AllowFullScreen(WindowHandle dialog);
+// Escape leaves full screen too; either change arrives as WM_SIZE. Full screen, however it was
+// asked for, shows only the one control given of the dialog's, on black, and hides the pointer
+// after kPointerRestMs without a move (a move shows it). Leaving puts the window back exactly
+// where and as large as it was, its controls as they were.
+void AllowFullScreen(WindowHandle dialog, WindowHandle shownControl);
+inline constexpr int kPointerRestMs = 2000;
 bool IsFullScreen(WindowHandle window);
 // The outer rectangle as GetWindowRect gives it; while full screen, the one the window goes
 // back to.

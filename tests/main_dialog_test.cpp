@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
@@ -35,7 +36,10 @@ class MainDialogTest : public ::testing::Test {
         Viewer() = ViewerState{};
         Viewer().IniPath = IniPath();
         RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
-                   [script] { script(Viewer()); });
+                   [script] {
+                       EXPECT_TRUE(AwaitPicture());
+                       script(Viewer());
+                   });
     }
     std::string IniPath() const { return folder_.File("viewer.ini"); }
     TempFolder folder_;
@@ -228,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(MainDialog, StoredPlaceOffTheScreen,
                              return std::string(param.param.name);
                          });
 
-// F11 shows the window full screen, the picture laid out in the whole screen as in any other
-// size; F11 again or Escape gives the window back exactly where and as large as it was. Closed
+// F11 shows the picture alone on the whole screen: no toolbar, trackbars or status bar, black
+// beside the picture, which is fitted to the screen; the keys keep working. F11 again or Escape
+// gives the window back exactly where and as large as it was, its controls as they were. Closed
 // while full screen, the settings keep that place. Escape outside full screen does nothing.
 struct LeavingKey {
     const char* name;
@@ -238,46 +243,72 @@ struct LeavingKey {
 
 class FullScreen : public MainDialogTest, public ::testing::WithParamInterface<LeavingKey> {};
 
-TEST_P(FullScreen, FitsThePictureToTheScreenAndGivesTheWindowBackExactly) {
-    Run("[All]\nLeft= 120\nTop= 80\nWidth= 640\nHeight= 480\n", [](ViewerState& s) {
-        Activate(s.MainDialog);
-        ProcessMessagesFor(50);
-        const Rect before = GetWindowRect(s.MainDialog);
-        InjectKey(s.MainDialog, VK_ESCAPE, 0);
-        ProcessPendingMessages();
-        EXPECT_FALSE(IsFullScreen(s.MainDialog));
+// The dialog's controls that show, the display aside.
+int ShownControls(const ViewerState& s) {
+    int shown = 0;
+    for (const Window* child : s.MainDialog->children) {
+        if (child != s.DisplayControl && child->widget->isVisible()) ++shown;
+    }
+    return shown;
+}
 
-        InjectKey(s.MainDialog, VK_F1 + 10, 0);
-        ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
-        ProcessPendingMessages();
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const Rect client = GetClientRect(s.MainDialog);
-        EXPECT_EQ(client.Width(), screen.width());
-        EXPECT_EQ(client.Height(), screen.height());
-        const DisplayLayout layout =
-            ComputeLayout(client.Width(), client.Height(), s.TBH, s.ImageW, s.ImageH);
-        EXPECT_EQ(s.DisplayW, layout.DisplayW);
-        EXPECT_EQ(s.DisplayH, layout.DisplayH);
-        EXPECT_EQ(s.OffsetX, layout.OffsetX);
+TEST_P(FullScreen, ShowsThePictureAloneOnBlackAndGivesTheWindowBackExactly) {
+    Run("[All]\nLeft= 120\nTop= 80\nWidth= 640\nHeight= 480\nShowTrackBars= 1\n",
+        [](ViewerState& s) {
+            Activate(s.MainDialog);
+            ProcessMessagesFor(50);
+            const Rect before = GetWindowRect(s.MainDialog);
+            const int controls = ShownControls(s);
+            EXPECT_GE(controls, 12);  // toolbar, status bar, five trackbars and their labels
+            InjectKey(s.MainDialog, VK_ESCAPE, 0);
+            ProcessPendingMessages();
+            EXPECT_FALSE(IsFullScreen(s.MainDialog));
 
-        InjectKey(s.MainDialog, GetParam().key, 0);
-        const auto back = [&s, &before] {
-            const Rect now = GetWindowRect(s.MainDialog);
-            return !IsFullScreen(s.MainDialog) && now.left == before.left &&
-                   now.top == before.top && now.Width() == before.Width() &&
-                   now.Height() == before.Height();
-        };
-        EXPECT_TRUE(WaitUntil(back, 3000));
-        ProcessMessagesFor(100);
-        EXPECT_TRUE(back());
-        EXPECT_EQ(s.DisplayW,
-                  ComputeLayout(GetClientRect(s.MainDialog).Width(),
-                                GetClientRect(s.MainDialog).Height(), s.TBH, s.ImageW, s.ImageH)
-                      .DisplayW);
+            InjectKey(s.MainDialog, VK_F1 + 10, 0);
+            ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
+            ProcessPendingMessages();
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            const Rect client = GetClientRect(s.MainDialog);
+            EXPECT_EQ(client.Width(), screen.width());
+            EXPECT_EQ(client.Height(), screen.height());
+            const DisplayLayout layout =
+                FullScreenLayout(client.Width(), client.Height(), s.ImageW, s.ImageH);
+            EXPECT_EQ(s.DisplayW, layout.DisplayW);
+            EXPECT_EQ(s.DisplayH, layout.DisplayH);
+            EXPECT_EQ(s.OffsetX, layout.OffsetX);
+            EXPECT_EQ(s.OffsetY, layout.OffsetY);
+            // The picture fills the screen's width or its height.
+            EXPECT_TRUE(s.DisplayW == screen.width() || s.DisplayH == screen.height());
+            EXPECT_EQ(ShownControls(s), 0);
+            EXPECT_TRUE(s.DisplayControl->widget->isVisible());
+            const QImage shown = s.MainDialog->widget->grab().toImage();
+            const QPoint beside = s.OffsetX > 0 ? QPoint(s.OffsetX / 2, screen.height() / 2)
+                                                : QPoint(screen.width() / 2, s.OffsetY / 2);
+            EXPECT_EQ(shown.pixel(beside), qRgb(0, 0, 0));
+            EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
+            // The keys keep working.
+            InjectKey(s.MainDialog, 'R', FCONTROL);
+            EXPECT_EQ(s.RainOn, 1);
 
-        InjectKey(s.MainDialog, VK_F1 + 10, 0);
-        ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
-    });  // closed while full screen
+            InjectKey(s.MainDialog, GetParam().key, 0);
+            const auto back = [&s, &before] {
+                const Rect now = GetWindowRect(s.MainDialog);
+                return !IsFullScreen(s.MainDialog) && now.left == before.left &&
+                       now.top == before.top && now.Width() == before.Width() &&
+                       now.Height() == before.Height();
+            };
+            EXPECT_TRUE(WaitUntil(back, 3000));
+            ProcessMessagesFor(100);
+            EXPECT_TRUE(back());
+            EXPECT_EQ(ShownControls(s), controls);
+            EXPECT_EQ(s.DisplayW,
+                      ComputeLayout(GetClientRect(s.MainDialog).Width(),
+                                    GetClientRect(s.MainDialog).Height(), s.TBH, s.ImageW, s.ImageH)
+                          .DisplayW);
+
+            InjectKey(s.MainDialog, VK_F1 + 10, 0);
+            ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
+        });  // closed while full screen
     const std::string saved = ReadWholeFile(IniPath());
     for (const char* line : {"Left= 120", "Top= 80", "Width= 640", "Height= 480"}) {
         EXPECT_NE(saved.find(std::string("\n") + line + "\n"), std::string::npos) << line << " in\n"
@@ -291,6 +322,34 @@ INSTANTIATE_TEST_SUITE_P(MainDialog, FullScreen,
                          [](const ::testing::TestParamInfo<LeavingKey>& param) {
                              return std::string(param.param.name);
                          });
+
+// Full screen, the pointer hides once it has rested kPointerRestMs; a move shows it again and
+// it hides after the next rest. Out of full screen it never hides.
+TEST_F(MainDialogTest, FullScreenHidesTheRestingPointer) {
+    Run(kNoTicks, [](ViewerState& s) {
+        Activate(s.MainDialog);
+        QWidget* dialog = s.MainDialog->widget;
+        const auto hidden = [dialog] { return dialog->cursor().shape() == Qt::BlankCursor; };
+        InjectKey(s.MainDialog, VK_F1 + 10, 0);
+        ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
+        QElapsedTimer rest;
+        rest.start();
+        EXPECT_FALSE(hidden());
+        ASSERT_TRUE(WaitUntil(hidden, kPointerRestMs + 3000));
+        EXPECT_GE(rest.elapsed(), kPointerRestMs);
+        InjectMouse(s.DisplayControl, MouseAction::Move, 10, 10, 0);
+        rest.restart();
+        EXPECT_FALSE(hidden());
+        ASSERT_TRUE(WaitUntil(hidden, kPointerRestMs + 3000));
+        EXPECT_GE(rest.elapsed(), kPointerRestMs);
+
+        InjectKey(s.MainDialog, VK_ESCAPE, 0);
+        ASSERT_TRUE(WaitUntil([&s] { return !IsFullScreen(s.MainDialog); }));
+        EXPECT_FALSE(hidden());
+        ProcessMessagesFor(kPointerRestMs + 300);
+        EXPECT_FALSE(hidden());
+    });
+}
 
 TEST(CycleText, FormatsThreeDecimals) {
     EXPECT_EQ(CycleText(12'300'000, 1'000'000'000), " Cycle: 0.012s");

@@ -23,9 +23,18 @@ struct DisplayLayout {
 // below a band of tbh, keeping its aspect, centred; sizes rounded to nearest, halves to even.
 // No picture (a zero size) gives the empty area of kEmptyDisplayW x kEmptyDisplayH, centred.
 DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH);
+// Full screen, where the display is shown alone: the picture scaled to fill the screen's width
+// or height, keeping its aspect, centred, with no band above or below.
+DisplayLayout FullScreenLayout(int screenW, int screenH, int imageW, int imageH);
 
-// Lays the display out for the current client size and picture and clears every ripple.
+// Lays the display out for the current client size and picture (full screen: the whole
+// screen) and clears every ripple.
 // Without a picture the display shows the dialog's background and the field has no cells.
 void ResizeWindow(ViewerState& state);
-// Sizes the window so the picture fits at its own size, then lays it out.
+// Shows a newly loaded picture keeping the water's heights, where the display keeps its size
+// and place: the whole screen's, or a window's whose layout the picture leaves as it was. True
+// then; otherwise the display is laid out afresh (ResizeWindow) and false.
+bool TakeNewPicture(ViewerState& state);
+// Sizes the window so the picture fits at its own size, then lays it out; full screen, where
+// the screen gives the size, lays it out alone.
 void FitDialog(ViewerState& state);

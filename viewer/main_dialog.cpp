@@ -20,6 +20,7 @@
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
 #include "viewer/display_recording.h"
+#include "viewer/folder_step.h"
 #include "viewer/height_map.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -54,13 +55,15 @@ void InitDialog(ViewerState& state) {
     SetControls(state);
     ShowSettings(state);
     ApplyTrackbars(state);
-    LoadBgImage(state);
+    // Pictures that change by themselves, when the command line asks for them.
+    StartFolderStep(state);
+    if (!FolderStepping(state)) LoadBgImage(state);
     SetMenus(state);
     InstallDisplayMouse(state);
     DragAcceptFiles(state.MainDialog, true);
-    // F11 shows the picture full screen, laid out like any other size; the settings keep the
-    // place the window goes back to.
-    AllowFullScreen(state.MainDialog);
+    // F11 shows the picture alone on the whole screen; the settings keep the place the window
+    // goes back to.
+    AllowFullScreen(state.MainDialog, state.DisplayControl);
     // The keys start with the window itself, so that the stepping keys step through pictures
     // rather than move the first trackbar; Tab reaches the controls.
     SetFocus(state.MainDialog);
@@ -69,6 +72,9 @@ void InitDialog(ViewerState& state) {
 
 void Destroy(ViewerState& state) {
     StopAnimation(state);
+    StopFolderStep(state);
+    // A picture still decoding is not waited for: its decoder is stopped.
+    StopBgImage();
     StopRecording(state);
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
@@ -137,6 +143,8 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             // Our own timer ends the status bar's note; the frame timer's id is not looked at.
             if (wParam == static_cast<WParam>(kNoteTimer)) {
                 EndNote(state);
+            } else if (wParam == static_cast<WParam>(kFolderStepTimer)) {
+                StepFolder(state);
             } else {
                 AnimationTick(state);
             }
@@ -159,6 +167,13 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
         case WM_DROPFILES:
             DropPictures(state, wParam);
             WakeAnimation(state);
+            break;
+        case kPictureArrived:
+            // The new picture changes what is shown: the frame timer runs again if it slept.
+            if (TakeBgImage(state)) {
+                ResizeWindow(state);
+                WakeAnimation(state);
+            }
             break;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:

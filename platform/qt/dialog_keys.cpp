@@ -19,25 +19,6 @@ bool IsFullScreenKey(const QKeyEvent& key) {
            key.matches(QKeySequence::FullScreen);
 }
 
-void ToggleFullScreen(Window* dialog) {
-    QWidget* widget = dialog->widget;
-    if (!widget->isFullScreen()) {
-        const Rect r = GetWindowRect(dialog);
-        dialog->beforeFullScreen = QRect(r.left, r.top, r.Width(), r.Height());
-        widget->setWindowState(widget->windowState() | Qt::WindowFullScreen);
-        return;
-    }
-    const QRect before = dialog->beforeFullScreen.value_or(QRect());
-    dialog->beforeFullScreen.reset();
-    widget->setWindowState(widget->windowState() & ~Qt::WindowFullScreen);
-    // Window managers give back a place of their own choosing, a frame or a pixel off: the
-    // window is placed again until it holds where it was.
-    if (before.isValid() && !widget->isMaximized()) {
-        SetWindowPos(dialog, before.left(), before.top(), before.width(), before.height(),
-                     SWP_NOZORDER);
-    }
-}
-
 // Keys the layer answers for its dialogs, whichever of their widgets has the focus.
 // The keyboard's context-menu keys, the Menu key and Shift+F10, ask the dialog they are typed
 // in for its menu, with no point (-1, -1). Qt raises a request for the Menu key only, and aims
@@ -72,24 +53,4 @@ void InstallDialogKeys() {
     if (filter != nullptr) return;
     filter = new DialogKeys;
     qApp->installEventFilter(filter);
-}
-
-void AllowFullScreen(WindowHandle handle) {
-    if (Window* window = ToWindow(handle); window != nullptr && window->isDialog)
-        window->fullScreenKeys = true;
-}
-
-bool IsFullScreen(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    return window != nullptr && window->widget->isFullScreen();
-}
-
-Rect GetRestoredWindowRect(WindowHandle handle) {
-    Window* window = ToWindow(handle);
-    if (window == nullptr) return {};
-    if (window->beforeFullScreen && window->beforeFullScreen->isValid()) {
-        const QRect& r = *window->beforeFullScreen;
-        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    }
-    return GetWindowRect(window);
 }

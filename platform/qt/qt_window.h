@@ -50,6 +50,9 @@ struct Window {
     QSize pendingOuter;
     std::optional<QPoint> pendingPlace;
     bool frameKnown = false;
+    // Inside another program's window or the desktop's background: placed by the layer alone,
+    // never moved into reach or settled.
+    bool embedded = false;
     // The outer rectangle the window was seen to hold once placed. Scaled by a fraction, the
     // rectangle in device pixels rounds back to logical ones a pixel off; that is still it.
     QRect heldOuter;
@@ -57,6 +60,12 @@ struct Window {
     // went full screen, which leaving gives back.
     bool fullScreenKeys = false;
     std::optional<QRect> beforeFullScreen;
+    // The one control a full-screen dialog shows, on black; the controls it hid for that, to
+    // be shown again; whether it is shown so; the timer that hides the resting pointer.
+    Window* fullScreenShown = nullptr;
+    std::vector<QPointer<QWidget>> hiddenForFullScreen;
+    bool bareFullScreen = false;
+    QTimer* pointerRest = nullptr;
     // The outer top-left last asked for: all a platform that never tells a client its place
     // can report.
     QPoint askedPlace;
@@ -200,6 +209,13 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 Window* DialogOf(const QWidget* top);
 // Answers the menu keys and the full-screen keys in every dialog; once is enough.
 void InstallDialogKeys();
+// Shows the dialog full screen, or back where and as large as it was.
+void ToggleFullScreen(Window* dialog);
+// After a change of the dialog's window state: a dialog that allows full screen shows only its
+// one control while full screen, on black, and hides the pointer while it rests.
+void FollowFullScreen(Window* dialog);
+// The pointer moved over the dialog: shown again, and hidden after the next rest.
+void PointerMoved(Window* dialog);
 // Sends WM_SIZE when a dialog's client size (or minimised state) changed since last reported.
 void ReportClientSize(Window* dialog);
 // Asks the window for its context menu as the platform's default processing does. The right
