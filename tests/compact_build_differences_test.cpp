@@ -241,8 +241,11 @@ std::string CommandEffects(ViewerState& s) {
     EffectWatch watch(s);
     std::vector<std::string> effects;
     for (int id = kFirstId; id <= kLastId; ++id) {
-        const std::string effect = watch.Of(
-            [&s, id] { SendMessage(s.MainDialog, WM_COMMAND, static_cast<WParam>(id), 0); });
+        const std::string effect = watch.Of([&s, id] {
+            SendMessage(s.MainDialog, WM_COMMAND, static_cast<WParam>(id), 0);
+            // Gray and Next show their picture once it is decoded.
+            EXPECT_TRUE(AwaitPicture());
+        });
         if (!effect.empty()) effects.push_back(std::to_string(id) + " " + effect);
     }
     return Joined(effects);
@@ -266,6 +269,7 @@ std::string KeyEffects(ViewerState& s) {
             // As a user would, after the file dialog closed: the window is active again.
             Activate(s.MainDialog);
             InjectKey(s.MainDialog, key.key, key.modifiers);
+            EXPECT_TRUE(AwaitPicture());
         });
         if (!effect.empty()) effects.push_back(std::string(key.name) + " " + effect);
     }

@@ -18,7 +18,7 @@ namespace {
 std::set<std::string> FilesUnder(const std::string& folder) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files.insert(fs::relative(entry.path(), folder).string());
+        files.insert(entry.path().lexically_relative(folder).string());  // links as links
     return files;
 }
 
@@ -55,10 +55,13 @@ class InstallTest : public ::testing::Test {
     }
     // The installed program, started from `elsewhere` with the user's folders in the test's
     // and the probe looking in; closed by the probe once a label starts with `awaited` (once
-    // the window shows, when empty), after pressing the toolbar button `press` if one is named.
+    // the window shows, when empty), after pressing the toolbar button `press` if one is named
+    // and then once a label starts with `then`. Pictures decode while the window shows, so the
+    // texts awaited name the picture's size.
     ChildResult RunInstalled(const std::string& program,
                              std::map<std::string, std::string> userFolders,
-                             const std::string& awaited = "File: ", const std::string& press = "") {
+                             const std::string& awaited = "File: ", const std::string& press = "",
+                             const std::string& then = "") {
         ChildOptions options;
         options.folder = elsewhere_.Path();
         options.setEnv = std::move(userFolders);
@@ -67,6 +70,7 @@ class InstallTest : public ::testing::Test {
         options.setEnv["PLASH_PROBE_OUT"] = user_.File("probe.txt");
         options.setEnv["PLASH_PROBE_WAIT"] = awaited;
         options.setEnv["PLASH_PROBE_PRESS"] = press;
+        options.setEnv["PLASH_PROBE_THEN"] = then;
         // In the sanitizer build: its runtime need not be first when the probe is preloaded,
         // and the font library's own lasting allocations are not ours (as in the tests).
         options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -120,6 +124,9 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
                                            std::to_string(size) + "/apps/plashwell.png");
         EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
     }
+    // One copy of the pool floor: the demo's foot.bmp links to the compact build's picture.
+    EXPECT_TRUE(fs::is_symlink(Installed("share/plashwell/foot.bmp")));
+    EXPECT_EQ(fs::read_symlink(Installed("share/plashwell/foot.bmp")), "images/foot.bmp");
     EXPECT_EQ(std::count_if(files.begin(), files.end(),
                             [](const std::string& f) {
                                 return f.starts_with("share/metainfo/") &&
@@ -165,9 +172,11 @@ TEST_F(InstallTest, DesktopEntriesAndAppStreamDataValidate) {
 TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders) {
     const std::set<std::string> before = FilesUnder(prefix_->Path());
     const std::string home = user_.File("home");
-    const ChildResult result = RunInstalled("plashwell", {{"HOME", home},
-                                                          {"XDG_CONFIG_HOME", user_.File("config")},
-                                                          {"XDG_DATA_HOME", user_.File("data")}});
+    const ChildResult result = RunInstalled("plashwell",
+                                            {{"HOME", home},
+                                             {"XDG_CONFIG_HOME", user_.File("config")},
+                                             {"XDG_DATA_HOME", user_.File("data")}},
+                                            "File:  800 x 600");
     ExpectShipped(result, "File:  800 x 600", "foot.jpg", "config/plashwell/plashwell.ini");
     EXPECT_NE(Probed().find("desktop=plashwell\n"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(user_.File("data/plashwell/images")));
@@ -177,15 +186,16 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
 }
 
 TEST_F(InstallTest, CompactViewerShowsItsShippedBitmap) {
-    const ChildResult result = RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}});
+    const ChildResult result =
+        RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}}, "File:  500x 220");
     ExpectShipped(result, "File:  500x 220", "foot.bmp",
                   "home/.config/plashwell/plashwell-lite.ini");
     EXPECT_NE(Probed().find("desktop=plashwell-lite\n"), std::string::npos);
 }
 
 TEST_F(InstallTest, NextStepsThroughTheShippedPictures) {
-    const ChildResult result =
-        RunInstalled("plashwell", {{"HOME", user_.File("home")}}, "File: ", "Next");
+    const ChildResult result = RunInstalled("plashwell", {{"HOME", user_.File("home")}},
+                                            "File:  800 x 600", "Next", "File:  320 x 240");
     // After foot.jpg in the natural order of the shipped pictures.
     ExpectShipped(result, "File:  320 x 240", "koi.gif", "home/.config/plashwell/plashwell.ini");
 }
@@ -241,6 +251,65 @@ TEST_F(InstallTest, ProgramsAnswerVersionFromThePrefix) {
         EXPECT_EQ(result.out, program + " " + version + "\n");
     }
 }
+
+// The AppStream data as a packager's settings make it (packaging/metainfo.cmake, which the
+// install rules run): the home page and the README's screenshots only where their addresses
+// are given, and valid either way. The screenshots are files of the repository's docs/ that
+// the README shows, so their addresses stay good.
+struct AppStreamCase {
+    const char* name;
+    const char* homepage;
+    const char* screenshots;
+    int shots;
+};
+
+class AppStreamData : public ::testing::TestWithParam<AppStreamCase> {
+  protected:
+    TempFolder folder_;
+};
+
+TEST_P(AppStreamData, NamesOnlyTheAddressesGivenAndValidates) {
+    const AppStreamCase& c = GetParam();
+    const std::string file = folder_.File("org.test.plashwell.metainfo.xml");
+    const ChildResult made =
+        RunChild(PLASH_CMAKE, {"-DOUTPUT=" + file, "-DVERSION=" PLASH_VERSION,
+                               "-DAPPSTREAM_ID=org.test.plashwell", "-DDEVELOPERS=Ann Smith",
+                               std::string("-DHOMEPAGE=") + c.homepage,
+                               std::string("-DSCREENSHOTS_URL=") + c.screenshots, "-P",
+                               PLASH_SOURCE_DIR "/packaging/metainfo.cmake"});
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    const std::string data = ReadWholeFile(file);
+    EXPECT_NE(data.find("<id>org.test.plashwell</id>"), std::string::npos) << data;
+    EXPECT_NE(data.find("<developer_name>Ann Smith</developer_name>"), std::string::npos);
+    EXPECT_EQ(data.find("<url type=\"homepage\">" + std::string(c.homepage) + "</url>") !=
+                  std::string::npos,
+              *c.homepage != '\0')
+        << data;
+    const std::string readme = ReadWholeFile(PLASH_SOURCE_DIR "/README.md");
+    const std::regex image("<image>([^<]*)</image>");
+    int shots = 0;
+    for (auto it = std::sregex_iterator(data.begin(), data.end(), image);
+         it != std::sregex_iterator(); ++it, ++shots) {
+        const std::string address = (*it)[1].str();
+        const std::string base = std::string(c.screenshots) + "/";
+        ASSERT_TRUE(address.starts_with(base)) << address;
+        const std::string name = address.substr(base.size());
+        EXPECT_TRUE(fs::exists(PLASH_SOURCE_DIR "/docs/" + name)) << name;
+        EXPECT_NE(readme.find("](docs/" + name + ")"), std::string::npos) << name;
+    }
+    EXPECT_EQ(shots, c.shots) << data;
+    const ChildResult valid =
+        RunChild("/usr/bin/appstreamcli", {"validate", "--no-net", "--pedantic", file});
+    EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AppStreamData,
+    ::testing::Values(AppStreamCase{"NoAddresses", "", "", 0},
+                      AppStreamCase{"HomePageOnly", "https://plashwell.test", "", 0},
+                      AppStreamCase{"HomePageAndScreenshots", "https://plashwell.test",
+                                    "https://plashwell.test/raw/main/docs", 3}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Each installed program as checksec reads it, from its ELF headers with readelf: a
 // position-independent executable, its relocations read-only after start (RELRO and BIND_NOW),
@@ -329,6 +398,25 @@ TEST(DebianPackage, RecommendsTheOpenerAndTheLabelsFont) {
     const ChildResult fields = RunChild("/usr/bin/dpkg-deb", {"-f", package, "Recommends"});
     EXPECT_NE(fields.out.find("xdg-utils"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("fonts-wine"), std::string::npos) << fields.out;
+}
+
+// The maintainer is named once: the package's field and its changelog's signer agree.
+TEST(DebianPackage, NamesOneMaintainerInItsFieldAndItsChangelog) {
+    if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+    const TempFolder out;
+    const std::string package = BuildPackage(out);
+    ASSERT_FALSE(package.empty());
+    const ChildResult field = RunChild("/usr/bin/dpkg-deb", {"-f", package, "Maintainer"});
+    ASSERT_EQ(field.exitCode, 0) << field.err;
+    const std::string maintainer = field.out.substr(0, field.out.find('\n'));
+    ASSERT_FALSE(maintainer.empty());
+    const ChildResult unpacked = RunChild("/usr/bin/dpkg-deb", {"-x", package, out.File("tree")});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+    const ChildResult changelog = RunChild(
+        "/bin/gzip", {"-dc", out.File("tree/usr/share/doc/plashwell/changelog.Debian.gz")});
+    EXPECT_NE(changelog.out.find("\n -- " + maintainer + "  "), std::string::npos)
+        << maintainer << "\n"
+        << changelog.out;
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ class MainDialogTest : public ::testing::Test {
         Viewer() = ViewerState{};
         Viewer().IniPath = IniPath();
         RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
-                   [script] { script(Viewer()); });
+                   [script] {
+                       EXPECT_TRUE(AwaitPicture());
+                       script(Viewer());
+                   });
     }
     std::string IniPath() const { return folder_.File("viewer.ini"); }
     TempFolder folder_;

@@ -18,9 +18,9 @@
 namespace {
 
 void New(ViewerState& state) {
-    SelectAndLoad(state);
-    // Also when the dialog was cancelled: the ripples go either way.
-    ResizeWindow(state);
+    // Also when the dialog was cancelled: the ripples go either way. A picture being decoded is
+    // laid out when it comes.
+    if (!SelectAndLoad(state)) ResizeWindow(state);
 }
 
 void Copy(ViewerState& state) {
@@ -55,15 +55,13 @@ void Map(ViewerState& state) {
 
 void Gray(ViewerState& state) {
     state.GrayScale = Toggled(state.GrayScale);
-    LoadBgImage(state);
-    ResizeWindow(state);
+    if (!LoadBgImage(state)) ResizeWindow(state);
 }
 
 // Next and the keys' steps through the folder: the picture the step reaches is shown.
 void StepThroughFolder(ViewerState& state, FolderStep step) {
     ViewInFolder(state, step);
-    LoadBgImage(state);
-    ResizeWindow(state);
+    if (!LoadBgImage(state)) ResizeWindow(state);
 }
 
 void Next(ViewerState& state) {

@@ -69,6 +69,8 @@ void InitDialog(ViewerState& state) {
 
 void Destroy(ViewerState& state) {
     StopAnimation(state);
+    // A picture still decoding is not waited for: its decoder is stopped.
+    StopBgImage();
     StopRecording(state);
     RemoveDisplayMouse(state);
     SettingsAt(state, "save");
@@ -159,6 +161,13 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
         case WM_DROPFILES:
             DropPictures(state, wParam);
             WakeAnimation(state);
+            break;
+        case kPictureArrived:
+            // The new picture changes what is shown: the frame timer runs again if it slept.
+            if (TakeBgImage(state)) {
+                ResizeWindow(state);
+                WakeAnimation(state);
+            }
             break;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:

@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     root.mkpath("images");
     root.mkpath("icons");
     root.mkpath("desktop");
-    bool ok = Save(MakePoolFloor(), root.filePath("foot.bmp"), "bmp");
-    ok &= Save(MakeSandyShallows(), root.filePath("images/foot.jpg"), "jpg", 88);
-    // The compact build reads bitmaps only; its default picture is the pool floor as well.
+    bool ok = Save(MakeSandyShallows(), root.filePath("images/foot.jpg"), "jpg", 88);
+    // The pool floor: the compact build's default picture, and the demo's foot.bmp, which the
+    // build and the install put beside it from this one file.
     ok &= Save(MakePoolFloor(), root.filePath("images/foot.bmp"), "bmp");
     ok &= Save(MakeMosaic(), root.filePath("images/mosaic.bmp"), "bmp");
     ok &= Save(MakeLilyPond(), root.filePath("images/lilypond.png"), "png");

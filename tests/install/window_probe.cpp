@@ -94,6 +94,8 @@ void StartProbe() {
     if (qEnvironmentVariableIsEmpty("PLASH_PROBE_OUT")) return;
     const QString awaited = qEnvironmentVariable("PLASH_PROBE_WAIT");
     const QString press = qEnvironmentVariable("PLASH_PROBE_PRESS");
+    // What a label starts with once the press had its effect (a picture decoded meanwhile).
+    const QString then = qEnvironmentVariable("PLASH_PROBE_THEN");
     auto* timer = new QTimer(qApp);
     QObject::connect(
         timer, &QTimer::timeout, [=, waited = 0, shownFor = 0, before = QStringList()]() mutable {
@@ -106,7 +108,7 @@ void StartProbe() {
                     before = Labels();
                     if (Press(press)) return;
                 }
-                ready = Labels() != before;
+                ready = Labels() != before && (then.isEmpty() || Shows(then));
             }
             if (ready || waited >= kGiveUpMilliseconds) {
                 timer->stop();

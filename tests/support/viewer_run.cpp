@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "platform/picture_files.h"
+#include "platform/picture_loading.h"
 #include "platform/qt/qt_window.h"
+#include "viewer/image_loading.h"
 
 ViewerRun::ViewerRun() : here_(folder_.Path()) {}
 
@@ -15,7 +17,20 @@ void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState
     Viewer() = ViewerState{};
     Viewer().IniPath = IniPath();
     RunProgram([&build] { return MainEntry(build); }, [] { return Viewer().MainDialog; },
-               [script] { script(Viewer()); });
+               [script] {
+                   EXPECT_TRUE(AwaitPicture());
+                   script(Viewer());
+               });
+}
+
+bool AwaitPicture() {
+    return WaitUntil([] { return !PictureFileRequested(); });
+}
+
+void LoadBgImageAndWait(ViewerState& state) {
+    if (!LoadBgImage(state)) return;
+    ASSERT_TRUE(WaitUntil(PictureFileArrived));
+    EXPECT_TRUE(TakeBgImage(state));
 }
 
 int TimerPeriod(const ViewerState& state) {

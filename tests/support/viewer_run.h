@@ -15,7 +15,7 @@ class ViewerRun {
   public:
     ViewerRun();
     // Starts the build with these settings (none when empty), runs the script from its message
-    // loop, then closes it.
+    // loop once the start picture is shown, then closes it.
     void Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
              const ViewerBuild& build = kMainBuild);
     const TempFolder& Folder() const { return folder_; }
@@ -26,6 +26,13 @@ class ViewerRun {
     // The default picture is missing here, so the placeholder stands in for it.
     CurrentDirectory here_;
 };
+
+// Dispatches messages until the picture asked for last has come and is laid out; false when
+// it did not come in time. Loads decode while the water goes on, so a test waits for them.
+bool AwaitPicture();
+// LoadBgImage for a state without a window, which gets no message: waits for the picture and
+// takes it.
+void LoadBgImageAndWait(ViewerState& state);
 
 // A test whose cases run the viewer.
 class ViewerTest : public ::testing::Test {
