@@ -265,9 +265,16 @@ TEST_P(FullScreen, ShowsThePictureAloneOnBlackAndGivesTheWindowBackExactly) {
             EXPECT_FALSE(IsFullScreen(s.MainDialog));
 
             InjectKey(s.MainDialog, VK_F1 + 10, 0);
-            ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
-            ProcessPendingMessages();
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            // A compositor sizes the window in its own time.
+            ASSERT_TRUE(WaitUntil(
+                [&s, &screen] {
+                    return IsFullScreen(s.MainDialog) &&
+                           GetClientRect(s.MainDialog).Width() == screen.width() &&
+                           GetClientRect(s.MainDialog).Height() == screen.height();
+                },
+                3000));
+            ProcessPendingMessages();
             const Rect client = GetClientRect(s.MainDialog);
             EXPECT_EQ(client.Width(), screen.width());
             EXPECT_EQ(client.Height(), screen.height());
