@@ -170,7 +170,9 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             break;
         case kPictureArrived:
             // The new picture changes what is shown: the frame timer runs again if it slept.
-            if (TakeBgImage(state)) {
+            if (FolderPictureDue(state)) {
+                TakeFolderPicture(state);
+            } else if (TakeBgImage(state)) {
                 ResizeWindow(state);
                 WakeAnimation(state);
             }
@@ -191,6 +193,8 @@ void AnimationTick(ViewerState& state) {
         return;
     }
     state.TickStart = QueryPerformanceCounter();
+    // A screen of another ratio is told by a message too; a tick makes sure of it.
+    FollowDeviceRatio(state);
     // With no outline drawn over the frame, the step writes the pixels it changes straight into
     // the window's image as well, and the frame reaches the screen without a copy. Still water
     // leaves the window alone: what a first drop or a new setting changes is copied instead.

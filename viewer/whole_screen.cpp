@@ -86,7 +86,9 @@ std::intptr_t ScreenProc(WindowHandle, std::uint32_t message, WParam wParam, LPa
             }
             break;
         case kPictureArrived:
-            if (TakeBgImage(state)) {
+            if (FolderPictureDue(state)) {
+                TakeFolderPicture(state);
+            } else if (TakeBgImage(state)) {
                 ResizeWindow(state);
                 WakeAnimation(state);
             }
