@@ -383,6 +383,9 @@ TEST(DebianPackage, LintianReportsNoErrorNoWarningAndNoHardeningNote) {
     std::istringstream lines(lint.out);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_TRUE(line.starts_with("I: ")) << line;
+        // A build without optimisation (the sanitizer build) has no fortified calls.
+        if (!PLASH_FORTIFIED && line.find(" hardening-no-fortify-functions ") != std::string::npos)
+            continue;
         EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
     }
 }
