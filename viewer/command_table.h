@@ -24,11 +24,12 @@ enum class Command : std::uint8_t {
     Help,
     ApplyDefaults,
     MapAsColor,
-    Record,     // our own: the display's recording, a key with no button
-    Previous,   // our own: Next's step backwards, keys only
-    First,      // our own: the folder's first picture, keys only
-    Last,       // our own: the folder's last picture, keys only
-    SaveFrame,  // our own: the display saved as a PNG picture, a key with no button
+    Record,      // our own: the display's recording, a key with no button
+    Previous,    // our own: Next's step backwards, keys only
+    First,       // our own: the folder's first picture, keys only
+    Last,        // our own: the folder's last picture, keys only
+    SaveFrame,   // our own: the display saved as a PNG picture, a key with no button
+    FolderStep,  // our own: pictures that change by themselves, a key and a drop-down item
 };
 
 // Menu items of the data map window; the main build's drop-down shares its image item and

@@ -50,6 +50,9 @@ struct Window {
     QSize pendingOuter;
     std::optional<QPoint> pendingPlace;
     bool frameKnown = false;
+    // Inside another program's window or the desktop's background: placed by the layer alone,
+    // never moved into reach or settled.
+    bool embedded = false;
     // The outer rectangle the window was seen to hold once placed. Scaled by a fraction, the
     // rectangle in device pixels rounds back to logical ones a pixel off; that is still it.
     QRect heldOuter;
