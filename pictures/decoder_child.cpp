@@ -313,7 +313,8 @@ int DecoderMilliseconds(std::int64_t pixels) {
     return static_cast<int>(3000 + pixels / 16000);
 }
 
-DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem) {
+DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem,
+                           int stop) {
     const auto fail = [&problem](const std::string& why) {
         problem = why;
         return DecodedBlock{};
@@ -365,16 +366,22 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     EarlyPages early;
     bool ended = false;
     bool timedOut = false;
+    bool stopped = false;
     int status = 0;
     while (!ended) {
-        pollfd watched[2] = {{reading.Get(), POLLIN, 0}, {process.Get(), POLLIN, 0}};
+        pollfd watched[3] = {
+            {reading.Get(), POLLIN, 0}, {process.Get(), POLLIN, 0}, {stop, POLLIN, 0}};
         // Without a pidfd (older kernels), the end is looked for every few milliseconds.
         const std::int64_t wait = process.Get() >= 0
                                       ? MillisecondsLeft(end)
                                       : std::min<std::int64_t>(MillisecondsLeft(end), 5);
         // Closed descriptors are -1, which poll skips.
-        const int ready = ::poll(watched, 2, static_cast<int>(wait));
+        const int ready = ::poll(watched, 3, static_cast<int>(wait));
         if (ready < 0 && errno != EINTR) break;
+        if ((watched[2].revents & POLLIN) != 0) {
+            stopped = true;
+            break;
+        }
         if (reading.Get() >= 0 && (watched[0].revents & (POLLIN | POLLHUP)) != 0) {
             char bytes[256];
             const ssize_t n = ::read(reading.Get(), bytes, sizeof bytes);
@@ -407,6 +414,12 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
         }
     }
     early.Finish();
+    if (stopped) {
+        // The decoder is reaped, so nothing else holds the block: the next picture takes it.
+        ReleaseDecodedBlock(canvas);
+        canvas = {};
+        return fail("its decoding was stopped for another picture");
+    }
     const bool decoded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == kDecoderDecoded;
     const bool mapped = decoded && report.done && PictureSizeFits(report) &&
                         MapBlock(canvas, report.width, report.height);

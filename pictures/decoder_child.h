@@ -27,8 +27,10 @@ struct DecodedBlock {
 
 // Decodes the file at the path (bytes, as the file system names it) in a decoder. A file that
 // is no picture gives an empty block, and so does a decoder that crashes, is stopped by its
-// sandbox, or runs out of its limits or of time; `problem` says why in a few words.
-DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem);
+// sandbox, or runs out of its limits or of time; `problem` says why in a few words. Once the
+// descriptor `stop` turns readable, the decoder is stopped and its block kept for the next one.
+DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::string& problem,
+                           int stop = -1);
 // Where the time of the last decode that gave a picture went, in nanoseconds (benchmarks).
 struct DecoderSteps {
     // Done ahead, while the decoder waited for a picture (unless it had to be started for it):

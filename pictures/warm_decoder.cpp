@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "pictures/decoder_protocol.h"
 
@@ -91,6 +92,13 @@ Warm& Waiting() {
     return warm;
 }
 
+// Pictures are decoded on a thread of their own, and the first decoder is started ahead on the
+// user-interface thread.
+std::mutex& WarmLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 bool StillWaiting(const DecoderProcess& decoder) {
     int status = 0;
     return ::waitpid(decoder.pid, &status, WNOHANG) == 0;
@@ -104,6 +112,7 @@ void Fd::Reset(int fd) {
 }
 
 bool TakeDecoder(const std::string& program, PictureKinds kinds, DecoderProcess& decoder) {
+    const std::lock_guard<std::mutex> held(WarmLock());
     Warm& warm = Waiting();
     if (warm.decoder.pid >= 0 && warm.owner != ::getpid()) {
         warm = {};  // a forked copy of the viewer's state: the decoder is the parent's
@@ -149,6 +158,7 @@ void EndDecoder(DecoderProcess& decoder) {
 
 void StartWarmDecoder(const std::string& program, PictureKinds kinds) {
     if (program.empty()) return;  // no decoder found: the load says so
+    const std::lock_guard<std::mutex> held(WarmLock());
     Warm& warm = Waiting();
     if (warm.decoder.pid >= 0 && warm.owner == ::getpid()) return;
     warm = {};
@@ -162,12 +172,14 @@ void StartWarmDecoder(const std::string& program, PictureKinds kinds) {
 }
 
 void StopWarmDecoder() {
+    const std::lock_guard<std::mutex> held(WarmLock());
     Warm& warm = Waiting();
     if (warm.owner == ::getpid()) EndDecoder(warm.decoder);
     warm = {};
 }
 
 pid_t WarmDecoderId() {
+    const std::lock_guard<std::mutex> held(WarmLock());
     const Warm& warm = Waiting();
     return warm.owner == ::getpid() ? warm.decoder.pid : -1;
 }

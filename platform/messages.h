@@ -12,6 +12,7 @@ using LParam = std::intptr_t;
 inline constexpr std::uint32_t WM_DESTROY = 2;
 inline constexpr std::uint32_t WM_SIZE = 5;
 inline constexpr std::uint32_t WM_CLOSE = 16;
+inline constexpr std::uint32_t WM_SHOWWINDOW = 24;
 inline constexpr std::uint32_t WM_NOTIFY = 78;
 inline constexpr std::uint32_t WM_CONTEXTMENU = 123;
 inline constexpr std::uint32_t WM_INITDIALOG = 272;
@@ -26,6 +27,8 @@ inline constexpr std::uint32_t WM_RBUTTONDOWN = 516;
 inline constexpr std::uint32_t WM_RBUTTONUP = 517;
 // A control moved to a screen of another device pixel ratio; long parameter: the control.
 inline constexpr std::uint32_t WM_DPICHANGED = 736;
+// The first number a program may give messages of its own.
+inline constexpr std::uint32_t WM_APP = 0x8000;
 
 // wParam of the mouse messages.
 inline constexpr WParam MK_LBUTTON = 0x0001;

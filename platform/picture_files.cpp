@@ -30,6 +30,12 @@ BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds, std::strin
         if (problem != nullptr) *problem = why;
         return nullptr;
     }
+    return BitmapFromBlock(block);
+}
+
+}  // namespace
+
+BitmapHandle BitmapFromBlock(const DecodedBlock& block) {
     auto* owned = new DecodedBlock(block);
     // Over read-only pixels: a change to the picture makes Qt copy it first.
     BitmapHandle bitmap = BitmapFromImage(
@@ -40,8 +46,6 @@ BitmapHandle LoadInChild(const std::string& path, PictureKinds kinds, std::strin
     }
     return bitmap;
 }
-
-}  // namespace
 
 BitmapHandle LoadPictureFile(const std::string& path, std::string* problem) {
     return LoadInChild(path, PictureKinds::All, problem);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pictures/decoder_child.h"
 #include "pictures/picture_bounds.h"
 #include "platform/surface.h"
 
@@ -14,6 +15,9 @@
 // `problem`, when given: a few words for the user ("not a picture", "Permission denied", "its
 // decoder crashed (Segmentation fault)").
 BitmapHandle LoadPictureFile(const std::string& path, std::string* problem = nullptr);
+// A new bitmap over the pixels of a filled block, which it lets go of (ReleaseDecodedBlock)
+// with the bitmap.
+BitmapHandle BitmapFromBlock(const DecodedBlock& block);
 // The size of the picture in the file the bitmap was loaded from: larger than the bitmap when a
 // picture too large to decode at its own size within its memory bound was decoded smaller (a
 // progressive JPEG of many mega-pixels), the bitmap's own size otherwise.

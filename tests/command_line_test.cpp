@@ -14,6 +14,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/main_dialog.h"
 
 namespace fs = std::filesystem;
@@ -103,8 +104,9 @@ TEST(TextRequestTest, FindsHelpAndVersionAmongQtOptions) {
 TEST(UsageTextTest, NamesThePictureOnlyWhereOneIsTaken) {
     const std::string viewer = UsageText(kViewer, "/home/ann/.config/plashwell/plashwell.ini");
     EXPECT_EQ(viewer.rfind("Usage: plashwell [OPTION]... [PICTURE]\nA viewer.\n", 0), 0u);
-    EXPECT_NE(viewer.find("\n  PICTURE           a picture file to show in place of the last one\n"),
-              std::string::npos);
+    EXPECT_NE(
+        viewer.find("\n  PICTURE           a picture file to show in place of the last one\n"),
+        std::string::npos);
     EXPECT_NE(viewer.find("Settings are kept in /home/ann/.config/plashwell/plashwell.ini"),
               std::string::npos);
     const std::string demo = UsageText(kDemo, "");
@@ -123,7 +125,10 @@ class CommandLinePictureTest : public ::testing::Test {
         Viewer().IniPath = folder_.File("viewer.ini");
         Viewer().StartPicture = request.picture;
         RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
-                   [script] { script(Viewer()); });
+                   [script] {
+                       EXPECT_TRUE(AwaitPicture());
+                       script(Viewer());
+                   });
     }
     TempFolder folder_;
     // Started from another folder than the picture's, with a stored picture the name replaces.
@@ -275,6 +280,13 @@ TEST(ProgramMistakes, NeedNoDisplay) {
     }
 }
 
+// The program's --help, asked with no display.
+ChildResult HelpOf(const std::string& program) {
+    ChildOptions options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    return RunChild(ProgramFolder() + "/" + program, {"--help"}, options);
+}
+
 // --help ends with the build's keys, one line each with the command it sends.
 struct KeyListCase {
     const char* name;
@@ -285,10 +297,7 @@ struct KeyListCase {
 class HelpKeysTest : public ::testing::TestWithParam<KeyListCase> {};
 
 TEST_P(HelpKeysTest, ListsEveryKeyOfTheBuildWithItsCommand) {
-    ChildOptions options;
-    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    const ChildResult result =
-        RunChild(ProgramFolder() + "/" + GetParam().program, {"--help"}, options);
+    const ChildResult result = HelpOf(GetParam().program);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::size_t keys = result.out.find("\nKeys:\n");
     ASSERT_NE(keys, std::string::npos) << result.out;
@@ -322,10 +331,7 @@ struct HelpLayoutCase {
 class HelpLayoutTest : public ::testing::TestWithParam<HelpLayoutCase> {};
 
 TEST_P(HelpLayoutTest, FitsEightyColumnsWithEachTablesTextsInOneColumn) {
-    ChildOptions options;
-    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    const ChildResult result =
-        RunChild(ProgramFolder() + "/" + GetParam().program, {"--help"}, options);
+    const ChildResult result = HelpOf(GetParam().program);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::istringstream lines(result.out);
     std::set<std::size_t> columns;  // of the present table

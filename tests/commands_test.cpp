@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EffectCase{"clear_keeps_picture_window_and_texts", 518, ExpectClearedOnly},
                       EffectCase{"next_clears", 524,
                                  [](ViewerState& s) {
+                                     // Laid out anew once the picture came.
+                                     EXPECT_TRUE(AwaitPicture());
                                      EXPECT_TRUE(FieldIsFlat(s));
                                      EXPECT_NE(s.FileName, "images\\foot.jpg");
                                  }},
@@ -149,6 +151,7 @@ TEST_F(Commands, GrayReloadsThePictureInGray) {
     Run("[All]\nFileName=" + picture + "\n", [](ViewerState& s) {
         Command(s, 523);
         EXPECT_EQ(s.GrayScale, 1);
+        EXPECT_TRUE(AwaitPicture());
         const std::span<const std::uint32_t> pixels(s.BgSnapshot.Pixels(),
                                                     s.BgSnapshot.PixelCount());
         ASSERT_FALSE(pixels.empty());
@@ -486,9 +489,13 @@ TEST_F(Commands, EveryButtonShowsItsWholeTextAtTheDefaultSize) {
     });
 }
 
-TEST_F(Commands, DropDownHoldsItsThreeItemsUnchecked) {
+TEST_F(Commands, DropDownHoldsItsItemsUnchecked) {
     Run("", [](ViewerState& s) {
-        ASSERT_EQ(GetMenuItemCount(s.SettingsMenu), 3);
+        ASSERT_EQ(GetMenuItemCount(s.SettingsMenu), 5);
+        EXPECT_EQ(GetMenuItemText(s.SettingsMenu, 3), "-");
+        EXPECT_EQ(GetMenuItemId(s.SettingsMenu, 4), 566);
+        EXPECT_EQ(GetMenuItemText(s.SettingsMenu, 4), "Step Through Folder by Itself");
+        EXPECT_EQ(GetMenuItemState(s.SettingsMenu, 566), MFS_ENABLED);
         EXPECT_EQ(GetMenuItemId(s.SettingsMenu, 0), 527);
         EXPECT_EQ(GetMenuItemText(s.SettingsMenu, 0), "Apply Default Settings");
         EXPECT_EQ(GetMenuItemId(s.SettingsMenu, 1), 530);

@@ -241,8 +241,11 @@ std::string CommandEffects(ViewerState& s) {
     EffectWatch watch(s);
     std::vector<std::string> effects;
     for (int id = kFirstId; id <= kLastId; ++id) {
-        const std::string effect = watch.Of(
-            [&s, id] { SendMessage(s.MainDialog, WM_COMMAND, static_cast<WParam>(id), 0); });
+        const std::string effect = watch.Of([&s, id] {
+            SendMessage(s.MainDialog, WM_COMMAND, static_cast<WParam>(id), 0);
+            // Gray and Next show their picture once it is decoded.
+            EXPECT_TRUE(AwaitPicture());
+        });
         if (!effect.empty()) effects.push_back(std::to_string(id) + " " + effect);
     }
     return Joined(effects);
@@ -266,6 +269,7 @@ std::string KeyEffects(ViewerState& s) {
             // As a user would, after the file dialog closed: the window is active again.
             Activate(s.MainDialog);
             InjectKey(s.MainDialog, key.key, key.modifiers);
+            EXPECT_TRUE(AwaitPicture());
         });
         if (!effect.empty()) effects.push_back(std::string(key.name) + " " + effect);
     }
@@ -411,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
         Difference{"Tooltips", "tooltips", ToolTipsFrom(516, kMainToolTipOrder),
                    ToolTipsFrom(515, kLiteToolTipOrder)},
         Difference{"DropDown", "drop-down",
-                   "527 Apply Default Settings|530 -|528 Display Image on Map",
+                   "527 Apply Default Settings|530 -|528 Display Image on Map|567 -|"
+                   "566 Step Through Folder by Itself",
                    "525 Apply Default Settings"},
         Difference{"Keys", "keys",
                    "F1 Help|Ctrl+C Copy|Ctrl+F Fit|Ctrl+G Gray|Ctrl+L Lock|Ctrl+M Map|Ctrl+N New|"

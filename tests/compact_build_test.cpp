@@ -244,14 +244,14 @@ TEST_P(CompactBuildWithoutPicture, ShowsAnEmptyDisplayAndTakesTheNextBitmap) {
             SetOpenFileResponder([&images](const OpenFileDialogView&) {
                 return OpenFileAnswer{false, images + "later.bmp"};
             });
-            SelectAndLoad(s);
+            EXPECT_TRUE(SelectAndLoad(s));
             SetOpenFileResponder({});
-            ResizeWindow(s);
+            EXPECT_TRUE(AwaitPicture());
             EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  80x 40");
             EXPECT_GT(s.Field.DisplayW, 0);
             ViewNext(s);
-            LoadBgImage(s);
-            ResizeWindow(s);
+            EXPECT_TRUE(LoadBgImage(s));
+            EXPECT_TRUE(AwaitPicture());
             EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  30x 20");
         },
         kLiteBuild);

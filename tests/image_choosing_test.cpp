@@ -264,7 +264,7 @@ TEST_F(SelectAndLoadTest, ChosenPictureLoadsFromADialogAtItsPlace) {
     viewer_.Run("[All]\nFileName=" + pics + "/PHOTO.JPG\n", [&](ViewerState& s) {
         EXPECT_EQ(s.ImageW, 64);
         fs::current_path(viewer_.Folder().File("elsewhere"));
-        SelectAndLoad(s);
+        EXPECT_TRUE(SelectAndLoad(s));
         ASSERT_EQ(asked_.views.size(), 1u);
         const OpenFileDialogView& view = asked_.views.front();
         EXPECT_EQ(view.title, "Open");
@@ -288,6 +288,7 @@ TEST_F(SelectAndLoadTest, ChosenPictureLoadsFromADialogAtItsPlace) {
 
         EXPECT_EQ(s.FileName, pics + "/" + chosen);
         EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  " + chosen);
+        EXPECT_TRUE(AwaitPicture());
         EXPECT_EQ(s.ImageW, 80);
         EXPECT_EQ(s.ImageH, 60);
         EXPECT_EQ(fs::current_path(), viewer_.Folder().File("elsewhere"));
@@ -345,7 +346,11 @@ TEST_F(SelectAndLoadTest, NextCommandShowsTheFollowingPicture) {
     viewer_.Run("[All]\nFileName=" + pics + "/img2.png\n", [&](ViewerState& s) {
         EXPECT_EQ(s.ImageW, 120);
         SendMessage(s.MainDialog, WM_COMMAND, 524, 0);  // Next
+        // The name and the status text come at once, the picture once decoded.
         EXPECT_EQ(s.FileName, pics + "/img10.png");
+        EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  img10.png");
+        EXPECT_EQ(s.ImageW, 120);
+        EXPECT_TRUE(AwaitPicture());
         EXPECT_EQ(s.ImageW, 90);
         EXPECT_EQ(GetStatusText(s.StatusBar, 0), "File:  90 x 120");
         EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  img10.png");

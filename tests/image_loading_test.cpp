@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/picture_files.h"
+#include "platform/picture_loading.h"
 #include "platform/qt/qt_window.h"
 #include "system/files.h"
 #include "tests/support/picture_writing.h"
@@ -56,7 +57,7 @@ class ImageLoadingTest : public ::testing::Test {
 
     void Load(const std::string& fileName) {
         state_.FileName = fileName;
-        LoadBgImage(state_);
+        LoadBgImageAndWait(state_);
     }
 
     TempFolder folder_;
@@ -260,6 +261,7 @@ TEST_P(UnreadablePicture, SaysWhyOnTheTerminalAndOnTheDisplay) {
                 QAccessible::queryAccessibleInterface(display)->text(QAccessible::Description);
             s.FileName = "good.bmp";
             LoadBgImage(s);
+            EXPECT_TRUE(AwaitPicture());
             tipAfter = display->toolTip();
         },
         *c.build);

@@ -2,6 +2,8 @@
 // the installed programs started from another folder with the user's folders in the test's.
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -10,6 +12,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -55,10 +58,13 @@ class InstallTest : public ::testing::Test {
     }
     // The installed program, started from `elsewhere` with the user's folders in the test's
     // and the probe looking in; closed by the probe once a label starts with `awaited` (once
-    // the window shows, when empty), after pressing the toolbar button `press` if one is named.
+    // the window shows, when empty), after pressing the toolbar button `press` if one is named
+    // and then once a label starts with `then`. Pictures decode while the window shows, so the
+    // texts awaited name the picture's size.
     ChildResult RunInstalled(const std::string& program,
                              std::map<std::string, std::string> userFolders,
-                             const std::string& awaited = "File: ", const std::string& press = "") {
+                             const std::string& awaited = "File: ", const std::string& press = "",
+                             const std::string& then = "") {
         ChildOptions options;
         options.folder = elsewhere_.Path();
         options.setEnv = std::move(userFolders);
@@ -67,6 +73,7 @@ class InstallTest : public ::testing::Test {
         options.setEnv["PLASH_PROBE_OUT"] = user_.File("probe.txt");
         options.setEnv["PLASH_PROBE_WAIT"] = awaited;
         options.setEnv["PLASH_PROBE_PRESS"] = press;
+        options.setEnv["PLASH_PROBE_THEN"] = then;
         // In the sanitizer build: its runtime need not be first when the probe is preloaded,
         // and the font library's own lasting allocations are not ours (as in the tests).
         options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -131,6 +138,43 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
               1);
 }
 
+// XScreenSaver runs hacks from its own folder, and xscreensaver-settings shows a hack's
+// options from its description in the folder its README names.
+TEST_F(InstallTest, TheScreensaverLiesWhereXScreenSaverLooksForIt) {
+    const fs::path hack = Installed("libexec/xscreensaver/plashwell");
+    ASSERT_TRUE(fs::is_symlink(hack));
+    EXPECT_TRUE(fs::read_symlink(hack).is_relative());
+    EXPECT_EQ(fs::canonical(hack), fs::canonical(Installed("bin/plashwell")));
+
+    const std::string xml = ReadWholeFile(Installed("share/xscreensaver/config/plashwell.xml"));
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    std::vector<std::string> switches;
+    bool named = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == QLatin1String("screensaver")) {
+            named = a.value("name") == QLatin1String("plashwell") &&
+                    a.value("_label") == QLatin1String("Plashwell");
+        }
+        for (const char* key : {"arg", "arg-set", "arg-unset"}) {
+            if (a.hasAttribute(key))
+                switches.push_back(a.value(key).toString().split(' ').first().toStdString());
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_TRUE(named);
+    // Every switch the settings program may write is one the program takes.
+    const std::string help = RunChild(Installed("bin/plashwell"), {"--help"}).out;
+    ASSERT_GE(switches.size(), 8u);
+    for (const std::string& option : switches) {
+        // A long option has its text on the next line.
+        EXPECT_TRUE(help.find("      " + option + " ") != std::string::npos ||
+                    help.find("      " + option + "\n") != std::string::npos)
+            << option;
+    }
+}
+
 // What the install puts in bin/ and libexec/ is what the programs' target builds, which
 // scripts/run-plashwell builds: a helper cannot be installed and left out of the script's build.
 TEST_F(InstallTest, InstallsTheProgramsTheirTargetBuilds) {
@@ -139,11 +183,8 @@ TEST_F(InstallTest, InstallsTheProgramsTheirTargetBuilds) {
         for (const auto& entry : fs::directory_iterator(Installed(folder)))
             installed.insert(entry.path().filename().string());
     }
-    std::set<std::string> built;
     const std::string list = ReadWholeFile(PLASH_PROGRAMS_LIST);
-    std::size_t start = 0;
-    for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1)
-        if (end > start) built.insert(list.substr(start, end - start));
+    const std::set<std::string> built = LineSet(list);
     EXPECT_EQ(installed, built) << list;
     EXPECT_TRUE(built.contains("plash-decoder")) << list;
 }
@@ -168,9 +209,11 @@ TEST_F(InstallTest, DesktopEntriesAndAppStreamDataValidate) {
 TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders) {
     const std::set<std::string> before = FilesUnder(prefix_->Path());
     const std::string home = user_.File("home");
-    const ChildResult result = RunInstalled("plashwell", {{"HOME", home},
-                                                          {"XDG_CONFIG_HOME", user_.File("config")},
-                                                          {"XDG_DATA_HOME", user_.File("data")}});
+    const ChildResult result = RunInstalled("plashwell",
+                                            {{"HOME", home},
+                                             {"XDG_CONFIG_HOME", user_.File("config")},
+                                             {"XDG_DATA_HOME", user_.File("data")}},
+                                            "File:  800 x 600");
     ExpectShipped(result, "File:  800 x 600", "foot.jpg", "config/plashwell/plashwell.ini");
     EXPECT_NE(Probed().find("desktop=plashwell\n"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(user_.File("data/plashwell/images")));
@@ -180,15 +223,16 @@ TEST_F(InstallTest, ViewerShowsTheShippedPictureAndWritesOnlyIntoTheUsersFolders
 }
 
 TEST_F(InstallTest, CompactViewerShowsItsShippedBitmap) {
-    const ChildResult result = RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}});
+    const ChildResult result =
+        RunInstalled("plashwell-lite", {{"HOME", user_.File("home")}}, "File:  500x 220");
     ExpectShipped(result, "File:  500x 220", "foot.bmp",
                   "home/.config/plashwell/plashwell-lite.ini");
     EXPECT_NE(Probed().find("desktop=plashwell-lite\n"), std::string::npos);
 }
 
 TEST_F(InstallTest, NextStepsThroughTheShippedPictures) {
-    const ChildResult result =
-        RunInstalled("plashwell", {{"HOME", user_.File("home")}}, "File: ", "Next");
+    const ChildResult result = RunInstalled("plashwell", {{"HOME", user_.File("home")}},
+                                            "File:  800 x 600", "Next", "File:  320 x 240");
     // After foot.jpg in the natural order of the shipped pictures.
     ExpectShipped(result, "File:  320 x 240", "koi.gif", "home/.config/plashwell/plashwell.ini");
 }
@@ -378,6 +422,9 @@ TEST(DebianPackage, LintianReportsNoErrorNoWarningAndNoHardeningNote) {
     std::istringstream lines(lint.out);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_TRUE(line.starts_with("I: ")) << line;
+        // A build without optimisation (the sanitizer build) has no fortified calls.
+        if (!PLASH_FORTIFIED && line.find(" hardening-no-fortify-functions ") != std::string::npos)
+            continue;
         EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
     }
 }

@@ -37,6 +37,7 @@ TEST_P(PictureDropTest, TakesTheFirstLocalFileOnly) {
         // Over the picture, where a user lets go of it.
         EXPECT_EQ(InjectDrop(s.DisplayControl, 20, 20, c.urls), c.accepted);
         EXPECT_EQ(s.FileName, c.fileName);
+        EXPECT_TRUE(AwaitPicture());
         EXPECT_EQ(s.ImageW, c.imageW);
         EXPECT_EQ(GetStatusText(s.StatusBar, 0), c.status);
         EXPECT_EQ(GetStatusText(s.StatusBar, 3), "  " + NamePart(c.fileName));
@@ -88,6 +89,7 @@ class DropAnywhereTest : public ViewerTest {};
 TEST_F(DropAnywhereTest, ADropOverTheStatusBarCountsToo) {
     Run("", [](ViewerState& s) {
         EXPECT_TRUE(InjectDrop(s.StatusBar, 5, 5, {FileUrl(Sample("koi.gif"))}));
+        EXPECT_TRUE(AwaitPicture());
         EXPECT_EQ(s.ImageW, 320);
         // Refused once the dialog no longer takes files.
         DragAcceptFiles(s.MainDialog, false);

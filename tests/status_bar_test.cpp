@@ -12,6 +12,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/viewer_run.h"
 #include "viewer/main_dialog.h"
 
 namespace {
@@ -42,6 +43,7 @@ TEST(StatusBarAccessibility, TheViewersPartsReadAsTheyShow) {
     Viewer().IniPath = folder.File("viewer.ini");
     RunProgram([] { return MainEntry(kMainBuild); }, [] { return Viewer().MainDialog; },
                [] {
+                   EXPECT_TRUE(AwaitPicture());
                    WindowHandle bar = Viewer().StatusBar;
                    Announced announced = AnnouncedBar(bar);
                    EXPECT_EQ(announced.role, QAccessible::StatusBar);

@@ -8,6 +8,7 @@
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_recording.h"
+#include "viewer/folder_step.h"
 #include "viewer/frame_saving.h"
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
@@ -18,9 +19,9 @@
 namespace {
 
 void New(ViewerState& state) {
-    SelectAndLoad(state);
-    // Also when the dialog was cancelled: the ripples go either way.
-    ResizeWindow(state);
+    // Also when the dialog was cancelled: the ripples go either way. A picture being decoded is
+    // laid out when it comes.
+    if (!SelectAndLoad(state)) ResizeWindow(state);
 }
 
 void Copy(ViewerState& state) {
@@ -55,15 +56,13 @@ void Map(ViewerState& state) {
 
 void Gray(ViewerState& state) {
     state.GrayScale = Toggled(state.GrayScale);
-    LoadBgImage(state);
-    ResizeWindow(state);
+    if (!LoadBgImage(state)) ResizeWindow(state);
 }
 
 // Next and the keys' steps through the folder: the picture the step reaches is shown.
 void StepThroughFolder(ViewerState& state, FolderStep step) {
     ViewInFolder(state, step);
-    LoadBgImage(state);
-    ResizeWindow(state);
+    if (!LoadBgImage(state)) ResizeWindow(state);
 }
 
 void Next(ViewerState& state) {
@@ -128,6 +127,9 @@ void RunHandler(ViewerState& state, Command command) {
             return StepThroughFolder(state, FolderStep::Last);
         case Command::SaveFrame:
             return SaveDisplayFrame(state);
+        case Command::FolderStep:
+            ToggleFolderStep(state);
+            return SetMenus(state);
     }
 }
 
@@ -153,5 +155,7 @@ void RunCommand(ViewerState& state, int id) {
 
 void SetMenus(ViewerState& state) {
     CheckToolbarButtons(state);
+    if (const CommandRow* step = FindCommand(state.build->commands, Command::FolderStep))
+        SetMenuItemState(state.SettingsMenu, step->id, FolderStepping(state) ? MFS_CHECKED : 0);
     if (state.build->hasDataMap) CheckMapMenu(state);
 }

@@ -103,7 +103,7 @@ void ShowFileName(ViewerState& state) {
     SetStatusText(state.StatusBar, 3, "  " + NamePart(state.FileName));
 }
 
-void SelectAndLoad(ViewerState& state) {
+bool SelectAndLoad(ViewerState& state) {
     const Rect main = GetWindowRect(state.MainDialog);
     OpenFileRequest request;
     request.owner = state.MainDialog;
@@ -114,10 +114,10 @@ void SelectAndLoad(ViewerState& state) {
                                                        : ProgramDataPlaces().dialogFolder + "/";
     request.fileName = NativePath(state.FileName);
     const std::string chosen = GetOpenFileName(request);
-    if (chosen.empty()) return;
+    if (chosen.empty()) return false;
     state.FileName = chosen;
     ShowFileName(state);
-    LoadBgImage(state);
+    return LoadBgImage(state);
 }
 
 void ViewInFolder(ViewerState& state, FolderStep step) {

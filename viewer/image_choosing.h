@@ -5,8 +5,9 @@
 #include "viewer/viewer_state.h"
 
 // Asks for a picture with the open-file dialog; a chosen one goes into FileName, the status
-// bar and the image bitmap. A cancelled dialog changes nothing.
-void SelectAndLoad(ViewerState& state);
+// bar and the image bitmap. A cancelled dialog changes nothing. True when the chosen picture is
+// being decoded and will be laid out when it comes (see LoadBgImage).
+bool SelectAndLoad(ViewerState& state);
 // Where a step through the current picture's folder goes, in the order of its listing.
 enum class FolderStep : std::uint8_t {
     Next,      // the file after the current one; the first after the last, or without one

@@ -7,6 +7,7 @@
 
 #include "engine/colour_transforms.h"
 #include "platform/picture_files.h"
+#include "platform/picture_loading.h"
 #include "system/files.h"
 
 namespace {
@@ -47,6 +48,34 @@ void ReportUnreadable(const ViewerState& state, const std::string& problem) {
                    "Could not read " + NamePart(state.FileName) + ": " + problem);
 }
 
+PictureKinds BuildKinds(const ViewerState& state) {
+    return state.build->decodesAllFormats ? PictureKinds::All : PictureKinds::BitmapsOnly;
+}
+
+// A decoded picture becomes the image bitmap, at the file's size, gray when asked.
+void TakeDecoded(ViewerState& state, BitmapHandle bitmap) {
+    ReplaceImageBitmap(state, bitmap);
+    AttachSurface(state.ImageBitmap);
+    // The file's size, even when its picture was decoded smaller: the layout and the status
+    // bar go by it, and the display is stretched from whatever the bitmap holds.
+    const CanvasSize size = PictureFileSize(state.ImageBitmap);
+    state.ImageW = size.width;
+    state.ImageH = size.height;
+    if (state.GrayScale != 0) CreateGrayScale(state);
+}
+
+// What follows a load, decoded or not: the note, the name, and the stand-in.
+void FinishLoad(ViewerState& state, bool decoded, const std::string& problem) {
+    const bool decodesAll = state.build->decodesAllFormats;
+    ReportUnreadable(state, decoded ? std::string() : problem);
+    // Assistive technology reads the display as the picture it shows.
+    if (decoded || decodesAll)
+        SetControlName(state.DisplayControl, "Picture: " + NamePart(state.FileName));
+    // A file that is missing or cannot be decoded gives the placeholder, never gray. The
+    // compact build keeps the picture it had instead.
+    if (!decoded && decodesAll) DrawPlaceholder(state);
+}
+
 }  // namespace
 
 bool NamesExistingFile(const std::string& fileName) {
@@ -70,28 +99,35 @@ bool DecodeBgImage(ViewerState& state, std::string* problem) {
     BitmapHandle bitmap = state.build->decodesAllFormats ? LoadPictureFile(path, problem)
                                                          : LoadBitmapFile(path, problem);
     if (bitmap == nullptr) return false;
-    ReplaceImageBitmap(state, bitmap);
-    AttachSurface(state.ImageBitmap);
-    // The file's size, even when its picture was decoded smaller: the layout and the status
-    // bar go by it, and the display is stretched from whatever the bitmap holds.
-    const CanvasSize size = PictureFileSize(state.ImageBitmap);
-    state.ImageW = size.width;
-    state.ImageH = size.height;
-    if (state.GrayScale != 0) CreateGrayScale(state);
+    TakeDecoded(state, bitmap);
     return true;
 }
 
-void LoadBgImage(ViewerState& state) {
-    const bool decodesAll = state.build->decodesAllFormats;
+bool LoadBgImage(ViewerState& state) {
+    if (!NamesExistingFile(state.FileName)) {
+        CancelPictureFile();
+        FinishLoad(state, false, {});
+        return false;
+    }
+    RequestPictureFile(state.MainDialog, kPictureArrived, NativePath(state.FileName),
+                       BuildKinds(state));
+    // At start there is no picture yet: the water moves over the stand-in until it comes.
+    if (state.ImageBitmap == nullptr && state.build->decodesAllFormats) DrawPlaceholder(state);
+    return true;
+}
+
+bool TakeBgImage(ViewerState& state, bool* decoded) {
+    BitmapHandle bitmap = nullptr;
     std::string problem;
-    const bool decoded = DecodeBgImage(state, &problem);
-    ReportUnreadable(state, decoded ? std::string() : problem);
-    // Assistive technology reads the display as the picture it shows.
-    if (decoded || decodesAll)
-        SetControlName(state.DisplayControl, "Picture: " + NamePart(state.FileName));
-    // A file that is missing or cannot be decoded gives the placeholder, never gray. The
-    // compact build keeps the picture it had instead.
-    if (!decoded && decodesAll) DrawPlaceholder(state);
+    if (!TakePictureFile(bitmap, problem)) return false;
+    if (bitmap != nullptr) TakeDecoded(state, bitmap);
+    FinishLoad(state, bitmap != nullptr, problem);
+    if (decoded != nullptr) *decoded = bitmap != nullptr;
+    return true;
+}
+
+void StopBgImage() {
+    CancelPictureFile();
 }
 
 void CreateGrayScale(ViewerState& state) {

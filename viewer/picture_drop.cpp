@@ -11,6 +11,5 @@ void DropPictures(ViewerState& state, WParam drop) {
     if (files.empty()) return;
     state.FileName = files.front();
     ShowFileName(state);
-    LoadBgImage(state);
-    ResizeWindow(state);
+    if (!LoadBgImage(state)) ResizeWindow(state);
 }

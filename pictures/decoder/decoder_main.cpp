@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 
 #include "pictures/decoder/decoder_sandbox.h"
@@ -123,8 +124,9 @@ int main(int argc, char** argv) {
         PictureBytes bytes;
         if (!ReadPictureBytes(kDecoderPictureFd, bytes)) return kDecoderNoPicture;
         steps += " " + std::to_string(Now());
+        std::span<const char> picture = bytes.View();
 #ifdef PLASH_DECODER_TEST_FAULTS
-        MisbehaveOnMarker(bytes.View());
+        picture = MisbehaveOnMarker(picture);
 #endif
         bool outOfMemory = false;
         std::int64_t mapped = 0;
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
         };
         std::uint32_t* filled = nullptr;
         const DecodedPicture size =
-            DecodePicture(bytes.View(), kinds, [&](const CanvasRequest& request) {
+            DecodePicture(picture, kinds, [&](const CanvasRequest& request) {
                 filled = block(request);
                 return filled;
             });

@@ -1,7 +1,8 @@
 // Test builds only: a decoder that misbehaves when a picture starts with a marker, so the tests
 // see the viewer survive a fault, a forbidden call, a hang, a memory bomb, a block emptied under
 // its mapping, a picture size that lies in its decoder, and every way of looking at a file by its
-// path, and see a decoder that spins or waits for ever end with its viewer.
+// path, see a decoder that spins or waits for ever end with its viewer, and see the water move
+// while a picture takes long.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,6 +28,9 @@ inline constexpr std::string_view kBlockMarker = "PLASH-TEST-BLOCK";
 inline constexpr std::string_view kBombMarker = "PLASH-TEST-BOMB";
 inline constexpr std::string_view kShrinkMarker = "PLASH-TEST-SHRINK";
 inline constexpr std::string_view kLieMarker = "PLASH-TEST-LIE";
+// Followed by a picture, which is decoded after a while: a load that takes long.
+inline constexpr std::string_view kSlowMarker = "PLASH-TEST-SLOW\n";
+inline constexpr int kSlowMilliseconds = 1500;
 // Followed by the name of a call of kPathCalls.
 inline constexpr std::string_view kPathMarker = "PLASH-TEST-PATH ";
 
@@ -103,8 +108,16 @@ inline void Unchecked(long long) {}
     std::_Exit(kDecoderDecoded);
 }
 
-inline void MisbehaveOnMarker(std::span<const char> file) {
+// What the decoder then decodes: the file, or for a slow one the picture after its marker.
+inline std::span<const char> MisbehaveOnMarker(std::span<const char> file) {
     const std::string_view head(file.data(), file.size());
+    if (head.starts_with(kSlowMarker)) {
+        // A wait that uses no processor time, with the one call the sandbox has for it.
+        static int never = 0;
+        timespec wait{kSlowMilliseconds / 1000, (kSlowMilliseconds % 1000) * 1000000L};
+        (void)::syscall(SYS_futex, &never, FUTEX_WAIT_PRIVATE, 0, &wait);
+        return file.subspan(kSlowMarker.size());
+    }
     if (head.starts_with(kFaultMarker)) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;  // a decoder's heap overflow, as far as the viewer can tell
@@ -135,4 +148,5 @@ inline void MisbehaveOnMarker(std::span<const char> file) {
         for (std::size_t at = 0; at < (std::size_t{8} << 30); at += 4096) bomb[at] = 1;
         std::abort();
     }
+    return file;
 }
