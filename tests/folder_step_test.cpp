@@ -21,9 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One period of the step, as its timer would end it.
+// One period of the step, as its timer would end it, and the picture it asked for taken.
 void StepTime(ViewerState& s) {
     SendMessage(s.MainDialog, WM_TIMER, static_cast<WParam>(kFolderStepTimer), 0);
+    EXPECT_TRUE(WaitUntil([&s] { return !FolderPictureDue(s); }));
+}
+
+// The first picture, decoded while the viewer starts.
+void FirstPictureTaken(ViewerState& s) {
+    EXPECT_TRUE(WaitUntil([&s] { return !FolderPictureDue(s); }));
 }
 
 std::string Shown(const ViewerState& s) {
@@ -50,6 +56,7 @@ TEST_F(FolderSteps, WalksTheFolderInNaturalOrderSkippingWhatFailsAndKeepsTheWate
     Junk("b3.png");
     Junk("readme.txt");
     Run(kNoTicks, Steps(false), [](ViewerState& s) {
+        FirstPictureTaken(s);
         EXPECT_EQ(Shown(s), "a.png");
         EXPECT_EQ(TimerPeriod(s, kFolderStepTimer), 7000);
         Splash(s.Field, 40, 30, 3, 300);
@@ -77,6 +84,7 @@ TEST_F(FolderSteps, ShuffledEveryPictureShowsOnceBeforeAnyShowsAgain) {
     const std::vector<std::string> names{"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"};
     for (const std::string& name : names) Picture(name);
     Run(kNoTicks, Steps(true), [&names](ViewerState& s) {
+        FirstPictureTaken(s);
         std::vector<std::string> shown{Shown(s)};
         for (std::size_t i = 1; i < 3 * names.size(); ++i) {
             StepTime(s);
@@ -96,6 +104,7 @@ TEST_F(FolderSteps, AFolderWithoutAReadablePictureSaysSoAndKeepsThePlaceholder) 
     Junk("broken.png");
     testing::internal::CaptureStderr();
     Run(kNoTicks, Steps(false), [this](ViewerState& s) {
+        FirstPictureTaken(s);
         EXPECT_FALSE(FolderStepping(s));
         EXPECT_EQ(s.ImageW, 500) << "the placeholder";
         EXPECT_EQ(s.ImageH, 220);
@@ -109,6 +118,7 @@ TEST_F(FolderSteps, CtrlTStepsOnFromTheShownPictureAndStopsAgain) {
     for (const char* name : {"c1.png", "c2.png", "c3.png"}) Picture(name);
     WriteWholeFile(IniPath(), std::string(kNoTicks) + "FileName=" + Pictures() + "/c2.png\n");
     Run("", [](ViewerState& s) {
+        EXPECT_TRUE(WaitUntil([&s] { return s.ImageW == 160; })) << "the stored picture";
         const CommandRow* step = FindCommand(s.build->commands, Command::FolderStep);
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(GetMenuItemState(s.SettingsMenu, step->id) & MFS_CHECKED, 0u);

@@ -26,30 +26,38 @@ void Say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", NamePart(ProgramPath()).c_str(), line.c_str());
 }
 
-// Decodes the picture at the step's place, skipping those that fail; false when none of the
-// order reads.
-bool TakeNextReadable(ViewerState& state) {
+// Asks for the picture at the step's place, the water moving on meanwhile; a file gone since the
+// folder was listed is passed over. False when the order holds nothing to ask for.
+bool RequestNextPicture(ViewerState& state) {
     const std::string folder = WithSlash(state.Steps.folder);
-    for (std::size_t tried = 0; tried < std::max<std::size_t>(state.StepOrder.size(), 1); ++tried) {
+    for (std::size_t tried = 0; tried <= state.StepOrder.size(); ++tried) {
         if (state.StepNext >= state.StepOrder.size()) {
             state.StepOrder = StepOrder(state, folder, state.Steps.shuffle, ++state.StepShuffles);
             state.StepNext = 0;
             if (state.StepOrder.empty()) return false;
         }
         const std::string name = folder + state.StepOrder[state.StepNext++];
-        const std::string before = state.FileName;
-        state.FileName = name;
-        std::string problem;
-        if (DecodeBgImage(state, &problem)) {
-            ShowFileName(state);
-            SetControlName(state.DisplayControl, "Picture: " + NamePart(name));
-            SetControlNote(state.DisplayControl, "");
-            return true;
+        if (!NamesExistingFile(name)) {
+            Say("could not read " + name + ": it is gone");
+            continue;
         }
-        Say("could not read " + name + ": " + (problem.empty() ? "no such file" : problem));
-        state.FileName = before;
+        state.FileName = name;
+        ShowFileName(state);
+        state.StepLoading = true;
+        LoadBgImage(state);
+        return true;
     }
     return false;
+}
+
+// Nothing in the folder reads: the placeholder, the folder named.
+void NothingToStep(ViewerState& state) {
+    Say("no picture in " + state.Steps.folder + " could be read");
+    StopFolderStep(state);
+    state.FileName = WithSlash(state.Steps.folder);
+    ShowFileName(state);
+    LoadBgImage(state);
+    ResizeWindow(state);
 }
 
 void StartStepTimer(ViewerState& state) {
@@ -76,14 +84,9 @@ void StartFolderStep(ViewerState& state) {
     state.StepOrder =
         StepOrder(state, WithSlash(state.Steps.folder), state.Steps.shuffle, state.StepShuffles);
     state.StepNext = 0;
-    if (!TakeNextReadable(state)) {
-        Say("no picture in " + state.Steps.folder + " could be read");
-        // The placeholder then, not another folder's picture.
-        state.FileName = WithSlash(state.Steps.folder);
-        ShowFileName(state);
-        return;
-    }
+    state.StepFailures = 0;
     StartStepTimer(state);
+    if (!RequestNextPicture(state)) NothingToStep(state);
 }
 
 void StopFolderStep(ViewerState& state) {
@@ -116,12 +119,28 @@ void ToggleFolderStep(ViewerState& state) {
 }
 
 void StepFolder(ViewerState& state) {
-    if (state.Steps.folder.empty()) return;
-    if (!TakeNextReadable(state)) {
-        Say("no picture in " + state.Steps.folder + " could be read");
-        StopFolderStep(state);
+    // A picture still decoding is let be: the step waits for it.
+    if (state.Steps.folder.empty() || state.StepLoading) return;
+    if (!RequestNextPicture(state)) NothingToStep(state);
+}
+
+bool FolderPictureDue(const ViewerState& state) {
+    return state.StepLoading;
+}
+
+void TakeFolderPicture(ViewerState& state) {
+    bool decoded = false;
+    if (!TakeBgImage(state, &decoded)) return;
+    state.StepLoading = false;
+    if (!decoded) {
+        // Its line is said; the next one is asked for at once, until all of them failed.
+        if (++state.StepFailures >= std::max<std::size_t>(state.StepOrder.size(), 1) ||
+            !RequestNextPicture(state)) {
+            NothingToStep(state);
+        }
         return;
     }
+    state.StepFailures = 0;
     TakeNewPicture(state);
     WakeAnimation(state);
 }

@@ -25,6 +25,12 @@ bool FolderStepping(const ViewerState& state);
 // folder when it has none), from the picture after the shown one, the first change one period
 // later.
 void ToggleFolderStep(ViewerState& state);
-// The next picture, as the step's timer shows it: one that fails is skipped with its line on
-// standard error; after the last the order starts again (shuffled anew).
+// The next picture, as the step's timer asks for it: decoded while the water moves, and taken
+// when it arrives (TakeFolderPicture); one that fails is skipped with its line on standard
+// error; after the last the order starts again (shuffled anew).
 void StepFolder(ViewerState& state);
+// Whether the picture that arrives (kPictureArrived) is the step's.
+bool FolderPictureDue(const ViewerState& state);
+// Takes the step's picture as it arrives, the water keeping its heights where the display keeps
+// its size; one that failed is passed over for the next.
+void TakeFolderPicture(ViewerState& state);

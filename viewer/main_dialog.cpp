@@ -170,7 +170,9 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             break;
         case kPictureArrived:
             // The new picture changes what is shown: the frame timer runs again if it slept.
-            if (TakeBgImage(state)) {
+            if (FolderPictureDue(state)) {
+                TakeFolderPicture(state);
+            } else if (TakeBgImage(state)) {
                 ResizeWindow(state);
                 WakeAnimation(state);
             }

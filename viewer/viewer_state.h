@@ -35,7 +35,9 @@ struct ViewerState {
     FolderStepRequest Steps;
     std::vector<std::string> StepOrder;
     std::size_t StepNext = 0;
-    bool Stepping = false;  // the step's timer runs
+    bool Stepping = false;     // the step's timer runs
+    bool StepLoading = false;  // the picture decoding is the step's
+    std::size_t StepFailures = 0;
     // The step's own random order, apart from the rain's.
     std::uint32_t StepShuffles = 0;
     std::vector<Wanderer> Wanderers;

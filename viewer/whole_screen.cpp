@@ -30,7 +30,8 @@ void InitScreen(ViewerState& state) {
     // Nothing of the window's own: no map, no lock, and rain as the place and the line ask.
     state.MapShown = 0;
     state.LockImage = 0;
-    if (state.place->rainsByDefault) state.RainOn = 1;
+    // A rate of drops asks for rain.
+    if (state.place->rainsByDefault || state.Water.rainRate > 0) state.RainOn = 1;
     if (state.Water.noRain) state.RainOn = 0;
     state.TimerFrequency = QueryPerformanceFrequency();
     if (state.Water.grabDesktop) {
@@ -86,7 +87,9 @@ std::intptr_t ScreenProc(WindowHandle, std::uint32_t message, WParam wParam, LPa
             }
             break;
         case kPictureArrived:
-            if (TakeBgImage(state)) {
+            if (FolderPictureDue(state)) {
+                TakeFolderPicture(state);
+            } else if (TakeBgImage(state)) {
                 ResizeWindow(state);
                 WakeAnimation(state);
             }
