@@ -81,10 +81,14 @@ bool Press(const QString& text) {
     return false;
 }
 
+// A label's text, or a control's tooltip (where a viewer says why it shows no picture).
 bool Shows(const QString& start) {
     for (QWidget* top : ShownWindows()) {
         for (const QLabel* label : top->findChildren<QLabel*>()) {
             if (label->text().startsWith(start)) return true;
+        }
+        for (const QWidget* control : top->findChildren<QWidget*>()) {
+            if (control->toolTip().startsWith(start)) return true;
         }
     }
     return false;
