@@ -37,7 +37,7 @@ std::string AbsolutePicture(const std::string& name) {
 }
 
 StartRequest Mistake(std::string problem) {
-    return {StartAction::Usage, {}, std::move(problem)};
+    return {StartAction::Usage, {}, std::move(problem), {}};
 }
 
 // The first of --help and --version given, or Run.
@@ -73,12 +73,16 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv) {
 }  // namespace
 
 StartRequest ReadCommandLine(std::span<const std::string> arguments, const ProgramAbout& about) {
-    const ParsedArguments parsed = ParseArguments(arguments, kOptions);
+    std::vector<ProgramOption> options(std::begin(kOptions), std::end(kOptions));
+    options.insert(options.end(), about.moreOptions.begin(), about.moreOptions.end());
+    const ParsedArguments parsed = ParseArguments(arguments, options);
     // --help and --version answer whatever else the line holds.
     if (const StartAction text = TextAction(parsed); text != StartAction::Run)
-        return {text, {}, {}};
+        return {text, {}, {}, {}};
     if (!parsed.mistake.empty()) return Mistake(parsed.mistake);
-    return PictureRequest(parsed.positional, about);
+    StartRequest request = PictureRequest(parsed.positional, about);
+    for (const FoundOption& option : parsed.options) request.options.push_back(option);
+    return request;
 }
 
 StartAction TextRequest(std::span<const std::string> arguments) {
@@ -100,6 +104,10 @@ std::string UsageText(const ProgramAbout& about, const std::string& settingsFile
     if (takesPicture) {
         const std::vector<TextRow> recording = RecordUsageRows();
         options.insert(options.end(), recording.begin(), recording.end());
+    }
+    if (about.moreUsage != nullptr) {
+        const std::vector<TextRow> more = about.moreUsage();
+        options.insert(options.end(), more.begin(), more.end());
     }
     text += TextColumns(options);
     text += '\n';

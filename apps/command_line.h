@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line_parser.h"
+#include "system/text_columns.h"
+
 // What a program says about itself.
 struct ProgramAbout {
     const char* name;     // "plashwell"
@@ -15,6 +18,10 @@ struct ProgramAbout {
     const char* summary;  // one line under the usage
     const char* picture;  // what PICTURE may be, "a BMP file"; null when none is taken
     std::string (*keyList)() = nullptr;  // the keys --help lists after the options; none when null
+    // The program's options beyond help and version, found for the program to read, and the
+    // lines --help gives them.
+    std::span<const ProgramOption> moreOptions = {};
+    std::vector<TextRow> (*moreUsage)() = nullptr;
 };
 
 enum class StartAction { Run, Help, Version, Usage };
@@ -23,6 +30,7 @@ struct StartRequest {
     StartAction action = StartAction::Run;
     std::string picture;  // absolute, against the current directory; empty when none was named
     std::string problem;  // what was wrong, for Usage
+    std::vector<FoundOption> options;  // of moreOptions, in the order given
 };
 
 // The arguments after the program's name, in order. The first of --help and --version

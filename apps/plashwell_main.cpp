@@ -1,5 +1,6 @@
 // plashwell: the water-ripple picture viewer.
 #include "apps/viewer_main.h"
+#include "apps/whole_screen_command_line.h"
 #include "viewer/key_list.h"
 
 namespace {
@@ -13,5 +14,9 @@ constexpr ProgramAbout kAbout{"plashwell", kMainBuild.version,
 }  // namespace
 
 int main(int argc, char** argv) {
-    return ViewerMain(argc, argv, kAbout, kMainBuild);
+    // The screensaver, the wallpaper and the folder step are the main viewer's.
+    ProgramAbout about = kAbout;
+    about.moreOptions = WholeScreenOptions();
+    about.moreUsage = WholeScreenUsageRows;
+    return ViewerMain(argc, argv, about, kMainBuild);
 }

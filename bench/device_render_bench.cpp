@@ -95,6 +95,19 @@ void BM_DeviceRender(benchmark::State& state) {
     SetStepThreads(0);
 }
 
+// The floor: the render's own loads and stores with no arithmetic, each device pixel read from
+// the picture at its own place and written.
+void BM_DeviceFloor(benchmark::State& state) {
+    DevicePond pond(960, 540, 2.0);
+    const std::size_t n = pond.deviceBg.PixelCount();
+    for (auto _ : state) {
+        const std::uint32_t* from = pond.deviceBg.Pixels();
+        std::uint32_t* to = pond.deviceOut.Pixels();
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i] | 0xFF000000u;
+        benchmark::DoNotOptimize(pond.deviceOut.Pixels());
+    }
+}
+
 void BM_DeviceRenderReference(benchmark::State& state) {
     DevicePond pond(960, 540, 2.0);
     for (auto _ : state) {
@@ -109,4 +122,5 @@ void BM_DeviceRenderReference(benchmark::State& state) {
 
 BENCHMARK(BM_BusyTick)->Apply(TickArgs);
 BENCHMARK(BM_DeviceRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceRenderReference)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,8 @@
 // 8000 x 6000, as a sequential JPEG and as progressive ones at 4:2:0 and 4:4:4, and a 16-bit
 // 8192 x 8192 PNG) with the viewer's peak memory and the decoder's beside the bound of picture
 // plus file plus 64 MB; and a 24 M-pixel photo and a 4000 x 3000 PNG each loaded in the decoder
-// program and in this process side by side, with the share of each of the decoder's steps.
+// program and in this process side by side, with the share of each of the decoder's steps; and
+// the hostile JPEGs of the test corpus that once cost the decoder much.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +121,40 @@ void BM_LoadLargePicture(benchmark::State& state) {
 BENCHMARK(BM_LoadLargePicture)
     ->DenseRange(0, std::size(kLargePictures) - 1)
     ->ArgName("picture")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Hostile files of the test corpus that once cost the decoder much: the time of one load, and
+// the decoder's peak from one more load in a forked process.
+constexpr const char* kHostilePictures[] = {
+    "arithmetic-progressive-claims-16384x16000.jpg",
+    "arithmetic-100-scans-claim-16384x16000.jpg",
+};
+
+void BM_LoadHostilePicture(benchmark::State& state) {
+    const std::string path = (std::filesystem::path(__FILE__).parent_path().parent_path() /
+                              "tests" / "data" / "pictures" / kHostilePictures[state.range(0)])
+                                 .string();
+    state.SetLabel(kHostilePictures[state.range(0)]);
+    for (auto _ : state) {
+        BitmapHandle bitmap = LoadPictureFile(path);
+        DeleteBitmap(bitmap);
+    }
+    DropSpareBlock();
+    const ChildRun run = RunInChild([&path]() -> std::int64_t {
+        BitmapHandle bitmap = LoadPictureFile(path);
+        const bool shown = bitmap != nullptr;
+        DeleteBitmap(bitmap);
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        return std::int64_t{children.ru_maxrss} * 1024 << 1 | (shown ? 1 : 0);
+    });
+    state.counters["decoder_peak_MB"] = static_cast<double>(run.result >> 1) / (1024.0 * 1024.0);
+    state.counters["shown"] = static_cast<double>(run.result & 1);
+}
+BENCHMARK(BM_LoadHostilePicture)
+    ->DenseRange(0, std::size(kHostilePictures) - 1)
+    ->ArgName("file")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

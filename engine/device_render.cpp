@@ -220,12 +220,14 @@ __attribute__((target("avx2"))) void SampleRowAvx2Of(const DeviceFrame& f, std::
     const __m256i atY = _mm256_set1_epi32(y << kDeviceFixBits);
     const __m256i lane = _mm256_setr_epi32(0, 256, 512, 768, 1024, 1280, 1536, 1792);
     const __m256i stride = _mm256_set1_epi32(g.DeviceW);
-    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Locals, so the stores need not make the compiler read them again.
     const std::uint32_t* const bg = f.bg;
     const std::uint32_t spare = f.spare;
-    const __m256i spareLanes = _mm256_set1_epi32(static_cast<std::int32_t>(spare));
     std::uint32_t* out = f.out + std::int64_t{y} * g.DeviceW;
+    thread_local std::vector<std::int32_t> places;
+    if (places.size() < static_cast<std::size_t>(right - left))
+        places.resize(static_cast<std::size_t>(right - left));
+    std::int32_t* index = places.data();
     std::int32_t x = left;
     for (; x + 8 <= right; x += 8) {
         const std::int32_t i = x - left;
@@ -238,20 +240,15 @@ __attribute__((target("avx2"))) void SampleRowAvx2Of(const DeviceFrame& f, std::
             maxY);
         const __m256i at =
             _mm256_add_epi32(_mm256_mullo_epi32(RoundAvx2<R>(py), stride), RoundAvx2<R>(px));
-        const std::int32_t first = _mm256_cvtsi256_si32(at);
-        if (_mm256_movemask_epi8(
-                _mm256_cmpeq_epi32(at, _mm256_add_epi32(_mm256_set1_epi32(first), step))) == -1) {
-            // Eight neighbours in a row, as in calm water and along the gentle slopes of a ring.
-            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bg + first));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                                _mm256_or_si256(pixels, spareLanes));
-            continue;
-        }
-        // Plain loads: the vector gather is slower on some processors and no faster on others.
-        alignas(32) std::int32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
-        for (int j = 0; j < 8; ++j) out[x + j] = bg[index[j]] | spare;
+        // The samples are asked for as soon as their places are known and read once the row's
+        // places are all known: in rough water they fall on many lines of a picture larger
+        // than the caches, and a read at once would wait on each.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + i), at);
+        _mm_prefetch(reinterpret_cast<const char*>(bg + index[i]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(bg + index[i + 7]), _MM_HINT_T0);
     }
+    const std::int32_t blocks = x - left;
+    for (std::int32_t j = 0; j < blocks; ++j) out[left + j] = bg[index[j]] | spare;
     const std::int32_t i = x - left;
     SampleRowPortable(f, y, x, right, x0 + i, x1 + i, y0 + i, y1 + i, weight);
 }

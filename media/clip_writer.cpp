@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "media/frame_times.h"
 #include "media/library_log.h"
@@ -28,6 +30,9 @@ constexpr AVPixelFormat kInputFormat = AV_PIX_FMT_BGRA;
 constexpr AVPixelFormat kConvertedFormat = AV_PIX_FMT_BGR0;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr std::int64_t kFullHdPixels = 1920 * 1080;
+// What x264's frame threads may hold together, and what each holds a pixel of the frame.
+constexpr std::int64_t kX264Bytes = 300 << 20;
+constexpr std::int64_t kX264BytesPerPixel = 28;
 
 AVPixelFormat EncoderFormat(const ClipFormat& format) {
     const std::string encoder = format.encoder;
@@ -45,10 +50,20 @@ void SetEncoderOptions(const ClipFormat& format, AVCodecContext* codec, AVDictio
         av_dict_set(options, "preset", "veryfast", 0);
         av_dict_set(options, "crf", "18", 0);
         codec->gop_size = 250;
-        // Beyond full HD the lookahead's and the frame threads' pictures would take most of a
-        // gigabyte: one frame in flight keeps a 4K clip within a few hundred megabytes.
-        if (static_cast<std::int64_t>(codec->width) * codec->height > kFullHdPixels)
+        const std::int64_t pixels = static_cast<std::int64_t>(codec->width) * codec->height;
+        if (pixels > kFullHdPixels) {
+            // Beyond full HD the lookahead's and the frame threads' pictures would take most of
+            // a gigabyte: one frame in flight keeps a 4K clip within a few hundred megabytes.
             av_dict_set(options, "tune", "zerolatency", 0);
+        } else {
+            // Every frame thread holds pictures of its own, and x264 starts one and a half a
+            // core: as many as fit the budget (five at full HD) encode as fast, and the
+            // lookahead waits for none of them.
+            const auto threads =
+                std::clamp<std::int64_t>(kX264Bytes / (pixels * kX264BytesPerPixel), 1, 16);
+            codec->thread_count = static_cast<int>(threads);
+            av_dict_set(options, "x264-params", "sync-lookahead=0", 0);
+        }
     } else if (encoder == "libvpx-vp9") {
         av_dict_set(options, "deadline", "realtime", 0);
         av_dict_set(options, "cpu-used", "8", 0);
@@ -85,9 +100,14 @@ struct ClipWriter::Encoding {
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
     SwsContext* convert = nullptr;
-    AVFrame* input = nullptr;    // BGRA, our pixels made opaque, for encoders that take them
-    AVFrame* encoded = nullptr;  // in the encoder's format, when that differs
+    // Two frames, BGRA (our pixels made opaque) or in the encoder's format: one filled while
+    // the one before waits for the time that ends it.
+    AVFrame* frame[2] = {nullptr, nullptr};
+    AVFrame* fill = nullptr;
+    AVFrame* held = nullptr;
     AVPacket* packet = nullptr;
+    // The lengths of the frames in the encoder, by their times, for the packets made of them.
+    std::map<std::int64_t, std::int64_t> lengths;
     std::unique_ptr<PaletteFilter> palette;
     int frames = 0;
     int packets = 0;  // a sequence's frame files written
@@ -96,8 +116,8 @@ struct ClipWriter::Encoding {
 
     ~Encoding() {
         sws_freeContext(convert);
-        av_frame_free(&input);
-        av_frame_free(&encoded);
+        av_frame_free(&frame[0]);
+        av_frame_free(&frame[1]);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
         if (container != nullptr) {
@@ -115,8 +135,9 @@ struct ClipWriter::Encoding {
     }
 
     // Sends the frame (nullptr: the end) and writes every packet the encoder gives back.
-    bool Encode(AVFrame* frame) {
-        if (const int sent = avcodec_send_frame(codec, frame); sent < 0)
+    bool Encode(AVFrame* sending) {
+        if (sending != nullptr) lengths[sending->pts] = sending->pkt_duration;
+        if (const int sent = avcodec_send_frame(codec, sending); sent < 0)
             return Failed("the encoder failed", sent);
         for (;;) {
             const int got = avcodec_receive_packet(codec, packet);
@@ -125,6 +146,11 @@ struct ClipWriter::Encoding {
             if (setup.format->numbered) {
                 if (!WriteFrameFile()) return false;
                 continue;
+            }
+            // Each packet lasts as its frame did, whatever the encoder made of it.
+            if (const auto length = lengths.find(packet->pts); length != lengths.end()) {
+                packet->duration = length->second;
+                lengths.erase(length);
             }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
@@ -160,9 +186,21 @@ struct ClipWriter::Encoding {
         return true;
     }
 
+    // Sends the frame held back, lasting until end.
+    bool SendHeld(std::int64_t end) {
+        AVFrame* sending = std::exchange(held, nullptr);
+        sending->pkt_duration = std::max<std::int64_t>(end - sending->pts, 1);
+        if (palette == nullptr) return Encode(sending);
+        if (!palette->Push(sending)) {
+            problem = "the GIF palette filters failed";
+            return false;
+        }
+        return EncodePaletted();
+    }
+
     bool EncodePaletted() {
-        while (AVFrame* frame = palette->Pull()) {
-            if (!Encode(frame)) return false;
+        while (AVFrame* dithered = palette->Pull()) {
+            if (!Encode(dithered)) return false;
         }
         return true;
     }
@@ -215,9 +253,12 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     e->stream = avformat_new_stream(e->container, nullptr);
     e->codec = avcodec_alloc_context3(encoder);
     e->packet = av_packet_alloc();
-    e->input = av_frame_alloc();
+    e->frame[0] = av_frame_alloc();
+    // Frames stamped by a clock wait for the next to know their length: a second frame is
+    // filled meanwhile.
+    if (e->setup.rate != setup.fps) e->frame[1] = av_frame_alloc();
     if (e->stream == nullptr || e->codec == nullptr || e->packet == nullptr ||
-        e->input == nullptr) {
+        e->frame[0] == nullptr || (e->setup.rate != setup.fps && e->frame[1] == nullptr)) {
         problem = "out of memory";
         return nullptr;
     }
@@ -241,17 +282,11 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     }
     avcodec_parameters_from_context(e->stream->codecpar, codec);
     e->stream->time_base = codec->time_base;
-    e->stream->avg_frame_rate = codec->framerate;
+    // Frames stamped by the clock have no rate of their own for the container to promise.
+    if (e->setup.rate == setup.fps) e->stream->avg_frame_rate = codec->framerate;
 
-    if (format.palette || codec->pix_fmt == kInputFormat) {
-        e->input->format = kInputFormat;
-        e->input->width = setup.width;
-        e->input->height = setup.height;
-        if (av_frame_get_buffer(e->input, 0) < 0) {
-            problem = "out of memory";
-            return nullptr;
-        }
-    }
+    // A palette format's frames go to its filters, WebP's to the encoder, as our pixels are.
+    const bool converted = !format.palette && codec->pix_fmt != kInputFormat;
     if (format.palette) {
         e->palette = setup.palette != nullptr
                          ? PaletteFilter::Make(kDitherGraph, setup.width, setup.height,
@@ -259,23 +294,26 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
                          : PaletteFilter::Make(kSampleAndDitherGraph, setup.width, setup.height,
                                                e->clockRate, nullptr, problem);
         if (e->palette == nullptr) return nullptr;
-    } else if (codec->pix_fmt != kInputFormat) {
-        e->encoded = av_frame_alloc();
+    } else if (converted) {
         e->convert = sws_getContext(
             setup.width, setup.height, kConvertedFormat, setup.width, setup.height, codec->pix_fmt,
             SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
-        if (e->encoded == nullptr || e->convert == nullptr) {
+        if (e->convert == nullptr) {
             problem = "cannot set up the colour conversion";
             return nullptr;
         }
-        e->encoded->format = codec->pix_fmt;
-        e->encoded->width = setup.width;
-        e->encoded->height = setup.height;
-        if (av_frame_get_buffer(e->encoded, 0) < 0) {
+    }
+    for (AVFrame* frame : e->frame) {
+        if (frame == nullptr) continue;
+        frame->format = converted ? codec->pix_fmt : kInputFormat;
+        frame->width = setup.width;
+        frame->height = setup.height;
+        if (av_frame_get_buffer(frame, 0) < 0) {
             problem = "out of memory";
             return nullptr;
         }
     }
+    e->fill = e->frame[0];
 
     if ((e->container->oformat->flags & AVFMT_NOFILE) == 0) {
         const int io = avio_open(&e->container->pb, e->file->WriteName().c_str(), AVIO_FLAG_WRITE);
@@ -300,50 +338,46 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
 
 bool ClipWriter::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride, std::int64_t pts) {
     Encoding& e = *encoding_;
-    // Each frame lasts a frame of the meant rate unless the next comes sooner; a container
-    // that keeps lengths ends the clip with it.
-    const std::int64_t length = std::max<std::int64_t>(e.clockRate / std::max(e.setup.fps, 1), 1);
-    bool sent = false;
+    AVFrame* fill = e.fill;
+    if (const int writable = av_frame_make_writable(fill); writable < 0)
+        return e.Failed("cannot make a frame", writable);
     if (e.convert != nullptr) {
         // Converted straight from our pixels: the spare byte is ignored on the way.
         const std::uint8_t* from[4] = {reinterpret_cast<const std::uint8_t*>(pixels)};
         const int fromStride[4] = {static_cast<int>(stride * 4)};
-        sent = av_frame_make_writable(e.encoded) >= 0 &&
-               sws_scale(e.convert, from, fromStride, 0, e.setup.height, e.encoded->data,
-                         e.encoded->linesize) == e.setup.height;
-        if (!sent) e.problem = "cannot convert the frame's colours";
-        e.encoded->pts = pts;
-        e.encoded->pkt_duration = length;
-        sent = sent && e.Encode(e.encoded);
+        if (sws_scale(e.convert, from, fromStride, 0, e.setup.height, fill->data, fill->linesize) !=
+            e.setup.height) {
+            e.problem = "cannot convert the frame's colours";
+            return false;
+        }
     } else {
-        if (const int writable = av_frame_make_writable(e.input); writable < 0)
-            return e.Failed("cannot make a frame", writable);
         const int w = e.setup.width;
         for (int y = 0; y < e.setup.height; ++y) {
             const std::uint32_t* row = pixels + y * stride;
-            auto* to =
-                reinterpret_cast<std::uint32_t*>(e.input->data[0] + y * e.input->linesize[0]);
+            auto* to = reinterpret_cast<std::uint32_t*>(fill->data[0] + y * fill->linesize[0]);
             for (int x = 0; x < w; ++x) to[x] = row[x] | kOpaque;
         }
-        e.input->pts = pts;
-        e.input->pkt_duration = length;
-        if (e.palette != nullptr && !e.palette->Push(e.input)) {
-            e.problem = "the GIF palette filters failed";
-            return false;
-        }
-        sent = e.palette != nullptr ? e.EncodePaletted() : e.Encode(e.input);
     }
-    if (sent) {
-        ++e.frames;
-        e.lastPts = pts;
+    fill->pts = pts;
+    if (e.frame[1] == nullptr) {
+        // Frames at a steady rate last one frame each.
+        e.held = fill;
+        if (!e.SendHeld(pts + e.clockRate / std::max(e.setup.fps, 1))) return false;
+    } else {
+        // The frame before lasts until this one: held back until now, it goes with its length.
+        if (e.held != nullptr && !e.SendHeld(pts)) return false;
+        e.held = fill;
+        e.fill = e.fill == e.frame[0] ? e.frame[1] : e.frame[0];
     }
-    return sent;
+    ++e.frames;
+    e.lastPts = pts;
+    return true;
 }
 
 bool ClipWriter::Finish(std::int64_t end, std::string& problem) {
     Encoding& e = *encoding_;
-    bool done = true;
-    if (e.palette != nullptr) done = e.palette->Push(nullptr) && e.EncodePaletted();
+    bool done = e.held == nullptr || e.SendHeld(std::max(end, e.lastPts + 1));
+    if (done && e.palette != nullptr) done = e.palette->Push(nullptr) && e.EncodePaletted();
     done = done && e.Encode(nullptr);
     if (!done) {
         problem = e.problem.empty() ? "cannot finish " + e.setup.path : e.problem;
@@ -370,5 +404,5 @@ bool ClipWriter::Finish(std::int64_t end, std::string& problem) {
             return false;
         }
     }
-    return e.file->Place(e.frames, problem);
+    return e.file->Place(e.setup.format->numbered ? e.packets : e.frames, problem);
 }

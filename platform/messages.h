@@ -12,6 +12,7 @@ using LParam = std::intptr_t;
 inline constexpr std::uint32_t WM_DESTROY = 2;
 inline constexpr std::uint32_t WM_SIZE = 5;
 inline constexpr std::uint32_t WM_CLOSE = 16;
+inline constexpr std::uint32_t WM_SHOWWINDOW = 24;
 inline constexpr std::uint32_t WM_NOTIFY = 78;
 inline constexpr std::uint32_t WM_CONTEXTMENU = 123;
 inline constexpr std::uint32_t WM_INITDIALOG = 272;

@@ -276,6 +276,26 @@ void StretchFrom(BitmapHandle bitmap) {
     CanvasChanged();
 }
 
+void StretchFrom(BitmapHandle bitmap, const Rect& into) {
+    Canvas* canvas = CurrentCanvas();
+    if (canvas == nullptr || bitmap == nullptr || bitmap->canvas.image.isNull()) return;
+    const QRect target = QRect(into.left, into.top, into.Width(), into.Height()) &
+                         QRect(QPoint(0, 0), canvas->image.size());
+    if (target.isEmpty()) return;
+    // Drawn into the canvas's own pixels, so a canvas shared with a snapshot stays shared.
+    const QImage scaled =
+        bitmap->canvas.image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    if (scaled.isNull()) return;
+    for (int y = 0; y < target.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        auto* to =
+            reinterpret_cast<QRgb*>(canvas->image.scanLine(target.top() + y)) + target.left();
+        std::copy(from, from + target.width(), to);
+    }
+    CanvasChanged();
+}
+
 void Redraw() {
     if (Current().bitmap != nullptr) return;
     if (DisplayWidget* display = CurrentDisplay()) display->ShowCanvas();

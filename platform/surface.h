@@ -117,6 +117,9 @@ PixelSnapshot ScaledBits(BitmapHandle bitmap, int width, int height);
 std::int64_t BitmapKey(BitmapHandle bitmap);
 // Copies the whole bitmap onto the whole canvas, smoothly scaled (averaging when shrinking).
 void StretchFrom(BitmapHandle bitmap);
+// Copies the whole bitmap, smoothly scaled, into that part of the canvas (cut to it); the rest
+// keeps what it held.
+void StretchFrom(BitmapHandle bitmap, const Rect& into);
 // Shows the current display surface's canvas at once; asked inside a paint, right after it.
 void Redraw();
 // The same for the part of the canvas inside area (canvas coordinates): the rest of the

@@ -127,7 +127,7 @@ class DialogWidget : public QWidget {
     // Follows the placement asked for until the framed window holds it. Runs from the loop,
     // never inside a paint: the resize it makes lays the dialog out and repaints it.
     void StartSettling() {
-        if (!isVisible() || settle_.isActive()) return;
+        if (!isVisible() || settle_.isActive() || window_->embedded) return;
         if (!window_->pendingPlace && !window_->pendingOuter.isValid()) return;
         settling_.start();
         exposed_.invalidate();
@@ -268,6 +268,7 @@ QMargins FrameOf(const QWidget* widget) {
 // the platform places windows itself (Wayland), only the size is held to the screen.
 void KeepReachable(Window* window) {
     QWidget* widget = window->widget;
+    if (window->embedded) return;
     // A window the user maximised, minimised or made full screen keeps what the user chose.
     if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;

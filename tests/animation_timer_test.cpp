@@ -99,7 +99,8 @@ std::vector<BuildCase> BuildCases() {
 class TimerWakes : public ViewerTest, public ::testing::WithParamInterface<BuildCase> {};
 
 TEST_P(TimerWakes, OnEachEventThatCanChangeTheDisplay) {
-    const auto& [wake, lite] = GetParam();
+    const WakeCase& wake = GetParam().wake;
+    const bool lite = GetParam().lite;
     const std::string videos = Folder().File("videos");
     setenv("XDG_VIDEOS_DIR", videos.c_str(), 1);
     Run(

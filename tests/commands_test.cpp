@@ -489,9 +489,13 @@ TEST_F(Commands, EveryButtonShowsItsWholeTextAtTheDefaultSize) {
     });
 }
 
-TEST_F(Commands, DropDownHoldsItsThreeItemsUnchecked) {
+TEST_F(Commands, DropDownHoldsItsItemsUnchecked) {
     Run("", [](ViewerState& s) {
-        ASSERT_EQ(GetMenuItemCount(s.SettingsMenu), 3);
+        ASSERT_EQ(GetMenuItemCount(s.SettingsMenu), 5);
+        EXPECT_EQ(GetMenuItemText(s.SettingsMenu, 3), "-");
+        EXPECT_EQ(GetMenuItemId(s.SettingsMenu, 4), 566);
+        EXPECT_EQ(GetMenuItemText(s.SettingsMenu, 4), "Step Through Folder by Itself");
+        EXPECT_EQ(GetMenuItemState(s.SettingsMenu, 566), MFS_ENABLED);
         EXPECT_EQ(GetMenuItemId(s.SettingsMenu, 0), 527);
         EXPECT_EQ(GetMenuItemText(s.SettingsMenu, 0), "Apply Default Settings");
         EXPECT_EQ(GetMenuItemId(s.SettingsMenu, 1), 530);

@@ -415,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
         Difference{"Tooltips", "tooltips", ToolTipsFrom(516, kMainToolTipOrder),
                    ToolTipsFrom(515, kLiteToolTipOrder)},
         Difference{"DropDown", "drop-down",
-                   "527 Apply Default Settings|530 -|528 Display Image on Map",
+                   "527 Apply Default Settings|530 -|528 Display Image on Map|567 -|"
+                   "566 Step Through Folder by Itself",
                    "525 Apply Default Settings"},
         Difference{"Keys", "keys",
                    "F1 Help|Ctrl+C Copy|Ctrl+F Fit|Ctrl+G Gray|Ctrl+L Lock|Ctrl+M Map|Ctrl+N New|"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,6 +35,7 @@
 #include "platform/picture_files.h"
 #include "platform/surface.h"
 #include "system/files.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/image_loading.h"
@@ -375,6 +378,50 @@ INSTANTIATE_TEST_SUITE_P(DecoderChild, OrphanedDecoder,
                          ::testing::Values(OrphanCase{"Spinning", "PLASH-TEST-HANG"},
                                            OrphanCase{"WaitingForEver", "PLASH-TEST-BLOCK"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+struct UserLimitCase {
+    const char* name;
+    int resource;
+    rlim_t soft;
+    rlim_t hard;
+};
+
+class UserLimit : public ::testing::TestWithParam<UserLimitCase> {
+  protected:
+    TempFolder folder;
+};
+
+// A limit the user set for the viewer (ulimit, prlimit), lower than what the decoder would give
+// itself, holds for the decoder too: it decodes within it rather than refusing every picture.
+TEST_P(UserLimit, PicturesStillDecodeWithinIt) {
+    const UserLimitCase& c = GetParam();
+    if (c.resource == RLIMIT_AS && !MemoryFiguresAreReal()) {
+        GTEST_SKIP() << "a sanitized program cannot start under an address space limit";
+    }
+    const std::string path = folder.File("one.bmp");
+    WritePattern(path, 640, 480, 3);
+    const ChildRun run = RunInChild([&]() -> std::int64_t {
+        const rlimit limit{c.soft, c.hard};
+        if (setrlimit(c.resource, &limit) != 0) return -1;
+        std::string problem;
+        const DecodedBlock block = DecodeInChild(path, PictureKinds::All, problem);
+        if (block.pixels == nullptr) std::fprintf(stderr, "no picture: %s\n", problem.c_str());
+        return block.width;
+    });
+    ASSERT_TRUE(run.finished) << run.problem;
+    EXPECT_EQ(run.result, 640);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DecoderChild, UserLimit,
+    ::testing::Values(
+        UserLimitCase{"AddressSpaceOf4GB", RLIMIT_AS, rlim_t{4} << 30, rlim_t{4} << 30},
+        UserLimitCase{"AddressSpaceOf1GB", RLIMIT_AS, rlim_t{1} << 30, rlim_t{1} << 30},
+        UserLimitCase{"FileSizeOf64MB", RLIMIT_FSIZE, rlim_t{64} << 20, rlim_t{64} << 20},
+        // A soft limit below the block: the decoder's own bound is the user's to take.
+        UserLimitCase{"SoftFileSizeOf8KB", RLIMIT_FSIZE, 8192, RLIM_INFINITY},
+        UserLimitCase{"ProcessorTimeOf10s", RLIMIT_CPU, 10, 10}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct KeptBlockCase {
     const char* name;

@@ -178,6 +178,23 @@ INSTANTIATE_TEST_SUITE_P(Windows, DeviceDisplaySizes,
                                            SizeCase{"wide", 900, 420}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(DeviceDisplayTest, TheCompactBuildDrawsWithItsOwnRounding) {
+    ASSERT_TRUE(WritePicture(Folder().File("lake.bmp"), 320, 240));
+    Run(
+        "[All]\nInterval= 600000\nFileName=lake.bmp\n",
+        [&](ViewerState& s) {
+            SetClientAreaSize(s.MainDialog, 420, 380);
+            ProcessPendingMessages();
+            ASSERT_GT(s.DisplayW, 0);
+            ExpectedFrame expected(s);
+            expected.Splash(s, s.DisplayW / 2, s.DisplayH / 2, 4, 600);
+            for (int tick = 0; tick < 9; ++tick) expected.Tick(s);
+            ProcessPendingMessages();
+            EXPECT_EQ(Differing(Shown(s), expected.Image(s)), 0);
+        },
+        kLiteBuild);
+}
+
 TEST_F(DeviceDisplayTest, StillWaterShowsThePictureScaledOnceToTheScreensPixels) {
     Run(kIni, [&](ViewerState& s) {
         SetClientAreaSize(s.MainDialog, 500, 400);
@@ -239,13 +256,15 @@ TEST_F(DeviceDisplayTest, AMoveToAScreenOfAnotherRatioRedrawsTheRunningWaterForI
         QScreen* other = QGuiApplication::screens().at(1);
         ASSERT_NE(other->devicePixelRatio(), before);
         Top(s)->windowHandle()->setScreen(other);
-        Top(s)->move(other->geometry().topLeft() + QPoint(20, 20));
         ProcessPendingMessages();
-        EXPECT_EQ(s.DeviceRatio, other->devicePixelRatio());
+        const double now = DisplayOf(s.DisplayControl)->viewport()->devicePixelRatioF();
+        EXPECT_EQ(now, other->devicePixelRatio());
+        EXPECT_EQ(s.DeviceRatio, now);
         // The ripples go on where they were, drawn for the new screen.
         EXPECT_GT(StirredCells(s), 0);
         for (int tick = 0; tick < 3; ++tick) expected.Tick(s);
         ProcessPendingMessages();
+        EXPECT_EQ(s.DeviceRatio, DisplayOf(s.DisplayControl)->viewport()->devicePixelRatioF());
         EXPECT_EQ(Differing(Grabbed(s), expected.Image(s)), 0);
     });
 }

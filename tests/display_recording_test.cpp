@@ -5,17 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QAccessible>
 #include <QLabel>
 #include <cstdlib>
 #include <filesystem>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "platform/accelerators.h"
 #include "platform/controls.h"
 #include "platform/qt/qt_window.h"
+#include "system/clock.h"
 #include "tests/support/clip_reading.h"
+#include "tests/support/peak_memory.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
 #include "viewer/image_loading.h"
@@ -154,6 +162,174 @@ TEST_F(DisplayRecordingTest, AResizedDisplayEndsTheClipAtItsOldSize) {
         ASSERT_EQ(Clips().size(), 1u);
         EXPECT_EQ(ReadClipBack(Clips().front().string()).frames, 1);
     });
+}
+
+TEST_F(DisplayRecordingTest, AClipOfANameTakenAlreadyGetsTheNextFreeOne) {
+    // Clips of this second and the next few are there already, from another viewer.
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> there;
+    fs::create_directories(videos_);
+    for (int second = 0; second < 10; ++second) {
+        const std::time_t at = now + second;
+        std::tm local{};
+        localtime_r(&at, &local);
+        there.push_back(videos_ + "/" + ClipName(local, RecordFormatOf("mp4")));
+        WriteWholeFile(there.back(), "another viewer's clip");
+    }
+    std::string note;
+    Run(std::string(kNoTicks) + "RecordFormat=mp4\n", [&](ViewerState& s) {
+        ToggleRecording(s);
+        AnimationTick(s);
+        ToggleRecording(s);
+        note = GetStatusNote(s.StatusBar);
+    });
+    for (const std::string& clip : there)
+        EXPECT_TRUE(ReadWholeFile(clip) == "another viewer's clip") << clip;
+    const std::vector<fs::path> clips = Clips();
+    ASSERT_EQ(clips.size(), there.size() + 1);
+    std::vector<fs::path> made;
+    for (const fs::path& clip : clips) {
+        if (std::find(there.begin(), there.end(), clip.string()) == there.end())
+            made.push_back(clip);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(std::regex_match(made.front().filename().string(),
+                                 std::regex("plashwell-[0-9]{8}-[0-9]{6}-2\\.mp4")));
+    EXPECT_EQ(note, "  " + made.front().filename().string());
+    EXPECT_TRUE(ReadClipBack(made.front().string()).played);
+}
+
+struct PaceCase {
+    const char* name;
+    const char* format;
+};
+
+class RecordingPaceTest : public DisplayRecordingTest,
+                          public ::testing::WithParamInterface<PaceCase> {};
+
+// At the shortest Interval the ticks come as fast as the machine shows them; the clip lasts as
+// long as the recording did all the same, and a GIF (whose frames last two hundredths at
+// least) says how many it left out.
+TEST_P(RecordingPaceTest, TheClipLastsAsLongAsTheRecording) {
+    const PaceCase& c = GetParam();
+    double recorded = 0;
+    std::string note;
+    Run(std::string(kNoTicks) + "RecordFormat=" + c.format + "\n", [&](ViewerState& s) {
+        s.Params.Interval = 1;
+        ToggleRecording(s);
+        ASSERT_TRUE(IsRecording(s));
+        // The clip begins once its file and its palette are ready.
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
+            Splash(s.Field, 40, 40, s.Params.RipRad, s.Params.Disturb);
+            AnimationTick(s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ToggleRecording(s);
+        recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        note = GetStatusNote(s.StatusBar);
+    });
+    ASSERT_FALSE(note.starts_with("  cannot")) << note;
+    ASSERT_EQ(Clips().size(), 1u);
+    const ReadBack back = ReadClipBack(Clips().front().string());
+    EXPECT_TRUE(back.played);
+    EXPECT_NEAR(back.seconds, recorded, 0.1) << note;
+    if (std::string(c.format) == "gif") {
+        EXPECT_LE(back.frames, static_cast<int>(recorded * 50) + 1);
+        EXPECT_NE(note.find("frames left out: a .gif shows at most 50 a second"), std::string::npos)
+            << note;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingPaceTest,
+                         ::testing::Values(PaceCase{"Mp4", "mp4"}, PaceCase{"Webm", "webm"},
+                                           PaceCase{"Gif", "gif"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+std::int64_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+TEST_F(DisplayRecordingTest, AGifStreamsToItsFileWithFlatMemory) {
+    if (!MemoryFiguresAreReal()) GTEST_SKIP() << "memory figures of a sanitizer build";
+    std::int64_t early = 0;
+    std::int64_t late = 0;
+    Run(std::string(kNoTicks) + "RecordFormat=gif\n", [&](ViewerState& s) {
+        SetClientAreaSize(s.MainDialog, 640, s.TBH + 480 + kStatusAllowance);
+        ResizeWindow(s);
+        ToggleRecording(s);
+        ASSERT_TRUE(IsRecording(s));
+        for (int tick = 0; tick < 240; ++tick) {
+            Splash(s.Field, 40 + tick, 60, s.Params.RipRad, s.Params.Disturb);
+            AnimationTick(s);
+            // A frame every 20 ms, as a GIF takes them: none waits for the encoder.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (tick == 40) early = ResidentBytes();
+        }
+        late = ResidentBytes();
+        ToggleRecording(s);
+        EXPECT_FALSE(GetStatusNote(s.StatusBar).starts_with("  cannot"))
+            << GetStatusNote(s.StatusBar);
+    });
+    // 200 frames of 640 x 480 kept would be 240 MB.
+    EXPECT_LT(late - early, std::int64_t{40} << 20) << "grew " << ((late - early) >> 20) << " MB";
+    ASSERT_EQ(Clips().size(), 1u);
+    EXPECT_TRUE(ReadClipBack(Clips().front().string()).played);
+}
+
+// A file size limit stands in for a full disk; SIGXFSZ is ignored, as a shell may leave it.
+class FileLimit {
+  public:
+    explicit FileLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileLimit(const FileLimit&) = delete;
+    FileLimit& operator=(const FileLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
+TEST_F(DisplayRecordingTest, AFullDiskEndsTheClipAtOnceAndSaysWhy) {
+    std::string caption;
+    bool stopped = false;
+    std::string note;
+    std::string captionAfter;
+    Run(std::string(kNoTicks) + "RecordFormat=webm\n", [&](ViewerState& s) {
+        caption = GetWindowText(s.MainDialog);
+        const FileLimit limit(64 << 10);
+        ToggleRecording(s);
+        ASSERT_TRUE(IsRecording(s));
+        for (int tick = 0; tick < 2000 && IsRecording(s); ++tick) {
+            SeedRain(static_cast<std::uint32_t>(tick));
+            for (int drop = 0; drop < 8; ++drop)
+                Splash(s.Field, (tick * 37 + drop * 53) % s.DisplayW,
+                       (tick * 17 + drop * 29) % s.DisplayH, s.Params.RipRad, s.Params.Disturb);
+            AnimationTick(s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        stopped = !IsRecording(s);
+        note = GetStatusNote(s.StatusBar);
+        captionAfter = GetWindowText(s.MainDialog);
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(note.starts_with("  cannot record: ")) << note;
+    EXPECT_NE(note.find("File too large"), std::string::npos) << note;
+    EXPECT_EQ(captionAfter, caption);
+    EXPECT_TRUE(Clips().empty());
 }
 
 }  // namespace

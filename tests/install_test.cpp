@@ -2,6 +2,8 @@
 // the installed programs started from another folder with the user's folders in the test's.
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -133,6 +135,43 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
                                        f.ends_with(".metainfo.xml");
                             }),
               1);
+}
+
+// XScreenSaver runs hacks from its own folder, and xscreensaver-settings shows a hack's
+// options from its description in the folder its README names.
+TEST_F(InstallTest, TheScreensaverLiesWhereXScreenSaverLooksForIt) {
+    const fs::path hack = Installed("libexec/xscreensaver/plashwell");
+    ASSERT_TRUE(fs::is_symlink(hack));
+    EXPECT_TRUE(fs::read_symlink(hack).is_relative());
+    EXPECT_EQ(fs::canonical(hack), fs::canonical(Installed("bin/plashwell")));
+
+    const std::string xml = ReadWholeFile(Installed("share/xscreensaver/config/plashwell.xml"));
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    std::vector<std::string> switches;
+    bool named = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == QLatin1String("screensaver")) {
+            named = a.value("name") == QLatin1String("plashwell") &&
+                    a.value("_label") == QLatin1String("Plashwell");
+        }
+        for (const char* key : {"arg", "arg-set", "arg-unset"}) {
+            if (a.hasAttribute(key))
+                switches.push_back(a.value(key).toString().split(' ').first().toStdString());
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_TRUE(named);
+    // Every switch the settings program may write is one the program takes.
+    const std::string help = RunChild(Installed("bin/plashwell"), {"--help"}).out;
+    ASSERT_GE(switches.size(), 8u);
+    for (const std::string& option : switches) {
+        // A long option has its text on the next line.
+        EXPECT_TRUE(help.find("      " + option + " ") != std::string::npos ||
+                    help.find("      " + option + "\n") != std::string::npos)
+            << option;
+    }
 }
 
 // What the install puts in bin/ and libexec/ is what the programs' target builds, which

@@ -8,6 +8,8 @@
 #include <QImageReader>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,5 +131,75 @@ INSTANTIATE_TEST_SUITE_P(JpegScaling, ScaleWithin,
                                            ScaleCase{"Progressive256M444", 16384, 16384,
                                                      6 * std::int64_t{16384} * 16384, 1}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The bytes of the file's last scan (its header and coded data), repeated `times` more before
+// the end of image: scans that cost a pass over every block and hold next to nothing.
+std::string WithLastScanRepeated(const std::string& file, int times) {
+    const std::size_t scan = file.rfind("\xFF\xDA");
+    const std::size_t end = file.rfind("\xFF\xD9");
+    std::string repeated = file.substr(0, end);
+    for (int i = 0; i < times; ++i) repeated += file.substr(scan, end - scan);
+    return repeated + file.substr(end);
+}
+
+std::string ReadFixture(const char* name) {
+    return ReadWholeFile(
+        (std::filesystem::path(__FILE__).parent_path() / "data" / "pictures" / name).string());
+}
+
+struct ClaimCase {
+    const char* name;
+    std::function<std::string(const std::string& photo)> file;  // from an arithmetic photo
+    bool holds;
+};
+
+class ArithmeticClaims : public ::testing::TestWithParam<ClaimCase> {};
+
+// An arithmetic-coded file must hold data for the blocks it claims and walk them in few scans;
+// photos in arithmetic coding, sequential or progressive, pass.
+TEST_P(ArithmeticClaims, AreHeldToTheirData) {
+    TempFolder folder;
+    const std::string path = folder.File("photo.jpg");
+    const JpegKind kind{JpegColours::Colour, 2, 2, true, true};
+    ASSERT_TRUE(WriteJpeg(path, PhotoPixels(640, 480), 640, 480, kind));
+    const std::string photo = ReadWholeFile(path);
+    ASSERT_NE(photo.find("\xFF\xCA"), std::string::npos) << "the photo is not arithmetic-coded";
+    const std::string file = GetParam().file(photo);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(JpegDataHoldsItsBlocks(file), GetParam().holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JpegScaling, ArithmeticClaims,
+    ::testing::Values(
+        ClaimCase{"ProgressivePhoto", [](const std::string& photo) { return photo; }, true},
+        ClaimCase{"SequentialPhoto",
+                  [](const std::string&) {
+                      TempFolder folder;
+                      const std::string path = folder.File("sequential.jpg");
+                      const JpegKind kind{JpegColours::Gray, 1, 1, false, true};
+                      return WriteJpeg(path, PhotoPixels(1024, 768), 1024, 768, kind)
+                                 ? ReadWholeFile(path)
+                                 : std::string();
+                  },
+                  true},
+        // A photo's ten scans and six more of its last: within the scans a block may take.
+        ClaimCase{"SixMoreScans",
+                  [](const std::string& photo) { return WithLastScanRepeated(photo, 6); }, true},
+        ClaimCase{"HundredMoreScans",
+                  [](const std::string& photo) { return WithLastScanRepeated(photo, 100); }, false},
+        // 206 bytes claiming 16384 x 16000 (once 906 MB of the decoder's memory), and 1898 in
+        // 100 scans (once 4.3 s of its time).
+        ClaimCase{"FewBytesClaimingAHugePicture",
+                  [](const std::string&) {
+                      return ReadFixture("arithmetic-progressive-claims-16384x16000.jpg");
+                  },
+                  false},
+        ClaimCase{"AHugePictureInAHundredScans",
+                  [](const std::string&) {
+                      return ReadFixture("arithmetic-100-scans-claim-16384x16000.jpg");
+                  },
+                  false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -25,12 +25,13 @@ void StopAnimation(ViewerState& state) {
 }
 
 void WakeAnimation(ViewerState& state) {
-    if (state.AnimationAsleep) StartAnimation(state);
+    // What nobody sees stays asleep whatever happens; showing again wakes it.
+    if (state.AnimationAsleep && !state.Unseen) StartAnimation(state);
 }
 
 bool NothingCanChange(const ViewerState& state) {
-    if (state.LockImage != 0) return true;
-    return state.RainOn == 0 && !IsRecording(state) &&
+    if (state.LockImage != 0 || state.Unseen) return true;
+    return state.RainOn == 0 && !state.Water.stir && !IsRecording(state) &&
            state.OutlineShown == (state.MapShown != 0) &&
            StepChangesNothing(state.Field, state.Params, state.build->step);
 }

@@ -12,6 +12,6 @@ void StopAnimation(ViewerState& state);
 void WakeAnimation(ViewerState& state);
 // After a tick: stops the timer when the next tick could change nothing on the screen.
 void RestAnimationWhenIdle(ViewerState& state);
-// Whether a tick now could change nothing: locked, or still water that needs no fresh drawing,
-// no rain, no recording, and the map's outline as the map wants it.
+// Whether a tick now could change nothing: locked, unseen (a covered wallpaper), or still water
+// that needs no fresh drawing, no rain, no recording, and the map's outline as the map wants it.
 bool NothingCanChange(const ViewerState& state);

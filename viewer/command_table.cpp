@@ -29,6 +29,7 @@ constexpr CommandRow kFaces[] = {
     {0, First, "First", nullptr, ButtonKind::None, "View First Image"},
     {0, Last, "Last", nullptr, ButtonKind::None, "View Last Image"},
     {0, SaveFrame, "Save", nullptr, ButtonKind::None, "Save the Display as a PNG Picture"},
+    {0, FolderStep, "Step", nullptr, ButtonKind::None, "Step Through the Folder by Itself, or Stop"},
 };
 // clang-format on
 
@@ -67,7 +68,7 @@ constexpr Accel KeyOf(std::uint8_t flags, std::uint16_t key, int id) {
 
 // The drop-down's Display Image on Map is the data map menu's own item, with its id.
 // Our own commands take ids from 560 on, clear of the fixed ones and of the timers.
-constexpr std::array<CommandRow, 18> kMainRows{Row(New, 516),
+constexpr std::array<CommandRow, 19> kMainRows{Row(New, 516),
                                                Row(Copy, 517),
                                                Row(Clear, 518),
                                                Row(Fit, 519),
@@ -84,7 +85,8 @@ constexpr std::array<CommandRow, 18> kMainRows{Row(New, 516),
                                                Row(Previous, 562),
                                                Row(First, 563),
                                                Row(Last, 564),
-                                               Row(SaveFrame, 565)};
+                                               Row(SaveFrame, 565),
+                                               Row(FolderStep, 566)};
 
 constexpr int Main(Command command) {
     return IdIn(kMainRows, command);
@@ -102,7 +104,7 @@ constexpr std::array<int, 13> kMainButtons{
 // The stepping keys act only where the control with the focus leaves them unused: a
 // trackbar keeps its arrows, Page Up, Page Down, Home and End, a toolbar button its Space.
 constexpr std::uint8_t kStep = FVIRTKEY | FUNUSED;
-constexpr std::array<Accel, 19> kMainKeys{
+constexpr std::array<Accel, 20> kMainKeys{
     KeyOf(FVIRTKEY, VK_F1, Main(Help)),
     KeyOf(FVIRTKEY | FCONTROL, 'F', Main(Fit)),
     KeyOf(FVIRTKEY | FCONTROL, 'G', Main(Gray)),
@@ -122,13 +124,18 @@ constexpr std::array<Accel, 19> kMainKeys{
     KeyOf(kStep, VK_PRIOR, Main(Previous)),
     KeyOf(kStep, VK_HOME, Main(First)),
     KeyOf(kStep, VK_END, Main(Last)),
+    KeyOf(FVIRTKEY | FCONTROL, 'T', Main(FolderStep)),
 };
 // clang-format on
 
-constexpr std::array<MenuRow, 3> kMainDropDown{{
+// The folder step, our own, comes last, after a separator of its own.
+constexpr int kStepSeparatorId = 567;
+constexpr std::array<MenuRow, 5> kMainDropDown{{
     {Main(ApplyDefaults), "Apply Default Settings"},
     {kMapSeparatorId, nullptr},
     {Main(MapAsColor), "Display Image on Map"},
+    {kStepSeparatorId, nullptr},
+    {Main(FolderStep), "Step Through Folder by Itself"},
 }};
 
 constexpr std::array<int, 4> kMainMarks{Main(Lock), Main(Gray), Main(Rain), Main(Map)};
@@ -194,6 +201,8 @@ MenuHandle CreateMenuOf(std::span<const MenuRow> rows) {
     for (const MenuRow& row : rows) {
         if (row.text == nullptr) {
             AppendMenuSeparator(menu, row.id);
+        } else if (row.radio) {
+            AppendMenuRadioItem(menu, row.id, row.text);
         } else {
             AppendMenuItem(menu, row.id, row.text);
         }

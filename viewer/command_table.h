@@ -24,11 +24,12 @@ enum class Command : std::uint8_t {
     Help,
     ApplyDefaults,
     MapAsColor,
-    Record,     // our own: the display's recording, a key with no button
-    Previous,   // our own: Next's step backwards, keys only
-    First,      // our own: the folder's first picture, keys only
-    Last,       // our own: the folder's last picture, keys only
-    SaveFrame,  // our own: the display saved as a PNG picture, a key with no button
+    Record,      // our own: the display's recording, a key with no button
+    Previous,    // our own: Next's step backwards, keys only
+    First,       // our own: the folder's first picture, keys only
+    Last,        // our own: the folder's last picture, keys only
+    SaveFrame,   // our own: the display saved as a PNG picture, a key with no button
+    FolderStep,  // our own: pictures that change by themselves, a key and a drop-down item
 };
 
 // Menu items of the data map window; the main build's drop-down shares its image item and
@@ -64,7 +65,8 @@ struct CommandRow {
 // An item of a popup menu: the Settings drop-down or the data map's.
 struct MenuRow {
     int id;
-    const char* text;  // nullptr: a separator with that id
+    const char* text;    // nullptr: a separator with that id
+    bool radio = false;  // one of a run of exclusive choices, shown with a radio mark
 };
 
 struct CommandTable {

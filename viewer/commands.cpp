@@ -8,6 +8,7 @@
 #include "viewer/data_map.h"
 #include "viewer/display_geometry.h"
 #include "viewer/display_recording.h"
+#include "viewer/folder_step.h"
 #include "viewer/frame_saving.h"
 #include "viewer/help_address.h"
 #include "viewer/image_choosing.h"
@@ -126,6 +127,9 @@ void RunHandler(ViewerState& state, Command command) {
             return StepThroughFolder(state, FolderStep::Last);
         case Command::SaveFrame:
             return SaveDisplayFrame(state);
+        case Command::FolderStep:
+            ToggleFolderStep(state);
+            return SetMenus(state);
     }
 }
 
@@ -151,5 +155,7 @@ void RunCommand(ViewerState& state, int id) {
 
 void SetMenus(ViewerState& state) {
     CheckToolbarButtons(state);
+    if (const CommandRow* step = FindCommand(state.build->commands, Command::FolderStep))
+        SetMenuItemState(state.SettingsMenu, step->id, FolderStepping(state) ? MFS_CHECKED : 0);
     if (state.build->hasDataMap) CheckMapMenu(state);
 }

@@ -20,7 +20,9 @@ void FitDevicePicture(ViewerState& state) {
     state.DeviceRatio = ratio;
     const RippleField& field = state.Field;
     // Below 1 the screen has fewer device pixels than the canvas, which Qt's scaling serves.
-    if (ratio <= 1 || field.DisplayW <= 0 || field.DisplayH <= 0 || state.ImageBitmap == nullptr) {
+    // The whole screen's display holds a picture a monitor, drawn at the canvas's pixels.
+    if (ratio <= 1 || field.DisplayW <= 0 || field.DisplayH <= 0 || state.ImageBitmap == nullptr ||
+        state.place->fillsScreen) {
         EndDeviceFrame(state);
         return;
     }

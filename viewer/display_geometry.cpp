@@ -2,11 +2,13 @@
 // display control, the snapshots, the field and the status bar.
 #include "viewer/display_geometry.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
 
 #include "platform/controls.h"
+#include "platform/foreign_window.h"
 #include "system/settings_number.h"
 #include "viewer/device_display.h"
 
@@ -55,6 +57,34 @@ DisplayLayout LayoutBetween(int clientW, int clientH, int above, int below, int 
     return layout;
 }
 
+// The picture fitted into each monitor's part of the display, black around.
+void PaintScreenBackground(const ViewerState& state) {
+    ClearSurface(0x00000000, 0);
+    if (!HasPicture(state)) return;
+    // The screen's own picture lies where it was taken, one pixel for one.
+    if (state.Water.grabDesktop) {
+        const Rect client = GetClientRect(state.MainDialog);
+        StretchFrom(state.ImageBitmap, client);
+        return;
+    }
+    for (const Rect& area : MonitorAreas(state.MainDialog)) {
+        const DisplayLayout fit =
+            LayoutBetween(area.Width(), area.Height(), 0, 0, state.ImageW, state.ImageH);
+        StretchFrom(state.ImageBitmap, {area.left + fit.OffsetX, area.top + fit.OffsetY,
+                                        area.left + fit.OffsetX + fit.DisplayW,
+                                        area.top + fit.OffsetY + fit.DisplayH});
+    }
+}
+
+// The display's layout in the client area as the window shows it now: filling it on the whole
+// screen, alone full screen, else between the bands.
+DisplayLayout LayoutFor(const ViewerState& state, const Rect& client) {
+    if (state.place->fillsScreen) return {client.Width(), client.Height(), 0, 0};
+    if (IsFullScreen(state.MainDialog))
+        return FullScreenLayout(client.Width(), client.Height(), state.ImageW, state.ImageH);
+    return ComputeLayout(client.Width(), client.Height(), state.TBH, state.ImageW, state.ImageH);
+}
+
 }  // namespace
 
 DisplayLayout ComputeLayout(int clientW, int clientH, int tbh, int imageW, int imageH) {
@@ -67,10 +97,7 @@ DisplayLayout FullScreenLayout(int screenW, int screenH, int imageW, int imageH)
 
 void ResizeWindow(ViewerState& state) {
     const Rect client = GetClientRect(state.MainDialog);
-    const DisplayLayout layout =
-        IsFullScreen(state.MainDialog)
-            ? FullScreenLayout(client.Width(), client.Height(), state.ImageW, state.ImageH)
-            : ComputeLayout(client.Width(), client.Height(), state.TBH, state.ImageW, state.ImageH);
+    const DisplayLayout layout = LayoutFor(state, client);
     state.DisplayW = layout.DisplayW;
     state.DisplayH = layout.DisplayH;
     state.OffsetX = layout.OffsetX;
@@ -83,7 +110,9 @@ void ResizeWindow(ViewerState& state) {
     UnshareBits();
     SetClientSize(state.DisplayW, state.DisplayH);
     const bool hasPicture = HasPicture(state);
-    if (hasPicture) {
+    if (state.place->fillsScreen) {
+        PaintScreenBackground(state);
+    } else if (hasPicture) {
         StretchFrom(state.ImageBitmap);
     } else {
         SetColors(kColorUnchanged, kColorDefault);  // the dialog's own background
@@ -108,6 +137,39 @@ void ResizeWindow(ViewerState& state) {
         state.StatusBar, 1,
         "Display: " + FormatNumber(state.DisplayW) + separator + FormatNumber(state.DisplayH));
     RedrawWindow(state.StatusBar);
+}
+
+bool TakeNewPicture(ViewerState& state) {
+    if (!state.place->fillsScreen) {
+        const DisplayLayout layout = LayoutFor(state, GetClientRect(state.MainDialog));
+        if (layout.DisplayW != state.DisplayW || layout.DisplayH != state.DisplayH ||
+            layout.OffsetX != state.OffsetX || layout.OffsetY != state.OffsetY ||
+            !HasPicture(state) || state.MapShown != 0) {
+            ResizeWindow(state);
+            return false;
+        }
+    }
+    AttachSurface(state.MainDialog, kDisplayId, true);
+    UnshareBits();
+    if (state.place->fillsScreen) {
+        PaintScreenBackground(state);
+    } else {
+        StretchFrom(state.ImageBitmap);
+    }
+    const PixelSnapshot drawn = GetBits();
+    if (drawn.PixelCount() != state.BgSnapshot.PixelCount()) {
+        ResizeWindow(state);
+        return false;
+    }
+    // Into the block the field's views lie over: the heights stay, every pixel is drawn anew.
+    std::copy(drawn.words.begin(), drawn.words.end(), state.BgSnapshot.words.begin());
+    MarkFieldDue(state.Field);
+    if (state.MapShown == 0) ShareBits(state.OutSnapshot);
+    FitDevicePicture(state);
+    const std::string separator = state.build->sizeSeparator;
+    SetStatusText(state.StatusBar, 0,
+                  "File: " + FormatNumber(state.ImageW) + separator + FormatNumber(state.ImageH));
+    return true;
 }
 
 void FitDialog(ViewerState& state) {

@@ -31,6 +31,10 @@ DisplayLayout FullScreenLayout(int screenW, int screenH, int imageW, int imageH)
 // screen) and clears every ripple.
 // Without a picture the display shows the dialog's background and the field has no cells.
 void ResizeWindow(ViewerState& state);
+// Shows a newly loaded picture keeping the water's heights, where the display keeps its size
+// and place: the whole screen's, or a window's whose layout the picture leaves as it was. True
+// then; otherwise the display is laid out afresh (ResizeWindow) and false.
+bool TakeNewPicture(ViewerState& state);
 // Sizes the window so the picture fits at its own size, then lays it out; full screen, where
 // the screen gives the size, lays it out alone.
 void FitDialog(ViewerState& state);

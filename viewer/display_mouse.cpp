@@ -53,7 +53,7 @@ void StirWater(ViewerState& state, WParam buttons, LParam point) {
 }
 
 void StirWaterAt(ViewerState& state, WParam buttons, int x, int y) {
-    if (state.LockImage != 0 || (buttons & MK_LBUTTON) == 0) return;
+    if (state.LockImage != 0 || ((buttons & MK_LBUTTON) == 0 && !state.place->stirsOnHover)) return;
     // Splash keeps to the cells inside the field, so a point beside the display stirs only
     // the edge it is near, and one further off changes nothing.
     Splash(state.Field, x, y, state.Params.RipRad, state.Params.Disturb);

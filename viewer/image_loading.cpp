@@ -116,12 +116,13 @@ bool LoadBgImage(ViewerState& state) {
     return true;
 }
 
-bool TakeBgImage(ViewerState& state) {
+bool TakeBgImage(ViewerState& state, bool* decoded) {
     BitmapHandle bitmap = nullptr;
     std::string problem;
     if (!TakePictureFile(bitmap, problem)) return false;
     if (bitmap != nullptr) TakeDecoded(state, bitmap);
     FinishLoad(state, bitmap != nullptr, problem);
+    if (decoded != nullptr) *decoded = bitmap != nullptr;
     return true;
 }
 

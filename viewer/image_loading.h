@@ -29,8 +29,9 @@ bool DecodeBgImage(ViewerState& state, std::string* problem = nullptr);
 bool LoadBgImage(ViewerState& state);
 // kPictureArrived: the picture LoadBgImage asked for, or for a file that cannot be shown the
 // build's stand-in, as a load done at once leaves it; the layout (ResizeWindow) follows. False
-// when there was none to take (overtaken by a newer load).
-bool TakeBgImage(ViewerState& state);
+// when there was none to take (overtaken by a newer load). decoded, when given, tells whether
+// the file's picture came.
+bool TakeBgImage(ViewerState& state, bool* decoded = nullptr);
 // Stops a picture still decoding (the window closes).
 void StopBgImage();
 // Turns the image bitmap gray in place and leaves the display control current.

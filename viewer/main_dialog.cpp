@@ -20,6 +20,7 @@
 #include "viewer/display_geometry.h"
 #include "viewer/display_mouse.h"
 #include "viewer/display_recording.h"
+#include "viewer/folder_step.h"
 #include "viewer/height_map.h"
 #include "viewer/image_choosing.h"
 #include "viewer/image_loading.h"
@@ -54,7 +55,9 @@ void InitDialog(ViewerState& state) {
     SetControls(state);
     ShowSettings(state);
     ApplyTrackbars(state);
-    LoadBgImage(state);
+    // Pictures that change by themselves, when the command line asks for them.
+    StartFolderStep(state);
+    if (!FolderStepping(state)) LoadBgImage(state);
     SetMenus(state);
     InstallDisplayMouse(state);
     DragAcceptFiles(state.MainDialog, true);
@@ -69,6 +72,7 @@ void InitDialog(ViewerState& state) {
 
 void Destroy(ViewerState& state) {
     StopAnimation(state);
+    StopFolderStep(state);
     // A picture still decoding is not waited for: its decoder is stopped.
     StopBgImage();
     StopRecording(state);
@@ -139,6 +143,8 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             // Our own timer ends the status bar's note; the frame timer's id is not looked at.
             if (wParam == static_cast<WParam>(kNoteTimer)) {
                 EndNote(state);
+            } else if (wParam == static_cast<WParam>(kFolderStepTimer)) {
+                StepFolder(state);
             } else {
                 AnimationTick(state);
             }
@@ -164,7 +170,9 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             break;
         case kPictureArrived:
             // The new picture changes what is shown: the frame timer runs again if it slept.
-            if (TakeBgImage(state)) {
+            if (FolderPictureDue(state)) {
+                TakeFolderPicture(state);
+            } else if (TakeBgImage(state)) {
                 ResizeWindow(state);
                 WakeAnimation(state);
             }
@@ -185,6 +193,8 @@ void AnimationTick(ViewerState& state) {
         return;
     }
     state.TickStart = QueryPerformanceCounter();
+    // A screen of another ratio is told by a message too; a tick makes sure of it.
+    FollowDeviceRatio(state);
     // With no outline drawn over the frame, the step writes the pixels it changes straight into
     // the window's image as well, and the frame reaches the screen without a copy. Still water
     // leaves the window alone: what a first drop or a new setting changes is copied instead.

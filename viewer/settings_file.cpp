@@ -84,12 +84,15 @@ void Get(ViewerState& state, const std::string& iniPath) {
     keys.push_back(kRecordFormatKey);
     const std::vector<std::optional<std::string>> values = file.GetAll(kSection, keys);
 
-    std::int32_t left = ReadNumber(values[0], build.defaultLeft);
-    std::int32_t top = ReadNumber(values[1], build.defaultTop);
-    SetWindowPos(state.MainDialog, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    std::int32_t width = ReadNumber(values[2], kDefaultWidth);
-    std::int32_t height = ReadNumber(values[3], build.defaultHeight);
-    SetWindowPos(state.MainDialog, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    // A screensaver's or the desktop's window is placed by where it is shown.
+    if (state.place->keepsSettings) {
+        std::int32_t left = ReadNumber(values[0], build.defaultLeft);
+        std::int32_t top = ReadNumber(values[1], build.defaultTop);
+        SetWindowPos(state.MainDialog, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        std::int32_t width = ReadNumber(values[2], kDefaultWidth);
+        std::int32_t height = ReadNumber(values[3], build.defaultHeight);
+        SetWindowPos(state.MainDialog, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
 
     // Installed, the default picture is the shipped one, found from any current directory.
     const std::string defaultFileName = ShippedFileName(ProgramDataPlaces(), build.defaultFileName);
@@ -160,7 +163,7 @@ void Settings(ViewerState& state, const std::string& action) {
 void Settings(ViewerState& state, const std::string& action, const std::string& iniPath) {
     if (action == "get") {
         Get(state, iniPath);
-    } else if (action == "save") {
+    } else if (action == "save" && state.place->keepsSettings) {
         Save(state, iniPath);
     }
 }

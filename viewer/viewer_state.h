@@ -15,6 +15,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "viewer/viewer_build.h"
+#include "viewer/viewer_place.h"
 
 // Control ids of the main dialog.
 inline constexpr int kDisplayId = 500;
@@ -27,6 +28,23 @@ struct DisplayRecording;
 
 struct ViewerState {
     const ViewerBuild* build = &kMainBuild;
+    // Its own window, a screensaver's or the desktop's background.
+    const ViewerPlace* place = &kWindowPlace;
+    WaterRequest Water;
+    // The folder step asked for, and the pictures it shows next, in order, from StepNext on.
+    FolderStepRequest Steps;
+    std::vector<std::string> StepOrder;
+    std::size_t StepNext = 0;
+    bool Stepping = false;     // the step's timer runs
+    bool StepLoading = false;  // the picture decoding is the step's
+    std::size_t StepFailures = 0;
+    // The step's own random order, apart from the rain's.
+    std::uint32_t StepShuffles = 0;
+    std::vector<Wanderer> Wanderers;
+    // Nothing of the display can be seen (a wallpaper under other windows): the timer sleeps.
+    bool Unseen = false;
+    // Rain drops due but not yet fallen, at Water.rainRate.
+    double RainOwed = 0;
     // The settings file; empty means the program's own.
     std::string IniPath;
     // The folder Next falls back to, ending in "/"; empty means the program's images folder:

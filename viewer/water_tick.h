@@ -7,6 +7,8 @@
 #include "viewer/viewer_state.h"
 
 void AdvanceWater(ViewerState& state);
+// The splashes of --stir, each a step further along its wandering path.
+void StirByItself(ViewerState& state);
 // One random drop somewhere over the display.
 void RainDrop(ViewerState& state);
 // Starts the rain's generator afresh from the seed; the viewer never seeds it, so every run

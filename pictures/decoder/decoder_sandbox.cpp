@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
@@ -47,8 +48,17 @@ std::int64_t MappedBytes() {
     return std::int64_t{pages} * ::sysconf(_SC_PAGESIZE);
 }
 
+// Sets the limit, soft and hard, to the value or to the hard limit the decoder was started with
+// when that is lower: no process can raise its hard limit, so asking for more would fail, and a
+// bound the user set for the viewer (ulimit, prlimit) then holds for its decoder, which goes on
+// within it. A soft limit alone is the user's own to raise, and the decoder's own bound counts
+// (the canvas block is a file to the file size limit, though nothing reaches a disk). Lowering it
+// later works the same way.
 bool Limit(int resource, std::int64_t value) {
-    const auto v = static_cast<rlim_t>(value);
+    rlimit current{};
+    if (::getrlimit(resource, &current) != 0) return false;
+    auto v = static_cast<rlim_t>(value);
+    if (current.rlim_max != RLIM_INFINITY) v = std::min(v, current.rlim_max);
     const rlimit limit{v, v};
     return ::setrlimit(resource, &limit) == 0;
 }

@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // before jpeglib.h, which names FILE
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -17,6 +19,18 @@ constexpr std::int64_t kJpegOverheadBytes = std::int64_t{24} << 20;
 
 // Blocks a byte of Huffman-coded data can give at most: each block's DC value takes one bit.
 constexpr std::int64_t kBlocksPerByte = 8;
+// Arithmetic coding adapts until a block of a flat picture costs a small fraction of a bit, so
+// its code bounds nothing: 206 bytes can claim 16384 x 16000 pixels and cost 900 MB of
+// coefficients. Photos take bytes a block, the flattest (a clear sky, a scanned page) still a
+// tenth of one; a file that gives more blocks than this for each byte of its coded data claims a
+// picture it does not hold.
+constexpr std::int64_t kArithmeticBlocksPerByte = 64;
+// Every scan walks all the blocks of its components again, however little data it codes: an
+// arithmetic-coded scan of a few bytes costs the time of a pass over a huge picture. Encoders'
+// progressions take a block through about five scans (libjpeg's own: six for gray, ten for
+// colour, each component in some of them); a file asks for more than this on average over its
+// blocks only to cost time.
+constexpr std::int64_t kArithmeticScansPerBlock = 16;
 
 struct JpegErrors {
     jpeg_error_mgr manager;
@@ -58,7 +72,60 @@ struct JpegHeader {
     std::int64_t coefficientBytes = 0;
     std::int64_t blocks = 0;  // of all components, as coded
     bool arithmetic = false;
+    // Each component's id and blocks, in the frame's order.
+    std::vector<std::pair<int, std::int64_t>> components;
 };
+
+// What the scans of a file hold: the blocks they walk, each scan those of its components, and
+// the bytes of coded data after their headers.
+struct JpegScans {
+    std::int64_t blocks = 0;
+    std::int64_t dataBytes = 0;
+};
+
+// Walks the file's marker segments from the start on; a marker libjpeg would refuse ends the
+// walk, which then counts what came before it.
+JpegScans ScansOf(std::span<const char> file, const JpegHeader& header) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const std::size_t size = file.size();
+    JpegScans scans;
+    std::size_t at = 2;  // after the start of image
+    while (at + 1 < size && bytes[at] == 0xFF) {
+        const unsigned char marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill bytes before a marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) break;  // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;  // markers without a segment
+            continue;
+        }
+        if (at + 4 > size) break;
+        const std::size_t length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length < 2 || at + 2 + length > size) break;
+        const std::size_t segment = at + 4;
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        // A scan: its components, then coded data up to the next marker that is no restart
+        // (a 0xFF in the data is followed by a stuffed 0x00).
+        const unsigned count = length > 2 ? bytes[segment] : 0;
+        for (unsigned i = 0; i < count && segment + 1 + 2 * i < at; ++i) {
+            const int id = bytes[segment + 1 + 2 * i];
+            for (const auto& [component, blocks] : header.components) {
+                if (component == id) scans.blocks += blocks;
+            }
+        }
+        const std::size_t data = at;
+        while (at + 1 < size && !(bytes[at] == 0xFF && bytes[at + 1] != 0x00 &&
+                                  (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7))) {
+            ++at;
+        }
+        if (at + 1 >= size) at = size;
+        scans.dataBytes += static_cast<std::int64_t>(at - data);
+    }
+    return scans;
+}
 
 bool ReadJpegHeader(std::span<const char> file, JpegHeader& header) {
     jpeg_decompress_struct info{};
@@ -75,8 +142,10 @@ bool ReadJpegHeader(std::span<const char> file, JpegHeader& header) {
             header.blocks = 0;
             header.arithmetic = info.arith_code != FALSE;
             for (int c = 0; c < info.num_components; ++c) {
-                header.blocks += std::int64_t{info.comp_info[c].width_in_blocks} *
-                                 info.comp_info[c].height_in_blocks;
+                const std::int64_t blocks = std::int64_t{info.comp_info[c].width_in_blocks} *
+                                            info.comp_info[c].height_in_blocks;
+                header.blocks += blocks;
+                header.components.emplace_back(info.comp_info[c].component_id, blocks);
             }
             if (jpeg_has_multiple_scans(&info)) {
                 for (int c = 0; c < info.num_components; ++c) {
@@ -165,7 +234,12 @@ int JpegEighthsWithin(int width, int height, std::int64_t coefficientBytes,
 
 bool JpegDataHoldsItsBlocks(std::span<const char> file) {
     JpegHeader header;
-    if (!ReadJpegHeader(file, header) || header.arithmetic) return true;
+    if (!ReadJpegHeader(file, header)) return true;
+    if (header.arithmetic) {
+        const JpegScans scans = ScansOf(file, header);
+        return header.blocks <= kArithmeticBlocksPerByte * scans.dataBytes &&
+               scans.blocks <= kArithmeticScansPerBlock * header.blocks;
+    }
     // Huffman codes take at least one bit, and every block's DC value is coded once at least.
     return header.blocks <= kBlocksPerByte * static_cast<std::int64_t>(file.size());
 }

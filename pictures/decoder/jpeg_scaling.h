@@ -25,8 +25,10 @@ int JpegEighthsWithin(int width, int height, std::int64_t coefficientBytes, std:
 
 // False when the file claims more blocks than its data can code: libjpeg fills what is missing
 // with grey and holds the whole picture (a few hundred bytes can claim 16384 x 16384). Files in
-// arithmetic coding, which can code a block in less than a bit, and files libjpeg cannot read
-// the header of (the reader refuses them) pass.
+// arithmetic coding, which can code a block in a small fraction of a bit, must hold a byte of
+// coded data for every 64 blocks, and walk each block in 16 scans at most on the average (each
+// scan costs a pass over all the blocks of its components). Files libjpeg cannot read the header
+// of (the reader refuses them) pass.
 bool JpegDataHoldsItsBlocks(std::span<const char> file);
 
 // The scale a JPEG file is decoded at: its own size unless it is a multi-scan file that would

@@ -1,7 +1,9 @@
 // Demuxing and decoding a clip into 0x00RRGGBB frames, and the animations' loop counts.
 #include "tests/support/clip_reading.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -40,7 +42,8 @@ ReadBack ReadClipBack(const std::string& path, int keep) {
         codec = avcodec_alloc_context3(decoder);
         failed = decoder == nullptr || avcodec_parameters_to_context(codec, stream->codecpar) < 0 ||
                  avcodec_open2(codec, decoder, nullptr) < 0;
-        std::int64_t ticks = 0;
+        std::int64_t first = std::numeric_limits<std::int64_t>::max();
+        std::int64_t end = std::numeric_limits<std::int64_t>::min();
         auto drain = [&] {
             while (!failed) {
                 const int got = avcodec_receive_frame(codec, frame);
@@ -69,7 +72,11 @@ ReadBack ReadClipBack(const std::string& path, int keep) {
         };
         while (!failed && av_read_frame(input, packet) >= 0) {
             if (packet->stream_index == index) {
-                ticks += packet->duration;
+                // From the first frame's start to the last one's end, as a player shows them.
+                if (packet->pts != AV_NOPTS_VALUE) {
+                    first = std::min(first, packet->pts);
+                    end = std::max(end, packet->pts + packet->duration);
+                }
                 failed = avcodec_send_packet(codec, packet) < 0;
                 drain();
             }
@@ -79,7 +86,8 @@ ReadBack ReadClipBack(const std::string& path, int keep) {
             avcodec_send_packet(codec, nullptr);
             drain();
         }
-        back.seconds = static_cast<double>(ticks) * av_q2d(stream->time_base);
+        if (end > first)
+            back.seconds = static_cast<double>(end - first) * av_q2d(stream->time_base);
         back.played = !failed;
     }
     sws_freeContext(convert);

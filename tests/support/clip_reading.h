@@ -12,7 +12,7 @@ struct ReadBack {
     int width = 0;
     int height = 0;
     int frames = 0;
-    double seconds = 0;                            // the packets' durations added up
+    double seconds = 0;  // from the first frame shown to the last one's end
     std::vector<std::vector<std::uint32_t>> kept;  // the first frames, 0x00RRGGBB
 };
 

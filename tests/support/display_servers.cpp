@@ -22,6 +22,19 @@ namespace {
 // minute before the test is skipped.
 constexpr int kStartTries = 600;
 
+std::vector<std::string> XvfbArguments(const std::string& display, int width, int height,
+                                       const std::vector<std::string>& more) {
+    std::vector<std::string> args{"Xvfb",
+                                  display,
+                                  "-screen",
+                                  "0",
+                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                  "-nolisten",
+                                  "tcp"};
+    for (const std::string& arg : more) args.push_back(arg);
+    return args;
+}
+
 }  // namespace
 
 namespace fs = std::filesystem;
@@ -140,7 +153,12 @@ std::vector<std::string> WestonSession::ClientEnv() const {
     return {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland"};
 }
 
-X11Session::X11Session(const TempFolder& folder, int width, int height) {
+X11Session::X11Session(const TempFolder& folder, int width, int height)
+    : X11Session(folder, X11Options{width, height, {}, true}) {}
+
+X11Session::X11Session(const TempFolder& folder, const X11Options& options) {
+    const int width = options.width;
+    const int height = options.height;
     for (const char* tool : {"Xvfb", "openbox", "xprop", "xdotool", "xwininfo"}) {
         if (!HasProgram(tool)) {
             skip_ = std::string(tool) + " is not installed (xvfb openbox x11-utils xdotool)";
@@ -153,10 +171,8 @@ X11Session::X11Session(const TempFolder& folder, int width, int height) {
     display_ = ":" + std::to_string(number);
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     xvfb_ = std::make_unique<BackgroundProgram>(
-        std::vector<std::string>{"Xvfb", display_, "-screen", "0",
-                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                 "-nolisten", "tcp"},
-        std::vector<std::string>{}, folder.File("xvfb.log"));
+        XvfbArguments(display_, width, height, options.moreArgs), std::vector<std::string>{},
+        folder.File("xvfb.log"));
     // The socket appears before the server takes connections: wait until a client gets in, or
     // a window manager started in between finds no display and gives up.
     const auto accepts = [this, &socket] {
@@ -168,6 +184,7 @@ X11Session::X11Session(const TempFolder& folder, int width, int height) {
         skip_ = "Xvfb did not start: " + ReadWholeFile(folder.File("xvfb.log"));
         return;
     }
+    if (!options.windowManager) return;
     openbox_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{"openbox"},
                                                    std::vector<std::string>{"DISPLAY=" + display_},
                                                    folder.File("openbox.log"));

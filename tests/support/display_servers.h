@@ -63,10 +63,18 @@ class WestonSession {
     std::unique_ptr<BackgroundProgram> weston_;
 };
 
+struct X11Options {
+    int width = 1600;  // screen 0's
+    int height = 1000;
+    std::vector<std::string> moreArgs;  // Xvfb's: more screens, +xinerama
+    bool windowManager = true;          // openbox
+};
+
 // An Xvfb display with openbox managing it; Skip() says why not when it cannot run here.
 class X11Session {
   public:
     explicit X11Session(const TempFolder& folder, int width = 1600, int height = 1000);
+    X11Session(const TempFolder& folder, const X11Options& options);
     std::string Skip() const { return skip_; }
     std::vector<std::string> ClientEnv() const;
     const std::string& Display() const { return display_; }

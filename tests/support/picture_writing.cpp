@@ -32,6 +32,7 @@ bool WriteJpeg(const std::string& path, const std::vector<std::uint32_t>& pixels
         info.comp_info[c].v_samp_factor = 1;
     }
     if (kind.progressive) jpeg_simple_progression(&info);
+    info.arith_code = kind.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * channels);
     while (info.next_scanline < info.image_height) {

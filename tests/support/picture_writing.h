@@ -14,6 +14,7 @@ struct JpegKind {
     int hSampling = 2;  // of the first component, the others at one: 2 x 2 is 4:2:0
     int vSampling = 2;
     bool progressive = false;
+    bool arithmetic = false;  // arithmetic coding in place of Huffman codes
 };
 
 // Writes pixels (0x00RRGGBB, rows top to bottom; gray takes green, CMYK the inverted colours

@@ -13,9 +13,16 @@ ViewerRun::ViewerRun() : here_(folder_.Path()) {}
 
 void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
                     const ViewerBuild& build) {
+    Run(
+        ini, [](ViewerState&) {}, script, build);
+}
+
+void ViewerRun::Run(const std::string& ini, const std::function<void(ViewerState&)>& prepare,
+                    const std::function<void(ViewerState&)>& script, const ViewerBuild& build) {
     if (!ini.empty()) WriteWholeFile(IniPath(), ini);
     Viewer() = ViewerState{};
     Viewer().IniPath = IniPath();
+    prepare(Viewer());
     RunProgram([&build] { return MainEntry(build); }, [] { return Viewer().MainDialog; },
                [script] {
                    EXPECT_TRUE(AwaitPicture());
@@ -34,8 +41,12 @@ void LoadBgImageAndWait(ViewerState& state) {
 }
 
 int TimerPeriod(const ViewerState& state) {
+    return TimerPeriod(state, state.build->timerId);
+}
+
+int TimerPeriod(const ViewerState& state, int id) {
     const auto& timers = state.MainDialog->timers;
-    const auto found = timers.find(static_cast<WParam>(state.build->timerId));
+    const auto found = timers.find(static_cast<WParam>(id));
     return found != timers.end() ? found->second->interval() : -1;
 }
 

@@ -18,6 +18,10 @@ class ViewerRun {
     // loop once the start picture is shown, then closes it.
     void Run(const std::string& ini, const std::function<void(ViewerState&)>& script,
              const ViewerBuild& build = kMainBuild);
+    // The same, with the fresh state prepared before the viewer starts (what the command line
+    // would have set).
+    void Run(const std::string& ini, const std::function<void(ViewerState&)>& prepare,
+             const std::function<void(ViewerState&)>& script, const ViewerBuild& build);
     const TempFolder& Folder() const { return folder_; }
     std::string IniPath() const { return folder_.File("viewer.ini"); }
 
@@ -41,6 +45,10 @@ class ViewerTest : public ::testing::Test {
              const ViewerBuild& build = kMainBuild) {
         viewer_.Run(ini, script, build);
     }
+    void Run(const std::string& ini, const std::function<void(ViewerState&)>& prepare,
+             const std::function<void(ViewerState&)>& script) {
+        viewer_.Run(ini, prepare, script, kMainBuild);
+    }
     std::string IniPath() const { return viewer_.IniPath(); }
     const TempFolder& Folder() const { return viewer_.Folder(); }
 
@@ -53,6 +61,8 @@ inline constexpr const char* kNoTicks = "[All]\nInterval= 600000\n";
 
 // The period of the viewer's running frame timer in milliseconds; -1 when it is not running.
 int TimerPeriod(const ViewerState& state);
+// The same for another timer of the main dialog.
+int TimerPeriod(const ViewerState& state, int id);
 
 // The current generation of the field, row by row.
 std::int32_t HeightAt(const ViewerState& state, int x, int y);
