@@ -198,19 +198,16 @@ TEST_F(WaylandStart, KeepsTheStoredPlaceAndSize) {
 struct FirstWindowCase {
     const char* name;
     const char* program;
-    // What the probe waits for, a label or a tooltip's start: once the picture shows, and once
-    // the viewer said why it has none (pictures decode while the window shows); empty: the
-    // window itself.
-    const char* awaited;
-    const char* awaitedWithout;
-    const char* shown;  // the label that says the picture shows; empty: look at the colours
+    // The label that says the picture shows, which the probe waits for; empty: the window
+    // itself, whose colours tell. A viewer decodes while its window shows, so without the
+    // decoder the probe waits for the display's tooltip to say why instead.
+    const char* shown;
 };
 
 class FirstWindow : public ::testing::TestWithParam<FirstWindowCase> {
   protected:
     // The program copied into bin/ of the test's folder, the decoder beside it if asked.
     ChildResult Start(bool withDecoder) {
-        const char* awaited = withDecoder ? GetParam().awaited : GetParam().awaitedWithout;
         const FirstWindowCase& c = GetParam();
         const std::string bin = folder_.File("bin");
         fs::create_directories(bin);
@@ -224,7 +221,9 @@ class FirstWindow : public ::testing::TestWithParam<FirstWindowCase> {
         options.folder = bin;
         options.setEnv = {{"LD_PRELOAD", WindowProbe()},
                           {"PLASH_PROBE_OUT", folder_.File("probe.txt")},
-                          {"PLASH_PROBE_WAIT", awaited},
+                          {"PLASH_PROBE_WAIT", *c.shown == '\0' ? ""
+                                               : withDecoder    ? c.shown
+                                                                : "Could not read "},
                           {"XDG_RUNTIME_DIR", folder_.File("runtime")},
                           {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
         return RunChild(bin + "/" + c.program, {"-platform", "offscreen"}, options);
@@ -265,11 +264,9 @@ TEST_P(FirstWindow, WithoutTheDecoderSaysEveryPlaceItLooked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FirstWindow,
-    ::testing::Values(FirstWindowCase{"plashwell", "plashwell", "File:  800 x 600",
-                                      "Could not read", "File:  800 x 600"},
-                      FirstWindowCase{"plashwell_lite", "plashwell-lite", "File:  500x 220",
-                                      "Could not read", "File:  500x 220"},
-                      FirstWindowCase{"plashdemo", "plashdemo", "", "", ""}),
+    ::testing::Values(FirstWindowCase{"plashwell", "plashwell", "File:  800 x 600"},
+                      FirstWindowCase{"plashwell_lite", "plashwell-lite", "File:  500x 220"},
+                      FirstWindowCase{"plashdemo", "plashdemo", ""}),
     [](const ::testing::TestParamInfo<FirstWindowCase>& param) {
         return std::string(param.param.name);
     });

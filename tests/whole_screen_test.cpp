@@ -444,6 +444,34 @@ TEST_F(X11Wallpaper, ASecondStartTakesOverAndStopEndsIt) {
     EXPECT_EQ(ProcessesFrom(folder_.Path()), std::vector<pid_t>{});
 }
 
+// Wayland gives a client no way to draw on another's window or the desktop's background
+// without the compositor's layer protocol, which this Qt lacks: the modes say so and end.
+TEST(WaylandWater, TheScreenModesSayTheSessionOffersNoWayAndEndWithStatus1) {
+    TempFolder folder;
+    WestonSession weston(folder);
+    if (!weston.Skip().empty()) GTEST_SKIP() << weston.Skip();
+    ChildOptions options;
+    for (const std::string& entry : weston.ClientEnv()) {
+        const std::size_t equals = entry.find('=');
+        options.setEnv[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    options.unsetEnv = {"DISPLAY", "XSCREENSAVER_WINDOW"};
+    options.timeoutMilliseconds = 20000;
+    const std::string noWay =
+        "plashwell: this session offers no way to draw on the screen or the "
+        "desktop's background (X11 only)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--root"}, {"--window-id", "0x200001"}, {"--wallpaper"}}) {
+        const ChildResult r = RunChild(ProgramFolder() + "/plashwell", args, options);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, noWay) << args[0];
+    }
+    const ChildResult stop =
+        RunChild(ProgramFolder() + "/plashwell", {"--wallpaper", "--stop"}, options);
+    EXPECT_EQ(stop.exitCode, 1);
+    EXPECT_EQ(stop.err, "plashwell: this session has no desktop background to draw (X11 only)\n");
+}
+
 struct LineCase {
     const char* name;
     std::vector<std::string> args;
