@@ -167,6 +167,8 @@ std::optional<WholeScreenRequest> ReadWholeScreenRequest(const StartRequest& sta
     if ((everyGiven || request.steps.shuffle) && request.steps.folder.empty())
         return Mistake(mistake,
                        std::string(everyGiven ? "--every" : "--shuffle") + " needs --folder DIR");
+    if (request.water.noRain && request.water.rainRate > 0)
+        return Mistake(mistake, "--no-rain and --rain-rate exclude each other; give one");
     if (request.water.grabDesktop && (!request.picture.empty() || !request.steps.folder.empty()))
         return Mistake(mistake, "--grab-desktop takes no picture or folder");
     if (!request.steps.folder.empty() && !IsFolder(request.steps.folder))

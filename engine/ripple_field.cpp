@@ -32,6 +32,7 @@ void ResetField(RippleField& field, const PixelSnapshot& bg, PixelSnapshot& out)
     field.PrevOff = (h + 3) * w;
     field.LiveSpans.assign(static_cast<std::size_t>(2 * h), FieldSpan{});
     field.LiveRows[0] = field.LiveRows[1] = FieldSpan{};
+    field.RowBounds.assign(static_cast<std::size_t>(2 * h), 0);
     field.DueSpans.assign(static_cast<std::size_t>(h), FieldSpan{});
     field.Changed = {};
     const std::int32_t tileColumns = (field.DisplayW + kChangedTile - 1) / kChangedTile;
@@ -49,6 +50,8 @@ void MarkFieldDue(RippleField& field) {
     const FieldSpan all{0, field.DisplayW};
     std::fill(field.LiveSpans.begin(), field.LiveSpans.end(), all);
     field.LiveRows[0] = field.LiveRows[1] = FieldSpan{0, field.DisplayH};
+    // The heights written are unknown: every row is checked again.
+    std::fill(field.RowBounds.begin(), field.RowBounds.end(), ~std::uint32_t{0});
     field.AllDue = true;
 }
 
@@ -64,10 +67,15 @@ void Splash(RippleField& field, std::int32_t x, std::int32_t y, std::int32_t rad
     const FieldSpan columns{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1 + 1)};
     field.LiveRows[buffer] = Union(
         field.LiveRows[buffer], {static_cast<std::int32_t>(y0), static_cast<std::int32_t>(y1 + 1)});
+    std::uint32_t* bounds = RowBoundsOf(field, buffer);
     for (std::int64_t cy = y0; cy <= y1; ++cy) {
         live[cy] = Union(live[cy], columns);
         std::int32_t* row = field.Heights.data() + field.CurOff + cy * field.DisplayW;
-        for (std::int64_t cx = x0; cx <= x1; ++cx)
+        std::uint32_t bound = 0;
+        for (std::int64_t cx = x0; cx <= x1; ++cx) {
             row[cx] = Saturate(std::int64_t{row[cx]} + amount);
+            bound |= Magnitude(row[cx]);
+        }
+        bounds[cy] |= bound;
     }
 }

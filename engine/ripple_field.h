@@ -47,6 +47,10 @@ struct RippleField {
     // other), the columns that may hold a non-zero height: every cell outside holds zero.
     std::vector<FieldSpan> LiveSpans;
     FieldSpan LiveRows[2];  // per buffer, the rows whose span may be non-empty
+    // Per row of each buffer (laid out as LiveSpans), a bound on its heights' magnitudes: the OR
+    // of |h| over the row's cells, or more. Rows of small heights let the step's lanes skip
+    // checking that their inputs lie in the exact range.
+    std::vector<std::uint32_t> RowBounds;
     // Per row, the columns the last step computed; no other pixel of OutPixels changed.
     std::vector<FieldSpan> DueSpans;
     CellRect Changed;  // the bounds of the last step's due spans
@@ -79,6 +83,17 @@ void ResetField(RippleField& field, const PixelSnapshot& bg, PixelSnapshot& out)
 // 0 for the buffer at offset DisplayW, 1 for the other.
 inline int BufferAt(const RippleField& field, std::ptrdiff_t offset) {
     return offset == field.DisplayW ? 0 : 1;
+}
+
+// A height's magnitude as RowBounds keeps it; the lowest height's is 2^31.
+inline std::uint32_t Magnitude(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return v < 0 ? 0u - u : u;
+}
+
+// The row bounds of a buffer's rows.
+inline std::uint32_t* RowBoundsOf(RippleField& field, int buffer) {
+    return field.RowBounds.data() + std::ptrdiff_t{buffer} * field.DisplayH;
 }
 
 // The live spans of a buffer's rows.

@@ -57,6 +57,8 @@ struct FastFrame {
     FieldSpan* live = nullptr;       // per row, written: the columns left non-zero
     std::uint64_t* tiles = nullptr;  // per row, set: the tiles of cells whose height changed
     std::int32_t tileWords = 0;
+    const std::uint32_t* curBounds = nullptr;  // per row, the row bounds of the buffer at CurOff
+    std::uint32_t* newBounds = nullptr;        // per row, read, then written: those at PrevOff
 };
 
 inline std::uint32_t U(std::int32_t v) {
@@ -97,6 +99,13 @@ struct LiveColumns {
         span.end = end;
     }
 };
+
+// The OR of the magnitudes of heights [first, end) of a row.
+inline std::uint32_t BoundOf(const std::int32_t* row, std::int32_t first, std::int32_t end) {
+    std::uint32_t bound = 0;
+    for (std::int32_t x = first; x < end; ++x) bound |= Magnitude(row[x]);
+    return bound;
+}
 
 // Marks every tile that cells [first, end) of a row touch (tile bits of that row), end > first.
 // A block of the lanes touches one tile or two.
@@ -204,6 +213,7 @@ __attribute__((always_inline)) inline void FastRowsBody(const FastFrame& f, std:
         live.Note(now, x, due.end);
         NoteChanged(tiles, drawn, now, x, due.end);
         f.live[y] = live.span;
+        f.newBounds[y] = BoundOf(now, due.first, due.end);
     }
 }
 
@@ -351,20 +361,24 @@ template <StepRounding Damping, StepRounding Sample, bool Pow2>
 __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, const StepFrame& f,
                                                           std::ptrdiff_t i, std::int32_t dx0,
                                                           __m256i dy, std::uint32_t* mirror,
-                                                          SampleQueue& samples, bool& nonZero,
+                                                          SampleQueue& samples, bool checked,
+                                                          __m256i& bound, bool& nonZero,
                                                           bool& changed) {
     const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(f.w);
     const std::int32_t* c = f.cur + i;
     std::int32_t* p = f.prev + i;
     const __m256i up = Load(c - w), down = Load(c + w), left = Load(c - 1), right = Load(c + 1);
     const __m256i old = Load(p);
-    // Inputs in [-B, B), B a power of two: adding B sets no bit of the mask.
-    const __m256i range = _mm256_or_si256(
-        _mm256_or_si256(
-            _mm256_or_si256(_mm256_add_epi32(up, a.bias), _mm256_add_epi32(down, a.bias)),
-            _mm256_or_si256(_mm256_add_epi32(left, a.bias), _mm256_add_epi32(right, a.bias))),
-        _mm256_add_epi32(old, a.bias));
-    if (!_mm256_testz_si256(range, a.inMask)) return false;
+    // Inputs in [-B, B), B a power of two: adding B sets no bit of the mask. Rows whose bounds
+    // already say so skip the test.
+    if (checked) {
+        const __m256i range = _mm256_or_si256(
+            _mm256_or_si256(
+                _mm256_or_si256(_mm256_add_epi32(up, a.bias), _mm256_add_epi32(down, a.bias)),
+                _mm256_or_si256(_mm256_add_epi32(left, a.bias), _mm256_add_epi32(right, a.bias))),
+            _mm256_add_epi32(old, a.bias));
+        if (!_mm256_testz_si256(range, a.inMask)) return false;
+    }
 
     const __m256i s = _mm256_add_epi32(_mm256_add_epi32(up, down), _mm256_add_epi32(left, right));
     const __m256i half = _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_srli_epi32(s, 31)), 1);
@@ -390,6 +404,7 @@ __attribute__((target("avx2"))) inline bool FastBlockAvx2(const Avx2Frame& a, co
     }
     const __m256i v = _mm256_sign_epi32(t, e);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    bound = _mm256_or_si256(bound, t);  // |v|: t is 0 where e is
     nonZero = !_mm256_testz_si256(v, v);
     // The pixel drawn last follows the height the last step left, now in the older buffer.
     changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, Load(c))) != -1;
@@ -423,11 +438,19 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
     const Avx2Frame a = MakeAvx2Frame(fast);
     const StepFrame f = fast.base;
     const std::int32_t w = fast.w;
+    const std::int64_t h = f.h;
     SampleQueue samples(f.bg, f.mirrorSpare);
     for (std::int64_t y = first; y < end; ++y) {
         const __m256i dy = _mm256_set1_epi32(static_cast<std::int32_t>(y) - fast.cy);
         const std::ptrdiff_t row = y * w;
         const FieldSpan due = fast.due[y];
+        // Every input of the row's cells: its own row and the two beside it in the newer buffer
+        // (the guard rows beyond the field are zero), its own in the older.
+        const std::uint32_t inputs = (y > 0 ? fast.curBounds[y - 1] : 0) | fast.curBounds[y] |
+                                     (y + 1 < h ? fast.curBounds[y + 1] : 0) | fast.newBounds[y];
+        const bool checked = inputs >= fast.inBound;
+        __m256i bound = _mm256_setzero_si256();
+        std::uint32_t slowBound = 0;
         LiveColumns live;
         std::uint64_t* tiles = fast.tiles + y * fast.tileWords;
         std::uint32_t* mirror = f.mirror != nullptr ? f.mirror + y * f.mirrorStride : nullptr;
@@ -437,19 +460,26 @@ __attribute__((target("avx2"))) void FastRowsAvx2Of(const FastFrame& fast, std::
             bool changed = false;
             if (FastBlockAvx2<Damping, Sample, Pow2>(a, f, row + x, x - fast.cx, dy,
                                                      mirror != nullptr ? mirror + x : nullptr,
-                                                     samples, nonZero, changed)) {
+                                                     samples, checked, bound, nonZero, changed)) {
                 live.NoteBlock(nonZero, x, x + kLanes);
                 if (changed) MarkTiles(tiles, x, x + kLanes);
             } else {
                 ExactCells(f, y, x, x + kLanes);
                 live.Note(f.prev + row, x, x + kLanes);
                 NoteChanged(tiles, f.cur + row, f.prev + row, x, x + kLanes);
+                slowBound |= BoundOf(f.prev + row, x, x + kLanes);
             }
         }
         TailCells<Damping, Sample>(fast, y, x, due.end);
         live.Note(f.prev + row, x, due.end);
         NoteChanged(tiles, f.cur + row, f.prev + row, x, due.end);
         fast.live[y] = live.span;
+        const __m128i half =
+            _mm_or_si128(_mm256_castsi256_si128(bound), _mm256_extracti128_si256(bound, 1));
+        const __m128i quarter = _mm_or_si128(half, _mm_unpackhi_epi64(half, half));
+        const __m128i one = _mm_or_si128(quarter, _mm_srli_epi64(quarter, 32));
+        fast.newBounds[y] =
+            U(_mm_cvtsi128_si32(one)) | slowBound | BoundOf(f.prev + row, x, due.end);
     }
 }
 
@@ -551,6 +581,8 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
     base.mirrorEvery = field.ChangedPartCount != 0;
     const FieldSpan* due = field.DueSpans.data();
     FieldSpan* live = LiveSpansOf(field, BufferAt(field, field.PrevOff));
+    const std::uint32_t* curBounds = RowBoundsOf(field, BufferAt(field, field.CurOff));
+    std::uint32_t* newBounds = RowBoundsOf(field, BufferAt(field, field.PrevOff));
     // The split follows the cells due, not the field's width.
     const std::int64_t dueWidth =
         std::max<std::int64_t>(field.Changed.right - field.Changed.left, 1);
@@ -564,6 +596,8 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
         fast.live = live;
         fast.tiles = field.RowTiles.data();
         fast.tileWords = field.TileWords;
+        fast.curBounds = curBounds;
+        fast.newBounds = newBounds;
         const FastRows run = PickRows(variant);
         ForRowBands(
             rows.end - top, dueWidth,
@@ -578,6 +612,7 @@ void StepField(RippleField& field, const RippleParams& params, StepVariant varia
                     LiveColumns columns;
                     columns.Note(base.prev + y * base.w, due[y].first, due[y].end);
                     live[y] = columns.span;
+                    newBounds[y] = BoundOf(base.prev + y * base.w, due[y].first, due[y].end);
                     if (!due[y].Empty())
                         NoteChanged(field.RowTiles.data() + y * field.TileWords,
                                     base.cur + y * base.w, base.prev + y * base.w, due[y].first,

@@ -30,6 +30,9 @@ constexpr AVPixelFormat kInputFormat = AV_PIX_FMT_BGRA;
 constexpr AVPixelFormat kConvertedFormat = AV_PIX_FMT_BGR0;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr std::int64_t kFullHdPixels = 1920 * 1080;
+// What x264's frame threads may hold together, and what each holds a pixel of the frame.
+constexpr std::int64_t kX264Bytes = 300 << 20;
+constexpr std::int64_t kX264BytesPerPixel = 28;
 
 AVPixelFormat EncoderFormat(const ClipFormat& format) {
     const std::string encoder = format.encoder;
@@ -47,10 +50,20 @@ void SetEncoderOptions(const ClipFormat& format, AVCodecContext* codec, AVDictio
         av_dict_set(options, "preset", "veryfast", 0);
         av_dict_set(options, "crf", "18", 0);
         codec->gop_size = 250;
-        // Beyond full HD the lookahead's and the frame threads' pictures would take most of a
-        // gigabyte: one frame in flight keeps a 4K clip within a few hundred megabytes.
-        if (static_cast<std::int64_t>(codec->width) * codec->height > kFullHdPixels)
+        const std::int64_t pixels = static_cast<std::int64_t>(codec->width) * codec->height;
+        if (pixels > kFullHdPixels) {
+            // Beyond full HD the lookahead's and the frame threads' pictures would take most of
+            // a gigabyte: one frame in flight keeps a 4K clip within a few hundred megabytes.
             av_dict_set(options, "tune", "zerolatency", 0);
+        } else {
+            // Every frame thread holds pictures of its own, and x264 starts one and a half a
+            // core: as many as fit the budget (five at full HD) encode as fast, and the
+            // lookahead waits for none of them.
+            const auto threads =
+                std::clamp<std::int64_t>(kX264Bytes / (pixels * kX264BytesPerPixel), 1, 16);
+            codec->thread_count = static_cast<int>(threads);
+            av_dict_set(options, "x264-params", "sync-lookahead=0", 0);
+        }
     } else if (encoder == "libvpx-vp9") {
         av_dict_set(options, "deadline", "realtime", 0);
         av_dict_set(options, "cpu-used", "8", 0);
@@ -241,9 +254,11 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
     e->codec = avcodec_alloc_context3(encoder);
     e->packet = av_packet_alloc();
     e->frame[0] = av_frame_alloc();
-    e->frame[1] = av_frame_alloc();
+    // Frames stamped by a clock wait for the next to know their length: a second frame is
+    // filled meanwhile.
+    if (e->setup.rate != setup.fps) e->frame[1] = av_frame_alloc();
     if (e->stream == nullptr || e->codec == nullptr || e->packet == nullptr ||
-        e->frame[0] == nullptr || e->frame[1] == nullptr) {
+        e->frame[0] == nullptr || (e->setup.rate != setup.fps && e->frame[1] == nullptr)) {
         problem = "out of memory";
         return nullptr;
     }
@@ -289,6 +304,7 @@ std::unique_ptr<ClipWriter> ClipWriter::Open(const ClipSetup& setup, std::string
         }
     }
     for (AVFrame* frame : e->frame) {
+        if (frame == nullptr) continue;
         frame->format = converted ? codec->pix_fmt : kInputFormat;
         frame->width = setup.width;
         frame->height = setup.height;
@@ -343,10 +359,16 @@ bool ClipWriter::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride, st
         }
     }
     fill->pts = pts;
-    // The frame before lasts until this one: held back until now, it goes with its length.
-    if (e.held != nullptr && !e.SendHeld(pts)) return false;
-    e.held = fill;
-    e.fill = e.fill == e.frame[0] ? e.frame[1] : e.frame[0];
+    if (e.frame[1] == nullptr) {
+        // Frames at a steady rate last one frame each.
+        e.held = fill;
+        if (!e.SendHeld(pts + e.clockRate / std::max(e.setup.fps, 1))) return false;
+    } else {
+        // The frame before lasts until this one: held back until now, it goes with its length.
+        if (e.held != nullptr && !e.SendHeld(pts)) return false;
+        e.held = fill;
+        e.fill = e.fill == e.frame[0] ? e.frame[1] : e.frame[0];
+    }
     ++e.frames;
     e.lastPts = pts;
     return true;

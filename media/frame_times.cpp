@@ -15,7 +15,8 @@ std::int64_t FrameTimes::OnClock(std::int64_t time) const {
 }
 
 bool FrameTimes::Take(std::int64_t time) {
-    const std::int64_t at = OnClock(time);
+    // The first frame shows from the clip's start, however late it came.
+    const std::int64_t at = last_ < 0 ? 0 : OnClock(time);
     if (last_ >= 0 && at - last_ < shortest_) {
         ++leftOut_;
         return false;

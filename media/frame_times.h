@@ -18,7 +18,7 @@ class FrameTimes {
     // The time on the clock, to the nearest tick.
     std::int64_t OnClock(std::int64_t time) const;
     // True when the frame at this time (never before the last one's) goes into the clip;
-    // false, and counted, when it is left out.
+    // false, and counted, when it is left out. The first frame taken is put at the start.
     bool Take(std::int64_t time);
     // The last frame taken, on the clock; -1 before any.
     std::int64_t LastTaken() const { return last_; }

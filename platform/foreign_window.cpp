@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,13 @@ struct Watched {
     bool foreign = false;  // the dialog fills it; else it is the dialog's own
     void (*onGone)() = nullptr;
     bool seen = true;
+    bool statesAsked = false;
 };
+
+// Qt's QXcbWindow::Desktop, as the window property it reads.
+constexpr int kXcbDesktopType = 1 << 1;
+
+void AskDesktopStates(xcb_window_t window);
 
 std::vector<Watched>& WatchedWindows() {
     static std::vector<Watched> windows;
@@ -82,6 +89,10 @@ void HandleEvent(const xcb_generic_event_t* event) {
                    type == XCB_MAP_NOTIFY) {
             const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
             if (watched.foreign || visibility->window != watched.window) continue;
+            if (type == XCB_MAP_NOTIFY && !watched.statesAsked) {
+                watched.statesAsked = true;
+                AskDesktopStates(watched.window);
+            }
             bool seen = watched.seen;
             if (type == XCB_VISIBILITY_NOTIFY) {
                 seen = visibility->state != XCB_VISIBILITY_FULLY_OBSCURED;
@@ -169,15 +180,6 @@ xcb_atom_t Atom(XConnection& x, const char* name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-// Written before the window is first mapped: the window manager reads the type then.
-void SetAtomList(XConnection& x, xcb_window_t window, const char* property,
-                 std::initializer_list<const char*> values) {
-    std::vector<xcb_atom_t> atoms;
-    for (const char* value : values) atoms.push_back(Atom(x, value));
-    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, window, Atom(x, property),
-                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()), atoms.data());
-}
-
 // The selection whose owner shows the display's desktop background, as window managers and
 // compositing managers claim theirs.
 xcb_atom_t BackgroundSelection(XConnection& x) {
@@ -203,6 +205,33 @@ bool TakeSelection(XConnection& x) {
     const xcb_atom_t selection = BackgroundSelection(x);
     xcb_set_selection_owner(x.connection, x.claimer, selection, XCB_CURRENT_TIME);
     return OwnerOf(x, selection) == x.claimer;
+}
+
+// A mapped window's states are asked of the window manager, as the desktop's conventions have it
+// (Qt writes its own list before it maps the window).
+void AskDesktopStates(xcb_window_t window) {
+    XConnection* x = Connection();
+    if (x == nullptr) return;
+    constexpr std::uint32_t kAdd = 1;
+    constexpr std::uint32_t kFromApplication = 1;
+    const xcb_atom_t state = Atom(*x, "_NET_WM_STATE");
+    for (const auto& [first, second] :
+         {std::pair{"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},
+          std::pair{"_NET_WM_STATE_STICKY", "_NET_WM_STATE_BELOW"}}) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = state;
+        message.data.data32[0] = kAdd;
+        message.data.data32[1] = Atom(*x, first);
+        message.data.data32[2] = Atom(*x, second);
+        message.data.data32[3] = kFromApplication;
+        xcb_send_event(x->connection, 0, x->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+    xcb_flush(x->connection);
 }
 
 }  // namespace
@@ -269,12 +298,17 @@ bool EnterForeignWindow(WindowHandle dialog, std::uint64_t id, std::string& prob
     window->pendingPlace.reset();
     window->pendingOuter = QSize();
     window->frameKnown = true;
+    // A child of the root window is a top-level one: no window manager may frame it, and it
+    // lies under the others, as a hack drawing on the root window does.
+    const bool root = target == x->root;
     widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput);
+                           Qt::WindowTransparentForInput |
+                           (root ? Qt::X11BypassWindowManagerHint : Qt::Widget));
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->winId();
-    widget->windowHandle()->setParent(QWindow::fromWinId(target));
+    if (!root) widget->windowHandle()->setParent(QWindow::fromWinId(target));
     Fill(window, geometry->width, geometry->height);
+    if (root) QTimer::singleShot(0, widget, [widget] { widget->lower(); });
     // A size or an end that came while we set up.
     ReadEvents(*x);
     return true;
@@ -289,17 +323,21 @@ void MakeDesktopWindow(WindowHandle dialog) {
     window->pendingPlace.reset();
     window->pendingOuter = QSize();
     window->frameKnown = true;
-    widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowStaysOnBottomHint);
+    widget->setWindowFlags(Qt::Window | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnBottomHint);
     QRect all;
     for (const QScreen* screen : QGuiApplication::screens()) all |= screen->geometry();
     widget->setGeometry(all);
+    widget->winId();
+    // Qt writes the window's type from its flags, which know no desktop, unless the window
+    // carries this property when its X window is made: made again with it.
+    QWindow* native = widget->windowHandle();
+    native->setProperty("_q_xcb_wm_window_type", kXcbDesktopType);
+    native->destroy();
+    native->create();
     const auto own = static_cast<xcb_window_t>(widget->winId());
-    SetAtomList(*x, own, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
-    SetAtomList(*x, own, "_NET_WM_STATE",
-                {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                 "_NET_WM_STATE_STICKY"});
-    SelectEvents(*x, own, XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    SelectEvents(*x, own,
+                 XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                     XCB_EVENT_MASK_PROPERTY_CHANGE);
     WatchedWindows().push_back({own, window, false, nullptr});
     xcb_flush(x->connection);
 }

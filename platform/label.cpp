@@ -72,10 +72,12 @@ void SetWindowFont(WindowHandle control, FontHandle font) {
     window->widget->setFont(font->font);
 }
 
-void SetAccessibleLabel(WindowHandle control, WindowHandle label) {
+void SetAccessibleLabel(WindowHandle control, WindowHandle label, const std::string& name) {
     Window* target = ToWindow(control);
     Window* named = ToWindow(label);
     if (target == nullptr || named == nullptr) return;
+    // A buddy is what Qt reports as the control's label relation.
     if (auto* qlabel = qobject_cast<QLabel*>(named->widget.data()))
         qlabel->setBuddy(target->widget);
+    target->widget->setAccessibleName(QString::fromStdString(name));
 }

@@ -19,5 +19,7 @@ FontHandle CreateFont(const std::string& face, int pointSize, int weight, bool i
 std::string GetFontFamily(FontHandle font);
 // WM_SETFONT: the control and what it holds draw their text in the font.
 void SetWindowFont(WindowHandle control, FontHandle font);
-// Names the control for assistive technology after the label's text, whatever it reads.
-void SetAccessibleLabel(WindowHandle control, WindowHandle label);
+// Links the label to the control as its label for assistive technology (labelled-by), and
+// names the control: a name that stays while the label's text changes (a label that shows the
+// control's value, which assistive technology reads from the control itself).
+void SetAccessibleLabel(WindowHandle control, WindowHandle label, const std::string& name);

@@ -2,6 +2,7 @@
 #include "platform/menu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPointer>
 #include <QWindow>
@@ -43,10 +44,10 @@ QAction* ItemOf(MenuHandle handle, int id) {
 }
 
 // Shows the state the menu holds: Qt flips a checkable item when it is chosen, the platform's
-// menus do not.
+// menus do not. A radio item is always checkable, so that its mark is a radio mark.
 void ShowState(QAction* action) {
     const std::uint32_t state = action->property(kStateProperty).toUInt();
-    action->setCheckable((state & MFS_CHECKED) != 0);
+    action->setCheckable(action->actionGroup() != nullptr || (state & MFS_CHECKED) != 0);
     action->setChecked((state & MFS_CHECKED) != 0);
     action->setEnabled((state & MFS_DISABLED) == 0);
 }
@@ -56,6 +57,7 @@ void ShowState(QAction* action) {
 MenuHandle CreatePopupMenu() {
     Menu& record = AllMenus().emplace_back();
     record.menu = new QMenu();
+    PresentMenu(record.menu);
     return &record;
 }
 
@@ -65,6 +67,19 @@ void AppendMenuItem(MenuHandle handle, int id, const std::string& text) {
     QAction* action = menu->addAction(QString::fromStdString(text));
     action->setProperty(kIdProperty, id);
     action->setProperty(kStateProperty, MFS_ENABLED);
+}
+
+void AppendMenuRadioItem(MenuHandle handle, int id, const std::string& text) {
+    QMenu* menu = MenuOf(handle);
+    if (menu == nullptr) return;
+    const QList<QAction*> before = menu->actions();
+    QActionGroup* group = !before.isEmpty() ? before.back()->actionGroup() : nullptr;
+    if (group == nullptr) group = new QActionGroup(menu);  // exclusive
+    QAction* action = menu->addAction(QString::fromStdString(text));
+    action->setProperty(kIdProperty, id);
+    action->setProperty(kStateProperty, MFS_ENABLED);
+    group->addAction(action);
+    ShowState(action);
 }
 
 void AppendMenuSeparator(MenuHandle handle, int id) {

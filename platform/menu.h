@@ -22,6 +22,10 @@ inline constexpr std::uint32_t TPM_TOPALIGN = 0x0000;
 MenuHandle CreatePopupMenu();
 // An enabled, unchecked item that sends the id.
 void AppendMenuItem(MenuHandle menu, int id, const std::string& text);
+// An enabled, unchecked item among exclusive choices, shown with a radio mark and presented
+// as a radio item: the radio items appended one after another form one group, which any other
+// item or a separator ends. At most one of a group is checked.
+void AppendMenuRadioItem(MenuHandle menu, int id, const std::string& text);
 // A separator line; its id is never sent.
 void AppendMenuSeparator(MenuHandle menu, int id);
 // Replaces the whole state of the item with that id; false when the menu or item is not there.

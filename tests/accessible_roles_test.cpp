@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QToolButton>
 #include <QToolTip>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/qt/qt_window.h"
 #include "platform/toolbar.h"
 #include "tests/support/viewer_run.h"
+#include "viewer/command_table.h"
 #include "viewer/commands.h"
 #include "viewer/data_map.h"
 
@@ -166,6 +171,108 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                [](const ViewerState& s) { return s.MainDialog; }}),
     [](const ::testing::TestParamInfo<OpenMenu>& param) { return std::string(param.param.name); });
+
+// Every node below the interface, depth first.
+std::vector<QAccessibleInterface*> Below(QAccessibleInterface* top) {
+    std::vector<QAccessibleInterface*> all;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* child = node->child(i)) {
+                all.push_back(child);
+                walk(child);
+            }
+        }
+    };
+    walk(top);
+    return all;
+}
+
+int ScrollBarsBelow(QAccessibleInterface* top) {
+    int bars = 0;
+    for (QAccessibleInterface* node : Below(top)) {
+        if (node->role() == QAccessible::ScrollBar) {
+            ++bars;
+            EXPECT_FALSE(node->rect().isEmpty());
+            EXPECT_FALSE(node->state().invisible);
+        }
+    }
+    return bars;
+}
+
+// The picture and the map list no switched-off scroll bars (Qt keeps them, 0 x 0 and unnamed);
+// a map grid larger than its window lists the bars it shows.
+TEST_F(AccessibleRoles, OnlyScrollBarsThatShowAreInTheTree) {
+    Run(std::string(kNoTicks) + "AutoFit= 0\nMapCell= 10\nMapW= 50\nMapH= 50\nMapDialogW= 600\n" +
+            "MapDialogH= 600\n",
+        [](ViewerState& s) {
+            OpenMap(s);
+            QAccessibleInterface* picture = Of(s.DisplayControl);
+            QAccessibleInterface* grid = Of(GetDlgItem(s.MapWindow, kMapDisplayId));
+            EXPECT_EQ(ScrollBarsBelow(picture), 0);
+            EXPECT_EQ(ScrollBarsBelow(grid), 0);
+            for (QAccessibleInterface* node : Below(picture)) {
+                EXPECT_FALSE(node->rect().isEmpty()) << node->role();
+            }
+            SendMessage(s.MapWindow, WM_COMMAND, kMapCell50Command, 0);  // 50 x 50 cells of 50
+            ProcessPendingMessages();
+            EXPECT_EQ(ScrollBarsBelow(grid), 2);
+            EXPECT_EQ(ScrollBarsBelow(picture), 0);
+        });
+}
+
+// The data map menu's cell sizes and map sizes are exclusive choices: radio items with radio
+// marks, the one in use checked; its on/off items stay plain items with check marks. A radio
+// item pressed by assistive technology is chosen as a click chooses it.
+TEST_F(AccessibleRoles, TheMapMenusExclusiveChoicesAreRadioItems) {
+    Run(std::string(kNoTicks) + "MapCell= 10\nMapW= 50\nMapH= 50\n", [](ViewerState& s) {
+        OpenMap(s);
+        bool seen = false;
+        RunLater(80, [&seen] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup);
+            std::map<std::string, QAccessibleInterface*> items;
+            for (int i = 0; i < menu->childCount(); ++i) {
+                QAccessibleInterface* item = menu->child(i);
+                items[item->text(QAccessible::Name).toStdString()] = item;
+                EXPECT_EQ(item->parent(), menu);
+                EXPECT_EQ(menu->indexOfChild(item), i);
+            }
+            for (const char* name : {"Cell Size 5", "Cell Size 10", "Cell Size 25", "Cell Size 50",
+                                     "Map Size 25x25", "Map Size 50x50", "Map Size 100x100"}) {
+                ASSERT_TRUE(items.contains(name)) << name;
+                QAccessibleInterface* item = items[name];
+                EXPECT_EQ(item->role(), QAccessible::RadioButton) << name;
+                EXPECT_TRUE(item->state().checkable) << name;
+                const bool inUse =
+                    std::string(name) == "Cell Size 10" || std::string(name) == "Map Size 50x50";
+                EXPECT_EQ(item->state().checked, inUse) << name;
+                EXPECT_FALSE(item->rect().isEmpty()) << name;
+            }
+            for (const char* name : {"AutoFit Map Dialog", "Display Text on Map"}) {
+                ASSERT_TRUE(items.contains(name)) << name;
+                EXPECT_EQ(items[name]->role(), QAccessible::MenuItem) << name;
+            }
+            // Radio marks: Qt's styles draw an exclusive group's checkable items with them.
+            for (QAction* action : popup->actions()) {
+                if (!action->text().startsWith("Cell Size") &&
+                    !action->text().startsWith("Map Size"))
+                    continue;
+                ASSERT_NE(action->actionGroup(), nullptr) << action->text().toStdString();
+                EXPECT_TRUE(action->actionGroup()->isExclusive());
+                EXPECT_TRUE(action->isCheckable());
+            }
+            seen = true;
+            items["Cell Size 25"]->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        });
+        SendMessage(s.MapWindow, WM_CONTEXTMENU, 0, MakeLParam(20, 20));
+        ProcessPendingMessages();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(s.MapCell, 25);
+    });
+}
 
 // A button's tooltip, while it shows, is a tooltip in the tree with the button's text.
 TEST_F(AccessibleRoles, AShownTooltipIsInTheTree) {

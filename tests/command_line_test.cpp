@@ -280,6 +280,13 @@ TEST(ProgramMistakes, NeedNoDisplay) {
     }
 }
 
+// The program's --help, asked with no display.
+ChildResult HelpOf(const std::string& program) {
+    ChildOptions options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    return RunChild(ProgramFolder() + "/" + program, {"--help"}, options);
+}
+
 // --help ends with the build's keys, one line each with the command it sends.
 struct KeyListCase {
     const char* name;
@@ -290,10 +297,7 @@ struct KeyListCase {
 class HelpKeysTest : public ::testing::TestWithParam<KeyListCase> {};
 
 TEST_P(HelpKeysTest, ListsEveryKeyOfTheBuildWithItsCommand) {
-    ChildOptions options;
-    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    const ChildResult result =
-        RunChild(ProgramFolder() + "/" + GetParam().program, {"--help"}, options);
+    const ChildResult result = HelpOf(GetParam().program);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::size_t keys = result.out.find("\nKeys:\n");
     ASSERT_NE(keys, std::string::npos) << result.out;
@@ -327,10 +331,7 @@ struct HelpLayoutCase {
 class HelpLayoutTest : public ::testing::TestWithParam<HelpLayoutCase> {};
 
 TEST_P(HelpLayoutTest, FitsEightyColumnsWithEachTablesTextsInOneColumn) {
-    ChildOptions options;
-    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    const ChildResult result =
-        RunChild(ProgramFolder() + "/" + GetParam().program, {"--help"}, options);
+    const ChildResult result = HelpOf(GetParam().program);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::istringstream lines(result.out);
     std::set<std::size_t> columns;  // of the present table

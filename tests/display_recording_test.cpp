@@ -183,7 +183,8 @@ TEST_F(DisplayRecordingTest, AClipOfANameTakenAlreadyGetsTheNextFreeOne) {
         ToggleRecording(s);
         note = GetStatusNote(s.StatusBar);
     });
-    for (const std::string& clip : there) EXPECT_EQ(ReadWholeFile(clip), "another viewer's clip");
+    for (const std::string& clip : there)
+        EXPECT_TRUE(ReadWholeFile(clip) == "another viewer's clip") << clip;
     const std::vector<fs::path> clips = Clips();
     ASSERT_EQ(clips.size(), there.size() + 1);
     std::vector<fs::path> made;
@@ -215,9 +216,10 @@ TEST_P(RecordingPaceTest, TheClipLastsAsLongAsTheRecording) {
     std::string note;
     Run(std::string(kNoTicks) + "RecordFormat=" + c.format + "\n", [&](ViewerState& s) {
         s.Params.Interval = 1;
-        const auto start = std::chrono::steady_clock::now();
         ToggleRecording(s);
         ASSERT_TRUE(IsRecording(s));
+        // The clip begins once its file and its palette are ready.
+        const auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
             Splash(s.Field, 40, 40, s.Params.RipRad, s.Params.Disturb);
             AnimationTick(s);

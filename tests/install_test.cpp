@@ -12,6 +12,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -182,11 +183,8 @@ TEST_F(InstallTest, InstallsTheProgramsTheirTargetBuilds) {
         for (const auto& entry : fs::directory_iterator(Installed(folder)))
             installed.insert(entry.path().filename().string());
     }
-    std::set<std::string> built;
     const std::string list = ReadWholeFile(PLASH_PROGRAMS_LIST);
-    std::size_t start = 0;
-    for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1)
-        if (end > start) built.insert(list.substr(start, end - start));
+    const std::set<std::string> built = LineSet(list);
     EXPECT_EQ(installed, built) << list;
     EXPECT_TRUE(built.contains("plash-decoder")) << list;
 }
@@ -424,6 +422,9 @@ TEST(DebianPackage, LintianReportsNoErrorNoWarningAndNoHardeningNote) {
     std::istringstream lines(lint.out);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_TRUE(line.starts_with("I: ")) << line;
+        // A build without optimisation (the sanitizer build) has no fortified calls.
+        if (!PLASH_FORTIFIED && line.find(" hardening-no-fortify-functions ") != std::string::npos)
+            continue;
         EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
     }
 }

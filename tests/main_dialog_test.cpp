@@ -265,9 +265,16 @@ TEST_P(FullScreen, ShowsThePictureAloneOnBlackAndGivesTheWindowBackExactly) {
             EXPECT_FALSE(IsFullScreen(s.MainDialog));
 
             InjectKey(s.MainDialog, VK_F1 + 10, 0);
-            ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
-            ProcessPendingMessages();
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            // A compositor sizes the window in its own time.
+            ASSERT_TRUE(WaitUntil(
+                [&s, &screen] {
+                    return IsFullScreen(s.MainDialog) &&
+                           GetClientRect(s.MainDialog).Width() == screen.width() &&
+                           GetClientRect(s.MainDialog).Height() == screen.height();
+                },
+                3000));
+            ProcessPendingMessages();
             const Rect client = GetClientRect(s.MainDialog);
             EXPECT_EQ(client.Width(), screen.width());
             EXPECT_EQ(client.Height(), screen.height());
@@ -330,18 +337,21 @@ TEST_F(MainDialogTest, FullScreenHidesTheRestingPointer) {
         Activate(s.MainDialog);
         QWidget* dialog = s.MainDialog->widget;
         const auto hidden = [dialog] { return dialog->cursor().shape() == Qt::BlankCursor; };
-        InjectKey(s.MainDialog, VK_F1 + 10, 0);
-        ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
+        // Measured from before what starts the rest, so a whole rest lies within; a few
+        // milliseconds of rounding aside, the pointer never hides sooner.
+        constexpr int kRounding = 5;
         QElapsedTimer rest;
         rest.start();
+        InjectKey(s.MainDialog, VK_F1 + 10, 0);
+        ASSERT_TRUE(WaitUntil([&s] { return IsFullScreen(s.MainDialog); }));
         EXPECT_FALSE(hidden());
         ASSERT_TRUE(WaitUntil(hidden, kPointerRestMs + 3000));
-        EXPECT_GE(rest.elapsed(), kPointerRestMs);
-        InjectMouse(s.DisplayControl, MouseAction::Move, 10, 10, 0);
+        EXPECT_GE(rest.elapsed(), kPointerRestMs - kRounding);
         rest.restart();
+        InjectMouse(s.DisplayControl, MouseAction::Move, 10, 10, 0);
         EXPECT_FALSE(hidden());
         ASSERT_TRUE(WaitUntil(hidden, kPointerRestMs + 3000));
-        EXPECT_GE(rest.elapsed(), kPointerRestMs);
+        EXPECT_GE(rest.elapsed(), kPointerRestMs - kRounding);
 
         InjectKey(s.MainDialog, VK_ESCAPE, 0);
         ASSERT_TRUE(WaitUntil([&s] { return !IsFullScreen(s.MainDialog); }));

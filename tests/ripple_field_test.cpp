@@ -455,6 +455,36 @@ TEST_P(StepMatchesReferenceTest, BitIdenticalEveryFrame) {
     }
 }
 
+// The step skips the range test on rows whose heights it knows to be small; heights written
+// past the engine and announced are checked again, however small the rows were before.
+TEST(StepRowBoundsTest, HeightsWrittenPastTheEngineAreCheckedAgain) {
+    for (bool portable : {false, true}) {
+        SetStepPortable(portable);
+        Water fast(64, 8);
+        Water ref(64, 8);
+        Splash(fast.field, 30, 4, 3, 300);
+        ReferenceSplash(ref.field, 30, 4, 3, 300);
+        for (int frame = 0; frame < 3; ++frame) {
+            fast.Step(kDefaultRippleParams);
+            ReferenceStep(ref.field, kDefaultRippleParams, kViewerStep);
+        }
+        for (Water* water : {&fast, &ref}) {
+            std::vector<std::int32_t>& heights = water->field.Heights;
+            heights[water->field.PrevOff + 3 * 64 + 20] = kMax;
+            heights[water->field.PrevOff + 4 * 64 + 40] = kMin;
+            heights[water->field.CurOff + 2 * 64 + 33] = 1 << 30;
+        }
+        MarkFieldDue(fast.field);
+        for (int frame = 0; frame < 4; ++frame) {
+            fast.Step(kDefaultRippleParams);
+            ReferenceStep(ref.field, kDefaultRippleParams, kViewerStep);
+            ASSERT_EQ(fast.field.Heights, ref.field.Heights) << portable << " frame " << frame;
+            ASSERT_EQ(fast.out.words, ref.out.words) << portable << " frame " << frame;
+        }
+    }
+    RestoreStepSettings();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, StepMatchesReferenceTest,
     ::testing::Values(PropertyCase{1, 1, 1}, PropertyCase{1, 9, 2}, PropertyCase{9, 1, 3},

@@ -8,6 +8,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -53,21 +54,13 @@ std::set<std::string> ProgramsTheReadmeStarts() {
     return programs;
 }
 
-std::set<std::string> Lines(const std::string& text) {
-    std::set<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        if (end > start) lines.insert(text.substr(start, end - start));
-    return lines;
-}
-
 // The script builds every program the README starts and every helper program they start
 // (the decoder, without which the first window shows the placeholder), through the target
 // the install uses; then it starts plashwell with the options it was given.
 TEST(RunPlashwell, BuildsEveryProgramAndHelperAndStartsTheViewer) {
     const std::set<std::string> programs = ProgramsTheReadmeStarts();
     ASSERT_TRUE(programs.contains("plashwell")) << "the README names no program to start";
-    const std::set<std::string> built = Lines(ReadWholeFile(PLASH_PROGRAMS_LIST));
+    const std::set<std::string> built = LineSet(ReadWholeFile(PLASH_PROGRAMS_LIST));
     ASSERT_TRUE(built.contains("plash-decoder")) << ReadWholeFile(PLASH_PROGRAMS_LIST);
     const TempFolder tree;
     fs::create_directories(tree.File("scripts"));

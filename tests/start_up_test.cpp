@@ -198,8 +198,10 @@ TEST_F(WaylandStart, KeepsTheStoredPlaceAndSize) {
 struct FirstWindowCase {
     const char* name;
     const char* program;
-    const char* awaited;  // the label the probe waits for; empty: the window itself
-    const char* shown;    // the label that says the picture shows; empty: look at the colours
+    // The label that says the picture shows, which the probe waits for; empty: the window
+    // itself, whose colours tell. A viewer decodes while its window shows, so without the
+    // decoder the probe waits for the display's tooltip to say why instead.
+    const char* shown;
 };
 
 class FirstWindow : public ::testing::TestWithParam<FirstWindowCase> {
@@ -219,7 +221,9 @@ class FirstWindow : public ::testing::TestWithParam<FirstWindowCase> {
         options.folder = bin;
         options.setEnv = {{"LD_PRELOAD", WindowProbe()},
                           {"PLASH_PROBE_OUT", folder_.File("probe.txt")},
-                          {"PLASH_PROBE_WAIT", c.awaited},
+                          {"PLASH_PROBE_WAIT", *c.shown == '\0' ? ""
+                                               : withDecoder    ? c.shown
+                                                                : "Could not read "},
                           {"XDG_RUNTIME_DIR", folder_.File("runtime")},
                           {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
         return RunChild(bin + "/" + c.program, {"-platform", "offscreen"}, options);
@@ -258,14 +262,13 @@ TEST_P(FirstWindow, WithoutTheDecoderSaysEveryPlaceItLooked) {
     EXPECT_NE(result.err.find(looked), std::string::npos) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FirstWindow,
-                         ::testing::Values(FirstWindowCase{"plashwell", "plashwell",
-                                                           "File: ", "File:  800 x 600"},
-                                           FirstWindowCase{"plashwell_lite", "plashwell-lite",
-                                                           "File: ", "File:  500x 220"},
-                                           FirstWindowCase{"plashdemo", "plashdemo", "", ""}),
-                         [](const ::testing::TestParamInfo<FirstWindowCase>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FirstWindow,
+    ::testing::Values(FirstWindowCase{"plashwell", "plashwell", "File:  800 x 600"},
+                      FirstWindowCase{"plashwell_lite", "plashwell-lite", "File:  500x 220"},
+                      FirstWindowCase{"plashdemo", "plashdemo", ""}),
+    [](const ::testing::TestParamInfo<FirstWindowCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QAccessibleValueInterface>
 #include <QFontMetrics>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "platform/accelerators.h"
 #include "platform/coordinates.h"
@@ -238,12 +240,36 @@ TEST_F(TrackbarPanel, AssistiveTechnologyHearsNamesValuesAndStates) {
         QAccessibleInterface* decay = QAccessible::queryAccessibleInterface(Item(s, 505)->widget);
         ASSERT_NE(decay, nullptr);
         EXPECT_EQ(decay->role(), QAccessible::Slider);
-        EXPECT_EQ(decay->text(QAccessible::Name).toStdString(), "Decay Rate (1-100):   90");
+        // The name is the label's text without the number; the number is the value.
+        EXPECT_EQ(decay->text(QAccessible::Name).toStdString(), "Decay Rate (1-100)");
         QAccessibleValueInterface* value = decay->valueInterface();
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->currentValue().toInt(), 90);
         EXPECT_EQ(value->minimumValue().toInt(), 1);
         EXPECT_EQ(value->maximumValue().toInt(), 100);
+        // A step changes the value and the label, never the name.
+        Activate(s.MainDialog);
+        SetFocus(Item(s, 505));
+        InjectKey(s.MainDialog, VK_LEFT, 0);
+        ProcessPendingMessages();
+        EXPECT_EQ(value->currentValue().toInt(), 89);
+        EXPECT_EQ(GetWindowText(Item(s, 510)), "Decay Rate (1-100):   89");
+        EXPECT_EQ(decay->text(QAccessible::Name).toStdString(), "Decay Rate (1-100)");
+        // Each label is its trackbar's label, and the name is the label's text before its number.
+        for (const auto& [trackbar, label] : std::vector<std::pair<int, int>>{
+                 {505, 510}, {503, 508}, {504, 509}, {507, 512}, {506, 511}}) {
+            QAccessibleInterface* slider =
+                QAccessible::queryAccessibleInterface(Item(s, trackbar)->widget);
+            QAccessibleInterface* text =
+                QAccessible::queryAccessibleInterface(Item(s, label)->widget);
+            const auto labels = slider->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1) << trackbar;
+            EXPECT_EQ(labels.front().first, text) << trackbar;
+            const std::string name = slider->text(QAccessible::Name).toStdString();
+            EXPECT_FALSE(name.empty());
+            EXPECT_EQ(name.find_first_of("0123456789", name.find(')')), std::string::npos) << name;
+            EXPECT_TRUE(GetWindowText(Item(s, label)).starts_with(name + ":  ")) << name;
+        }
 
         // The toolbar's buttons: text, tooltip, and a check button's state.
         QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(s.ToolbarWindow->widget);

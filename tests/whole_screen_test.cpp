@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/files.h"
@@ -63,9 +65,9 @@ class XClient {
     std::uint32_t Root() const { return screen_->root; }
 
     // A plain window, mapped, in the host colour; no window manager needs to frame it.
-    std::uint32_t MakeWindow(int width, int height) {
+    std::uint32_t MakeWindow(int width, int height, bool unmanaged = true) {
         const xcb_window_t w = xcb_generate_id(c_);
-        const std::uint32_t values[] = {kHostColour, 1};
+        const std::uint32_t values[] = {kHostColour, unmanaged ? 1u : 0u};
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, 10, 10,
                           static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
@@ -227,6 +229,38 @@ TEST_F(X11Water, AWindowThatVanishesEndsTheProgramQuietlyWithStatus0) {
     EXPECT_EQ(Log(), "");
 }
 
+// On the root window without XScreenSaver, the water lies under every window, framed by no
+// window manager; with --grab-desktop its picture is the screen as the start found it.
+TEST_F(X11Water, GrabDesktopRipplesTheScreenAsTheStartFoundIt) {
+    Start();
+    if (!session_->Skip().empty()) GTEST_SKIP() << session_->Skip();
+    const std::uint32_t marker = x_->MakeWindow(300, 200);  // at (10, 10)
+    auto program = Run({"--root", "--grab-desktop", "--no-rain"});
+    ChildOptions options;
+    options.setEnv = {{"DISPLAY", session_->Display()}};
+    ASSERT_TRUE(WaitFor([&] {
+        return !RunChild(ProgramOnPath("xdotool"),
+                         {"search", "--onlyvisible", "--name", "^Plashwell$"}, options)
+                    .out.empty();
+    })) << Log();
+    EXPECT_EQ(
+        RunChild(ProgramOnPath("xprop"), {"-root", "_NET_CLIENT_LIST"}, options).out.find("0x"),
+        std::string::npos)
+        << "no window manager frames it";
+    // The marker still covers the water; gone, the water shows it as it was grabbed.
+    EXPECT_EQ(x_->Read(x_->Root()).At(100, 100), kHostColour);
+    x_->Destroy(marker);
+    EXPECT_TRUE(WaitFor([&] {
+        const Pixels root = x_->Read(x_->Root());
+        return root.At(100, 100) == kHostColour && root.At(200, 150) == kHostColour &&
+               root.At(400, 400) != kHostColour;
+    })) << Log();
+    int status = 0;
+    ASSERT_TRUE(program->EndWith(SIGTERM, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(X11Water, AnIdThatNamesNoWindowIsOneLineAndStatus1) {
     Start();
     if (!session_->Skip().empty()) GTEST_SKIP() << session_->Skip();
@@ -301,6 +335,173 @@ TEST_F(X11Water, XScreenSaverRunsItAsAHackAndEndsItWhenTheUserComesBack) {
     EXPECT_FALSE(fs::exists(home + "/.config/plashwell"));
     int status = 0;
     saver.EndWith(SIGTERM, &status);
+}
+
+// The wallpaper's window as openbox manages it: its id, once shown.
+class X11Wallpaper : public X11Water {
+  protected:
+    ChildResult Tool(const std::string& name, const std::vector<std::string>& args) const {
+        ChildOptions options;
+        options.setEnv = {{"DISPLAY", session_->Display()}};
+        options.timeoutMilliseconds = 10000;
+        return RunChild(ProgramOnPath(name), args, options);
+    }
+    std::uint32_t Wallpaper() const {
+        std::uint32_t found = 0;
+        WaitFor([&] {
+            const ChildResult r =
+                Tool("xdotool", {"search", "--onlyvisible", "--name", "^Plashwell$"});
+            found = r.out.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(r.out));
+            return found != 0;
+        });
+        return found;
+    }
+    std::string Property(std::uint32_t window, const std::string& name) const {
+        return Tool("xprop", {"-id", std::to_string(window), name}).out;
+    }
+    // Wake-ups of all the program's threads so far.
+    static long Switches(pid_t pid) {
+        long total = 0;
+        std::error_code error;
+        for (const fs::directory_entry& task :
+             fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+            std::istringstream status(ReadWholeFile(task.path().string() + "/status"));
+            for (std::string line; std::getline(status, line);) {
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+        return total;
+    }
+    // A normal window the window manager frames, maximised over the screen.
+    std::uint32_t MaximisedWindow() {
+        const std::uint32_t w = x_->MakeWindow(400, 300, false);
+        Tool("wmctrl", {"-i", "-r", std::to_string(w), "-b", "add,maximized_vert,maximized_horz"});
+        return w;
+    }
+};
+
+TEST_F(X11Wallpaper, LiesBelowAsTheDesktopStirredByThePointerAndSleepsWhileCovered) {
+    if (!HasProgram("wmctrl")) GTEST_SKIP() << "wmctrl is not installed";
+    Start();
+    if (!session_->Skip().empty()) GTEST_SKIP() << session_->Skip();
+    const std::string ini = ReadWholeFile(copy_->Ini());
+    auto program = Run({"--wallpaper"});
+    const std::uint32_t wallpaper = Wallpaper();
+    ASSERT_NE(wallpaper, 0u) << Log();
+    EXPECT_NE(Property(wallpaper, "_NET_WM_WINDOW_TYPE").find("= _NET_WM_WINDOW_TYPE_DESKTOP"),
+              std::string::npos);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string state = Property(wallpaper, "_NET_WM_STATE");
+        return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+               state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos &&
+               state.find("_NET_WM_STATE_BELOW") != std::string::npos;
+    })) << Property(wallpaper, "_NET_WM_STATE");
+    ASSERT_TRUE(WaitFor([&] { return Filled(wallpaper); })) << Log();
+
+    // Calm water without rain shows the same pixels; the pointer passing stirs them.
+    Pixels calm;
+    ASSERT_TRUE(WaitFor([&] {
+        const Pixels before = x_->Read(wallpaper);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        calm = x_->Read(wallpaper);
+        return calm == before;
+    }));
+    for (int i = 0; i < 12; ++i)
+        Tool("xdotool", {"mousemove", std::to_string(500 + 12 * i), std::to_string(400 + 6 * i)});
+    EXPECT_TRUE(WaitFor([&] { return !(x_->Read(wallpaper) == calm); })) << Log();
+
+    // In the rain it ticks; below a normal window that covers it, it sleeps, and wakes when
+    // that goes. (A second start takes over from the first.)
+    auto raining = Run({"--wallpaper", "--rain-rate", "30"});
+    ASSERT_TRUE(WaitFor([&] { return program->Ended(); })) << Log();
+    program = std::move(raining);
+    std::uint32_t shown = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        shown = Wallpaper();
+        return shown != wallpaper && shown != 0 && Filled(shown);
+    })) << Log();
+    const auto wakeUps = [&](int milliseconds) {
+        const long before = Switches(program->Pid());
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return Switches(program->Pid()) - before;
+    };
+    EXPECT_GT(wakeUps(1000), 10);
+    const std::uint32_t cover = MaximisedWindow();
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string stacking = Tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).out;
+        char below[16];
+        char above[16];
+        std::snprintf(below, sizeof below, "0x%x", shown);
+        std::snprintf(above, sizeof above, "0x%x", cover);
+        const std::size_t at = stacking.find(below);
+        return at != std::string::npos && stacking.find(above) != std::string::npos &&
+               at < stacking.find(above);
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(wakeUps(1500), 2);
+    x_->Destroy(cover);
+    EXPECT_TRUE(WaitFor([&] { return wakeUps(300) > 3; }));
+
+    int status = 0;
+    ASSERT_TRUE(program->EndWith(SIGTERM, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadWholeFile(copy_->Ini()), ini) << "the settings are never written";
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(X11Wallpaper, ASecondStartTakesOverAndStopEndsIt) {
+    Start();
+    if (!session_->Skip().empty()) GTEST_SKIP() << session_->Skip();
+    auto first = Run({"--wallpaper", "--no-rain"});
+    ASSERT_NE(Wallpaper(), 0u) << Log();
+    auto second = Run({"--wallpaper", "--no-rain"});
+    ASSERT_TRUE(WaitFor([&] { return first->Ended(); })) << Log();
+    int status = -1;
+    ASSERT_TRUE(first->EndWith(SIGTERM, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(second->Ended());
+
+    ChildOptions options;
+    for (const std::string& entry : copy_->Env(*session_)) {
+        const std::size_t equals = entry.find('=');
+        options.setEnv[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    options.timeoutMilliseconds = 20000;
+    const ChildResult stop = RunChild(copy_->Program(), {"--wallpaper", "--stop"}, options);
+    EXPECT_EQ(stop.exitCode, 0) << stop.err;
+    ASSERT_TRUE(WaitFor([&] { return second->Ended(); })) << Log();
+    ASSERT_TRUE(second->EndWith(SIGTERM, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ProcessesFrom(folder_.Path()), std::vector<pid_t>{});
+}
+
+// Wayland gives a client no way to draw on another's window or the desktop's background
+// without the compositor's layer protocol, which this Qt lacks: the modes say so and end.
+TEST(WaylandWater, TheScreenModesSayTheSessionOffersNoWayAndEndWithStatus1) {
+    TempFolder folder;
+    WestonSession weston(folder);
+    if (!weston.Skip().empty()) GTEST_SKIP() << weston.Skip();
+    ChildOptions options;
+    for (const std::string& entry : weston.ClientEnv()) {
+        const std::size_t equals = entry.find('=');
+        options.setEnv[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    options.unsetEnv = {"DISPLAY", "XSCREENSAVER_WINDOW"};
+    options.timeoutMilliseconds = 20000;
+    const std::string noWay =
+        "plashwell: this session offers no way to draw on the screen or the "
+        "desktop's background (X11 only)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--root"}, {"--window-id", "0x200001"}, {"--wallpaper"}}) {
+        const ChildResult r = RunChild(ProgramFolder() + "/plashwell", args, options);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, noWay) << args[0];
+    }
+    const ChildResult stop =
+        RunChild(ProgramFolder() + "/plashwell", {"--wallpaper", "--stop"}, options);
+    EXPECT_EQ(stop.exitCode, 1);
+    EXPECT_EQ(stop.err, "plashwell: this session has no desktop background to draw (X11 only)\n");
 }
 
 struct LineCase {
@@ -398,6 +599,11 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  2,
                  Try("--grab-desktop takes no picture or folder")},
+        LineCase{"no_rain_and_a_rate",
+                 {"--wallpaper", "--no-rain", "--rain-rate", "5"},
+                 nullptr,
+                 2,
+                 Try("--no-rain and --rain-rate exclude each other; give one")},
         LineCase{"screensaver_window_junk",
                  {"--root"},
                  "window",

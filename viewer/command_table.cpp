@@ -201,6 +201,8 @@ MenuHandle CreateMenuOf(std::span<const MenuRow> rows) {
     for (const MenuRow& row : rows) {
         if (row.text == nullptr) {
             AppendMenuSeparator(menu, row.id);
+        } else if (row.radio) {
+            AppendMenuRadioItem(menu, row.id, row.text);
         } else {
             AppendMenuItem(menu, row.id, row.text);
         }

@@ -65,7 +65,8 @@ struct CommandRow {
 // An item of a popup menu: the Settings drop-down or the data map's.
 struct MenuRow {
     int id;
-    const char* text;  // nullptr: a separator with that id
+    const char* text;    // nullptr: a separator with that id
+    bool radio = false;  // one of a run of exclusive choices, shown with a radio mark
 };
 
 struct CommandTable {

@@ -18,6 +18,7 @@ namespace {
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 
+// The cell sizes and the map sizes are each a run of exclusive choices.
 constexpr MenuRow kMapMenu[] = {
     {kMapFitCommand, "Fit Dialog To Map/Cell Size"},
     {kMapSeparatorId, nullptr},
@@ -25,14 +26,14 @@ constexpr MenuRow kMapMenu[] = {
     {kMapImageCommand, "Display Image on Map"},
     {kMapTextCommand, "Display Text on Map"},
     {kMapSeparatorId, nullptr},
-    {kMapCell5Command, "Cell Size 5"},
-    {kMapCell10Command, "Cell Size 10"},
-    {kMapCell25Command, "Cell Size 25"},
-    {kMapCell50Command, "Cell Size 50"},
+    {kMapCell5Command, "Cell Size 5", true},
+    {kMapCell10Command, "Cell Size 10", true},
+    {kMapCell25Command, "Cell Size 25", true},
+    {kMapCell50Command, "Cell Size 50", true},
     {kMapSeparatorId, nullptr},
-    {kMapSize25Command, "Map Size 25x25"},
-    {kMapSize50Command, "Map Size 50x50"},
-    {kMapSize100Command, "Map Size 100x100"},
+    {kMapSize25Command, "Map Size 25x25", true},
+    {kMapSize50Command, "Map Size 50x50", true},
+    {kMapSize100Command, "Map Size 100x100", true},
 };
 
 // The menu's on/off items, in the order their marks are set: each flips its flag, and its

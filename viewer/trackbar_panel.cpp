@@ -3,6 +3,7 @@
 #include "viewer/trackbar_panel.h"
 
 #include <array>
+#include <string>
 
 #include "platform/accelerators.h"
 #include "platform/label.h"
@@ -44,6 +45,19 @@ WindowHandle Control(const ViewerState& state, int id) {
     return GetDlgItem(state.MainDialog, id);
 }
 
+// The label's text before its number.
+const char* LabelOf(const ViewerState& state, const PanelRow& row) {
+    return row.label != nullptr ? row.label : state.build->decayLabel;
+}
+
+// The trackbar's name: its label without the number, the colon and the blanks before it
+// ("Decay Rate (1-100)"); the number is the trackbar's value.
+std::string AccessibleName(const ViewerState& state, const PanelRow& row) {
+    std::string name = LabelOf(state, row);
+    while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+    return name;
+}
+
 }  // namespace
 
 void SetControls(ViewerState& state) {
@@ -65,7 +79,7 @@ void CreateTrackbars(ViewerState& state) {
         WindowHandle trackbar =
             AddControl(state.MainDialog, ControlKind::Trackbar, row.trackbarId, "",
                        WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, row.x, row.y, kControlW, kControlH);
-        SetAccessibleLabel(trackbar, Control(state, row.labelId));
+        SetAccessibleLabel(trackbar, Control(state, row.labelId), AccessibleName(state, row));
     }
     for (const PanelRow& row : kPanel) {
         SetTrackbarRange(Control(state, row.trackbarId), row.minimum, row.maximum);
@@ -102,8 +116,8 @@ void ApplyTrackbars(ViewerState& state) {
         SetTrackbarPos(Control(state, row.trackbarId), state.Params.*row.param);
     }
     for (const PanelRow& row : kPanel) {
-        const char* label = row.label != nullptr ? row.label : state.build->decayLabel;
-        SetWindowText(Control(state, row.labelId), label + FormatNumber(state.Params.*row.param));
+        SetWindowText(Control(state, row.labelId),
+                      LabelOf(state, row) + FormatNumber(state.Params.*row.param));
     }
 }
 

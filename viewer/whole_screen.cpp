@@ -30,7 +30,8 @@ void InitScreen(ViewerState& state) {
     // Nothing of the window's own: no map, no lock, and rain as the place and the line ask.
     state.MapShown = 0;
     state.LockImage = 0;
-    if (state.place->rainsByDefault) state.RainOn = 1;
+    // A rate of drops asks for rain.
+    if (state.place->rainsByDefault || state.Water.rainRate > 0) state.RainOn = 1;
     if (state.Water.noRain) state.RainOn = 0;
     state.TimerFrequency = QueryPerformanceFrequency();
     if (state.Water.grabDesktop) {

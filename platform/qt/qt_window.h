@@ -26,6 +26,7 @@ class QWindow;
 #include "platform/window.h"
 
 class QEventLoop;
+class QMenu;
 class QMouseEvent;
 class QTimer;
 
@@ -205,6 +206,9 @@ QRect ReachableOuter(const QRect& outer, const QList<QRect>& areas);
 // (Qt takes any plain widget for a client area); a window's open popup menu, one parented to
 // it, is then among its children while it shows.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
+// Gives a new popup menu, before assistive technology first asks for it, the presentation of
+// its items: radio items for exclusive choices (an exclusive action group), else plain ones.
+void PresentMenu(QMenu* menu);
 // The live dialog whose top-level widget it is; nullptr for any other widget.
 Window* DialogOf(const QWidget* top);
 // Answers the menu keys and the full-screen keys in every dialog; once is enough.

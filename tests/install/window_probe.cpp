@@ -1,6 +1,6 @@
 // Loaded into a program the install or start-up test runs (LD_PRELOAD), which has no other way
 // to look inside it: once the program's window shows what PLASH_PROBE_WAIT names (the start
-// of a label's text; any shown window when empty), presses the toolbar button that
+// of a label's text or of a tooltip; any shown window when empty), presses the toolbar button that
 // PLASH_PROBE_PRESS names, if any, and waits for the labels to change; then writes what it
 // sees to the file named by PLASH_PROBE_OUT and closes the window, as a user would, unless
 // PLASH_PROBE_KEEP_OPEN is set: then the window stays for the test to end the program its way.
@@ -81,10 +81,15 @@ bool Press(const QString& text) {
     return false;
 }
 
+// A label's text, or a widget's tooltip (the display's says why a picture could not be read),
+// that starts so.
 bool Shows(const QString& start) {
     for (QWidget* top : ShownWindows()) {
         for (const QLabel* label : top->findChildren<QLabel*>()) {
             if (label->text().startsWith(start)) return true;
+        }
+        for (const QWidget* widget : top->findChildren<QWidget*>()) {
+            if (!widget->toolTip().isEmpty() && widget->toolTip().startsWith(start)) return true;
         }
     }
     return false;

@@ -1,6 +1,7 @@
 // Lines of text files that tests read back, whatever their line ends.
 #pragma once
 
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -12,4 +13,15 @@ inline bool HasLine(const std::string& text, const std::string& wanted) {
         if (line == wanted) return true;
     }
     return false;
+}
+
+// The text's lines, without their ends, each once; empty lines left out.
+inline std::set<std::string> LineSet(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.insert(line);
+    }
+    return lines;
 }
