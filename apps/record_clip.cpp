@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "apps/record_progress.h"
 #include "engine/ripple_field.h"
@@ -197,11 +198,14 @@ int RecordClip(const RecordRequest& request, const ViewerBuild& build, const std
     if (writer == nullptr) return fail(problem);
     EncodingThread encoder(std::move(writer), frame.width, frame.height,
                            QueueDepthFor(frame.width, frame.height));
+    // The queue's slots hold the black around the display: no frame of its own is made.
+    std::vector<std::uint32_t>().swap(frame.pixels);
+    encoder.SetPicturePlace(state.OffsetX, state.OffsetY, state.DisplayW, state.DisplayH);
     progress.StartPass("frames", elapsed());
     int done = 0;
     while (done < frames && stopAsked == 0) {
         AdvanceWater(state);
-        if (!encoder.Push(FramePixels(state, frame), frame.width, done)) break;
+        if (!encoder.Push(state.OutSnapshot.Pixels(), state.DisplayW, done)) break;
         ++done;
         progress.Frame(done, elapsed());
     }

@@ -51,9 +51,7 @@ struct DevicePond {
                    50 + Below(451));
         StepField(field, kDefaultRippleParams, kViewerStep);
         if (ratio == 1) return;
-        reach.clear();
-        for (std::int32_t i = 0; i < field.ChangedPartCount; ++i)
-            reach.push_back(DeviceReachOf(grid, field.ChangedParts[i]));
+        DeviceChangedParts(field, grid, reach);
         RenderDevice(field, kDefaultRippleParams, kViewerStep, grid, deviceBg.Pixels(),
                      deviceOut.Pixels(), reach, 0xFF000000u);
     }

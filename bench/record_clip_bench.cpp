@@ -1,7 +1,7 @@
 // Recording clips from the command line: a 10-second 1080p rain clip to .mp4 and a 10-second
 // 640 x 480 one to .gif, each beside the same frames rendered without encoding, so the cost of
-// encoding beside rendering reads as a ratio; and the peak memory of the program recording a
-// 4K clip.
+// encoding beside rendering reads as a ratio; and the peak memory of the program recording
+// clips of every kind at 4K, and long ones.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,7 +36,16 @@ struct ClipCase {
 
 constexpr ClipCase kMp4{"clip.mp4", 1920, 1080, kClipSeconds};
 constexpr ClipCase kGif{"clip.gif", 640, 480, kClipSeconds};
-constexpr ClipCase k4k{"clip.mp4", 3840, 2160, 4};
+// The clips whose peak memory is followed: every kind at 4K, and long ones where an encoder
+// could keep what it has seen.
+constexpr ClipCase kMp4At4k{"clip.mp4", 3840, 2160, 4};
+constexpr ClipCase kWebmAt4k{"clip.webm", 3840, 2160, 4};
+constexpr ClipCase kGifAt4k{"clip.gif", 3840, 2160, 4};
+constexpr ClipCase kWebpAt4k{"clip.webp", 3840, 2160, 4};
+constexpr ClipCase kPngAt4k{"f-%04d.png", 3840, 2160, 1};
+constexpr ClipCase kMp4Minute{"clip.mp4", 1920, 1080, 60};
+constexpr ClipCase kWebmMinute{"clip.webm", 1920, 1080, 60};
+constexpr ClipCase kWebpLong{"clip.webp", 1920, 1080, 30};
 
 // VmHWM of the process, in kB; 0 once it is gone.
 std::int64_t HighWaterKb(pid_t pid) {
@@ -119,20 +128,22 @@ BENCHMARK(BM_RenderOnly1080p)->Unit(benchmark::kSecond)->Iterations(1)->UseRealT
 BENCHMARK(BM_RecordGif640x480)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RenderOnly640x480)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// Peak memory of the program recording a 4K clip, as the system counts it for the process: the
+// Peak memory of the program recording a clip, as the system counts it for the process: the
 // queue's few frames, the encoder's own, the picture. A program of its own, since a forked
 // child of this one would inherit the step pool's state without its threads.
-void BM_Record4kPeakMemory(benchmark::State& state) {
+void RecordPeakMemory(benchmark::State& state, const ClipCase& c) {
     TempFolder folder;
     const std::string program = ProgramFolder() + "/plashwell";
-    const std::string out = folder.File(k4k.file);
-    const std::string size = std::to_string(k4k.width) + "x" + std::to_string(k4k.height);
-    const std::string seconds = std::to_string(k4k.seconds);
+    const std::string out = folder.File(c.file);
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::string seconds = std::to_string(c.seconds);
+    const std::string fps = std::to_string(kFps);
     const std::string picture = Photo();
     for (auto _ : state) {
-        const char* argv[] = {program.c_str(), "--record",      out.c_str(),  "--force",
-                              "--rain",        "--size",        size.c_str(), "--seconds",
-                              seconds.c_str(), picture.c_str(), nullptr};
+        const char* argv[] = {program.c_str(), "--record", out.c_str(),  "--force",
+                              "--rain",        "--size",   size.c_str(), "--seconds",
+                              seconds.c_str(), "--fps",    fps.c_str(),  picture.c_str(),
+                              nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv),
                         environ) != 0) {
@@ -150,8 +161,39 @@ void BM_Record4kPeakMemory(benchmark::State& state) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("it failed");
         state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
     }
-    state.counters["clip_s"] = k4k.seconds;
+    state.counters["clip_s"] = c.seconds;
 }
-BENCHMARK(BM_Record4kPeakMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, Mp4At4k, kMp4At4k)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, WebmAt4k, kWebmAt4k)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, GifAt4k, kGifAt4k)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, WebpAt4k, kWebpAt4k)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, PngAt4k, kPngAt4k)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, Mp4Minute1080p, kMp4Minute)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, WebmMinute1080p, kWebmMinute)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RecordPeakMemory, Webp30s1080p, kWebpLong)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

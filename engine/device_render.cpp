@@ -220,6 +220,7 @@ __attribute__((target("avx2"))) void SampleRowAvx2Of(const DeviceFrame& f, std::
     const __m256i atY = _mm256_set1_epi32(y << kDeviceFixBits);
     const __m256i lane = _mm256_setr_epi32(0, 256, 512, 768, 1024, 1280, 1536, 1792);
     const __m256i stride = _mm256_set1_epi32(g.DeviceW);
+    const __m256i own = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Locals, so the stores need not make the compiler read them again.
     const std::uint32_t* const bg = f.bg;
     const std::uint32_t spare = f.spare;
@@ -231,15 +232,20 @@ __attribute__((target("avx2"))) void SampleRowAvx2Of(const DeviceFrame& f, std::
     std::int32_t x = left;
     for (; x + 8 <= right; x += 8) {
         const std::int32_t i = x - left;
-        const __m256i atX = _mm256_add_epi32(_mm256_set1_epi32(x << kDeviceFixBits), lane);
-        const __m256i px = _mm256_min_epi32(
-            _mm256_max_epi32(_mm256_add_epi32(atX, MixAvx2(Load(x0 + i), Load(x1 + i), w)), zero),
-            maxX);
-        const __m256i py = _mm256_min_epi32(
-            _mm256_max_epi32(_mm256_add_epi32(atY, MixAvx2(Load(y0 + i), Load(y1 + i), w)), zero),
-            maxY);
-        const __m256i at =
-            _mm256_add_epi32(_mm256_mullo_epi32(RoundAvx2<R>(py), stride), RoundAvx2<R>(px));
+        const __m256i ax = Load(x0 + i), bx = Load(x1 + i), ay = Load(y0 + i), by = Load(y1 + i);
+        __m256i at;
+        if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(ax, bx), _mm256_or_si256(ay, by)),
+                               _mm256_set1_epi32(-1))) {
+            // Calm water around all eight: each samples its own place.
+            at = _mm256_add_epi32(_mm256_set1_epi32(y * g.DeviceW + x), own);
+        } else {
+            const __m256i atX = _mm256_add_epi32(_mm256_set1_epi32(x << kDeviceFixBits), lane);
+            const __m256i px = _mm256_min_epi32(
+                _mm256_max_epi32(_mm256_add_epi32(atX, MixAvx2(ax, bx, w)), zero), maxX);
+            const __m256i py = _mm256_min_epi32(
+                _mm256_max_epi32(_mm256_add_epi32(atY, MixAvx2(ay, by, w)), zero), maxY);
+            at = _mm256_add_epi32(_mm256_mullo_epi32(RoundAvx2<R>(py), stride), RoundAvx2<R>(px));
+        }
         // The samples are asked for as soon as their places are known and read once the row's
         // places are all known: in rough water they fall on many lines of a picture larger
         // than the caches, and a read at once would wait on each.
@@ -423,6 +429,26 @@ CellRect DeviceReachOf(const DeviceGrid& g, const CellRect& cells) {
     if (g.Empty() || cells.Empty()) return {};
     return {std::max(cells.left - 1, 0), std::max(cells.top - 1, 0),
             std::min(cells.right + 1, g.CellsW), std::min(cells.bottom + 1, g.CellsH)};
+}
+
+void DeviceChangedParts(const RippleField& field, const DeviceGrid& grid,
+                        std::vector<CellRect>& parts) {
+    parts.clear();
+    const CellRect& changed = field.Changed;
+    if (grid.Empty() || grid.CellsW != field.DisplayW || grid.CellsH != field.DisplayH ||
+        field.ChangedPartCount == 0 || changed.Empty())
+        return;
+    // Rows of a band share one span: a ring's rows differ little, and each part costs a few
+    // rows of its own beyond its band.
+    constexpr std::int32_t kBand = 8;
+    for (std::int32_t top = changed.top; top < changed.bottom; top += kBand) {
+        const std::int32_t bottom = std::min(top + kBand, changed.bottom);
+        FieldSpan columns;
+        for (std::int32_t y = top; y < bottom; ++y)
+            columns = Union(columns, field.DueSpans[static_cast<std::size_t>(y)]);
+        if (!columns.Empty())
+            parts.push_back(DeviceReachOf(grid, {columns.first, top, columns.end, bottom}));
+    }
 }
 
 void SetDeviceRenderPortable(bool on) {

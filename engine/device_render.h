@@ -52,6 +52,12 @@ CellRect DevicePixelsOf(const CellRect& cells, std::int32_t cellsW, std::int32_t
 // device pixel reads the cells on both sides of its centre, so one cell further each way.
 CellRect DeviceReachOf(const DeviceGrid& grid, const CellRect& cells);
 
+// After a step: the logical parts holding every device pixel the step may have changed, the
+// columns it computed in bands of rows, each widened by DeviceReachOf. None when it changed
+// nothing. Far fewer pixels than the step's tiles where a few drops fall.
+void DeviceChangedParts(const RippleField& field, const DeviceGrid& grid,
+                        std::vector<CellRect>& parts);
+
 // Draws the device pixels of each part (logical rectangles, as DevicePixelsOf gives them) from
 // the field's newest heights (at PrevOff, as a step leaves them): each pixel's offset, in
 // 1/256 of a device pixel, interpolated between the offsets of the four cells around its centre,

@@ -20,12 +20,22 @@ EncodingThread::EncodingThread(std::unique_ptr<ClipWriter> writer, int width, in
     : writer_(std::move(writer)),
       width_(width),
       height_(height),
+      placeW_(width),
+      placeH_(height),
       times_(writer_->Format(), writer_->Rate()),
       slots_(static_cast<std::size_t>(std::max(depth, 1))),
       slotTimes_(slots_.size(), 0) {
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (auto& slot : slots_) slot.resize(pixels);
     thread_ = std::thread([this] { Run(); });
+}
+
+void EncodingThread::SetPicturePlace(int x, int y, int width, int height) {
+    // The slots are black from the start, and only the place is ever written.
+    placeX_ = std::clamp(x, 0, width_ - 1);
+    placeY_ = std::clamp(y, 0, height_ - 1);
+    placeW_ = std::clamp(width, 1, width_ - placeX_);
+    placeH_ = std::clamp(height, 1, height_ - placeY_);
 }
 
 EncodingThread::~EncodingThread() {
@@ -47,12 +57,13 @@ void EncodingThread::Enqueue(const std::uint32_t* pixels, std::ptrdiff_t stride,
         slot = (first_ + queued_) % slots_.size();
     }
     slotTimes_[slot] = pts;
-    std::uint32_t* to = slots_[slot].data();
-    const auto w = static_cast<std::size_t>(width_);
-    if (stride == width_) {
-        std::memcpy(to, pixels, w * static_cast<std::size_t>(height_) * 4);
+    std::uint32_t* to =
+        slots_[slot].data() + static_cast<std::ptrdiff_t>(placeY_) * width_ + placeX_;
+    const auto w = static_cast<std::size_t>(placeW_);
+    if (stride == width_ && placeW_ == width_) {
+        std::memcpy(to, pixels, w * static_cast<std::size_t>(placeH_) * 4);
     } else {
-        for (int y = 0; y < height_; ++y) std::memcpy(to + y * width_, pixels + y * stride, w * 4);
+        for (int y = 0; y < placeH_; ++y) std::memcpy(to + y * width_, pixels + y * stride, w * 4);
     }
     {
         std::lock_guard lock(mutex_);

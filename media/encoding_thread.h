@@ -27,6 +27,9 @@ class EncodingThread {
     EncodingThread(const EncodingThread&) = delete;
     EncodingThread& operator=(const EncodingThread&) = delete;
 
+    // Where the pushed pixels lie in the frame, the rest black: the whole frame until set.
+    // Set before the first Push.
+    void SetPicturePlace(int x, int y, int width, int height);
     // The frame at time (in the writer's Rate(), never before the one pushed before): waits
     // for a free slot and copies it in (rows stride pixels apart), unless the format's clock
     // leaves it out (counted, and true). False once the encoder has failed.
@@ -55,6 +58,10 @@ class EncodingThread {
     std::unique_ptr<ClipWriter> writer_;
     const int width_;
     const int height_;
+    int placeX_ = 0;
+    int placeY_ = 0;
+    int placeW_;
+    int placeH_;
     FrameTimes times_;  // the pushing side's alone
     std::vector<std::vector<std::uint32_t>> slots_;
     std::vector<std::int64_t> slotTimes_;  // each slot's time on the clock

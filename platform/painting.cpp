@@ -45,6 +45,15 @@ void RepaintNowOrAfter(QWidget* widget) {
     }
 }
 
+void RepaintNowOrAfter(QWidget* widget, const QRegion& region) {
+    if (widget == nullptr) return;
+    if (InsidePaint()) {
+        widget->update(region);
+    } else {
+        widget->repaint(region);
+    }
+}
+
 void RepaintNowOrAfter(QWidget* widget, const QRect& rect) {
     if (widget == nullptr) return;
     if (InsidePaint()) {

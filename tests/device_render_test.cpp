@@ -251,6 +251,30 @@ TEST_P(DevicePartsTest, RenderingTheReachOfTheStepsChangedTilesGivesTheWholeFram
     }
 }
 
+TEST_P(DevicePartsTest, RenderingTheChangedPartsOfEachStepGivesTheWholeFrame) {
+    SetStepThreads(2);
+    SetStepSplitCells(1);
+    DeviceWater d(300, 200, GetParam());
+    const CellRect whole = d.Whole();
+    d.Render(kDefaultRippleParams, kViewerStep, {&whole, 1});
+    std::mt19937 random(9);
+    std::vector<CellRect> parts;
+    for (int step = 0; step < 60; ++step) {
+        // Drops now and then, one at the wrapping right edge, and a change of settings that
+        // redraws every cell.
+        if (step % 7 == 0)
+            Splash(d.water.field, static_cast<std::int32_t>(random() % 300),
+                   static_cast<std::int32_t>(random() % 200), 1, 300);
+        if (step == 20) Splash(d.water.field, 299, 100, 0, 500);
+        RippleParams params = kDefaultRippleParams;
+        if (step >= 40) params.Disturb = 500;
+        d.water.Step(params);
+        DeviceChangedParts(d.water.field, d.grid, parts);
+        d.Render(params, kViewerStep, parts);
+        ASSERT_EQ(d.Out(), d.Reference(params, kViewerStep)) << "step " << step;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, DevicePartsTest, ::testing::Values(1.5, 2.0),
                          [](const auto& p) { return p.param == 2.0 ? "ratio_2" : "ratio_1_5"; });
 

@@ -109,6 +109,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RecordedKindTest,
                                            KindCase{"PngSequence", "frame-%03d.png", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST(RecordLetterbox, TheDisplayIsCentredInTheFrameBlackAround) {
+    // A 4:3 picture in a 2:1 frame: the display about 133 x 100, from 34 on.
+    TempFolder folder;
+    ASSERT_TRUE(WritePicture(folder.File("pic.png"), 120, 90));
+    const std::string out = folder.File("f-%02d.png");
+    const RecordRequest request = Request({"--record", out, "--size", "200x100", "--seconds", "0.3",
+                                           "--fps", "10", folder.File("pic.png")});
+    ASSERT_EQ(RecordClip(request, kMainBuild, folder.File("none.ini"), "plashwell"), 0);
+    const ReadBack back = ReadClipBack(out, 3);
+    ASSERT_EQ(back.frames, 3);
+    for (const std::vector<std::uint32_t>& pixels : back.kept) {
+        int black = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const bool inside = x >= 34 && x < 166;
+                const bool outside = x < 33 || x >= 168;
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * 200 + x];
+                if (outside) {
+                    EXPECT_EQ(p, 0u) << x << "," << y;
+                }
+                black += inside && p == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_LT(black, 100);  // the picture fills its place
+    }
+}
+
 struct BuildCase {
     const char* name;
     const ViewerBuild* build;

@@ -44,6 +44,8 @@ void FitDevicePicture(ViewerState& state) {
         return;
     }
     state.DeviceOut = state.DeviceBg;
+    // A part for every band of rows, so a tick allocates nothing.
+    state.DeviceParts.reserve(static_cast<std::size_t>(field.DisplayH / 8 + 2));
     // Water already moving (the window went to a screen of another ratio) is drawn at once.
     const CellRect whole{0, 0, field.DisplayW, field.DisplayH};
     state.DeviceParts.assign(1, whole);
@@ -58,8 +60,7 @@ void DrawDeviceFrame(ViewerState& state) {
     state.DeviceParts.clear();
     if (!ShowsDeviceFrame(state)) return;
     const RippleField& field = state.Field;
-    for (std::int32_t i = 0; i < field.ChangedPartCount; ++i)
-        state.DeviceParts.push_back(DeviceReachOf(state.DeviceCells, field.ChangedParts[i]));
+    DeviceChangedParts(field, state.DeviceCells, state.DeviceParts);
     RenderDevice(field, state.Params, state.build->step, state.DeviceCells, state.DeviceBg.Pixels(),
                  state.DeviceOut.Pixels(), state.DeviceParts, kSpareByte);
 }

@@ -21,6 +21,7 @@ constexpr int kStampsPerSecond = 1000;
 struct DisplayRecording {
     std::unique_ptr<EncodingThread> encoder;
     const ClipFormat* format = nullptr;
+    std::string folder;
     std::int64_t startCount = 0;  // the performance counter when the clip began
     int displayW = 0;             // the display's size when the clip began
     int displayH = 0;
@@ -45,6 +46,16 @@ std::int64_t StampNow(const DisplayRecording& recording) {
 std::string NameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "cannot record: No space left on device (cannot write plashwell-20270103-140921.mp4)": the
+// reason first, where a narrow window still shows it, and the clip by its name alone.
+std::string RecordingProblem(std::string problem, const std::string& folder) {
+    for (std::size_t at; !folder.empty() && (at = problem.find(folder + "/")) != std::string::npos;)
+        problem.erase(at, folder.size() + 1);
+    const std::size_t reason = problem.rfind(": ");
+    if (reason == std::string::npos) return "cannot record: " + problem;
+    return "cannot record: " + problem.substr(reason + 2) + " (" + problem.substr(0, reason) + ")";
 }
 
 // A palette format's colours: the display's as the clip begins. The water only moves the
@@ -85,6 +96,7 @@ void StartRecording(ViewerState& state) {
         return;
     }
     const std::string folder = VideosFolder();
+    recording->folder = folder;
     CreateFolderPath(folder);
     // Named when it is finished, with "-2" and on when a clip of that second is there already.
     std::unique_ptr<ClipWriter> writer =
@@ -98,7 +110,7 @@ void StartRecording(ViewerState& state) {
                           .palette = palette},
                          problem);
     if (writer == nullptr) {
-        ShowNote(state, "cannot record: " + problem);
+        ShowNote(state, RecordingProblem(problem, folder));
         return;
     }
     recording->startCount = QueryPerformanceCounter();
@@ -131,7 +143,7 @@ void StopRecording(ViewerState& state) {
     std::string problem;
     EncodingThread& encoder = *recording->encoder;
     if (!encoder.Finish(StampNow(*recording), problem)) {
-        ShowNote(state, "cannot record: " + problem);
+        ShowNote(state, RecordingProblem(problem, recording->folder));
         return;
     }
     const int skipped = encoder.Skipped();

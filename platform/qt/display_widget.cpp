@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -244,7 +245,18 @@ void DisplayWidget::ShowCanvasParts(const QRect& part, std::span<const CellRect>
     if (!InsidePaint() && ShowInBackingStore(part, parts)) return;
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRect shown = part.translated(-scroll) & viewport()->rect();
-    if (!shown.isEmpty()) RepaintNowOrAfter(viewport(), shown);
+    if (shown.isEmpty()) return;
+    if (parts.size() < 2) {
+        RepaintNowOrAfter(viewport(), shown);
+        return;
+    }
+    // Qt paints the parts alone, not the rectangle around them: on a screen of more device
+    // pixels each painted pixel is a copy of several.
+    QRegion region;
+    for (const CellRect& p : parts)
+        if (!p.Empty())
+            region += QRect(p.left, p.top, p.right - p.left, p.bottom - p.top).translated(-scroll);
+    RepaintNowOrAfter(viewport(), region & viewport()->rect());
 }
 
 bool DisplayWidget::FindWindowPlace(WindowPlace& place) {
@@ -406,7 +418,25 @@ void DisplayWidget::paintEvent(QPaintEvent* event) {
     if (!canvas_.device.isNull()) {
         // Device pixels for device pixels where the ratios agree; after a move to a screen of
         // another ratio Qt scales the image until its owner draws one for the new screen.
-        painter.drawImage(QPointF(origin), canvas_.device);
+        // Only the parts to paint, each widened to whole device pixels: Qt would otherwise take
+        // the whole image through its drawing for every tick's tiles.
+        const QImage& image = canvas_.device;
+        const double r = image.devicePixelRatio();
+        const QRegion& region = event->region();
+        for (auto part = region.begin(); part != region.end(); ++part) {
+            const QRect canvasPart = part->translated(-origin);
+            const int left = static_cast<int>(std::floor(canvasPart.left() * r));
+            const int upper = static_cast<int>(std::floor(canvasPart.top() * r));
+            const int right =
+                static_cast<int>(std::ceil((canvasPart.left() + canvasPart.width()) * r));
+            const int bottom =
+                static_cast<int>(std::ceil((canvasPart.top() + canvasPart.height()) * r));
+            const QRect source = QRect(left, upper, right - left, bottom - upper) & image.rect();
+            if (source.isEmpty()) continue;
+            const QRectF target(QPointF(origin) + QPointF(source.left() / r, source.top() / r),
+                                QSizeF(source.width() / r, source.height() / r));
+            painter.drawImage(target, image, QRectF(source));
+        }
     } else if (!canvas_.image.isNull() && store != nullptr && device == store->paintDevice() &&
                TakesCanvasPixels(device) &&
                painter.deviceTransform() == QTransform::fromTranslate(at.x(), at.y())) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 
 class QEvent;
 class QWidget;
@@ -26,3 +27,5 @@ bool InsidePaint();
 void RepaintNowOrAfter(QWidget* widget);
 // The same for the part of the widget inside rect (widget coordinates).
 void RepaintNowOrAfter(QWidget* widget, const QRect& rect);
+// The same for the parts of the widget in the region.
+void RepaintNowOrAfter(QWidget* widget, const QRegion& region);
