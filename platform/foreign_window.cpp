@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
@@ -297,12 +298,17 @@ bool EnterForeignWindow(WindowHandle dialog, std::uint64_t id, std::string& prob
     window->pendingPlace.reset();
     window->pendingOuter = QSize();
     window->frameKnown = true;
+    // A child of the root window is a top-level one: no window manager may frame it, and it
+    // lies under the others, as a hack drawing on the root window does.
+    const bool root = target == x->root;
     widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput);
+                           Qt::WindowTransparentForInput |
+                           (root ? Qt::X11BypassWindowManagerHint : Qt::Widget));
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->winId();
-    widget->windowHandle()->setParent(QWindow::fromWinId(target));
+    if (!root) widget->windowHandle()->setParent(QWindow::fromWinId(target));
     Fill(window, geometry->width, geometry->height);
+    if (root) QTimer::singleShot(0, widget, [widget] { widget->lower(); });
     // A size or an end that came while we set up.
     ReadEvents(*x);
     return true;

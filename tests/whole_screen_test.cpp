@@ -229,6 +229,38 @@ TEST_F(X11Water, AWindowThatVanishesEndsTheProgramQuietlyWithStatus0) {
     EXPECT_EQ(Log(), "");
 }
 
+// On the root window without XScreenSaver, the water lies under every window, framed by no
+// window manager; with --grab-desktop its picture is the screen as the start found it.
+TEST_F(X11Water, GrabDesktopRipplesTheScreenAsTheStartFoundIt) {
+    Start();
+    if (!session_->Skip().empty()) GTEST_SKIP() << session_->Skip();
+    const std::uint32_t marker = x_->MakeWindow(300, 200);  // at (10, 10)
+    auto program = Run({"--root", "--grab-desktop", "--no-rain"});
+    ChildOptions options;
+    options.setEnv = {{"DISPLAY", session_->Display()}};
+    ASSERT_TRUE(WaitFor([&] {
+        return !RunChild(ProgramOnPath("xdotool"),
+                         {"search", "--onlyvisible", "--name", "^Plashwell$"}, options)
+                    .out.empty();
+    })) << Log();
+    EXPECT_EQ(
+        RunChild(ProgramOnPath("xprop"), {"-root", "_NET_CLIENT_LIST"}, options).out.find("0x"),
+        std::string::npos)
+        << "no window manager frames it";
+    // The marker still covers the water; gone, the water shows it as it was grabbed.
+    EXPECT_EQ(x_->Read(x_->Root()).At(100, 100), kHostColour);
+    x_->Destroy(marker);
+    EXPECT_TRUE(WaitFor([&] {
+        const Pixels root = x_->Read(x_->Root());
+        return root.At(100, 100) == kHostColour && root.At(200, 150) == kHostColour &&
+               root.At(400, 400) != kHostColour;
+    })) << Log();
+    int status = 0;
+    ASSERT_TRUE(program->EndWith(SIGTERM, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(X11Water, AnIdThatNamesNoWindowIsOneLineAndStatus1) {
     Start();
     if (!session_->Skip().empty()) GTEST_SKIP() << session_->Skip();
