@@ -26,7 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames each kernel steps from the saved field in a round.
+// Frames each kernel steps from the saved field in a round, after one untimed frame: the pool's
+// workers fall asleep while the field is put back, and waking them is timed on its own
+// (BM_PoolEmptyFrameAfterPause), so the frames timed here are the kernels' own.
 constexpr int kFramesPerRound = 4;
 
 // What a step leaves behind that the next one reads: put back before every kernel's frames, so
@@ -255,7 +257,7 @@ void BM_StepAgainstFloor(benchmark::State& state) {
     std::vector<std::uint32_t> pixels[2];
     for (Kernel kernel : {kStep, kIndependent}) {
         saved.Restore(pond);
-        for (int frame = 0; frame < kFramesPerRound; ++frame) StepFrame(pond, kernel);
+        for (int frame = 0; frame <= kFramesPerRound; ++frame) StepFrame(pond, kernel);
         heights[kernel == kStep ? 0 : 1] = pond.field.Heights;
         pixels[kernel == kStep ? 0 : 1] = pond.out.words;
     }
@@ -276,6 +278,7 @@ void BM_StepAgainstFloor(benchmark::State& state) {
         for (int n = 0; n < kKernels; ++n) {
             const auto kernel = static_cast<Kernel>((n + round) % kKernels);
             saved.Restore(pond);
+            StepFrame(pond, kernel);
             const auto start = Clock::now();
             for (int frame = 0; frame < kFramesPerRound; ++frame) StepFrame(pond, kernel);
             seconds[kernel] =

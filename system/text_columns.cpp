@@ -9,7 +9,7 @@ constexpr std::size_t kRowIndent = 2;
 constexpr std::size_t kColumnGap = 2;
 // A term longer than this has its text on a line of its own, so one long term does not push
 // every other row's text far to the right.
-constexpr std::size_t kWidestTerm = 16;
+constexpr std::size_t kWidestTerm = 18;
 
 // The words of the text from column `start` on, lines after the first starting at `indent`.
 std::string Wrap(const std::string& text, std::size_t start, std::size_t indent) {

@@ -87,7 +87,9 @@ TEST_F(FrameSaving, CtrlShiftSSavesTheCopiedPixelsAsAPngInThePicturesFolder) {
     QImage copied;
     std::string note;
     std::string noteTip;
+    Rect main;
     Run(Ini(), [&](ViewerState& s) {
+        main = GetWindowRect(s.MainDialog);
         Stir(s);
         Activate(s.MainDialog);
         InjectKey(s.MainDialog, 'S', FCONTROL | FSHIFT);
@@ -104,6 +106,9 @@ TEST_F(FrameSaving, CtrlShiftSSavesTheCopiedPixelsAsAPngInThePicturesFolder) {
     ASSERT_EQ(views_.size(), 1u);
     const OpenFileDialogView& view = views_.front();
     EXPECT_TRUE(view.saving);
+    EXPECT_EQ(view.outer.left, main.left + 100);  // where the open dialog opens
+    EXPECT_EQ(view.outer.top, main.top + 100);
+    EXPECT_TRUE(view.modalToOwner);
     EXPECT_EQ(view.folder, pictures_);
     EXPECT_TRUE(std::regex_match(view.nameBox, std::regex("plashwell-[0-9]{8}-[0-9]{6}\\.png")))
         << view.nameBox;

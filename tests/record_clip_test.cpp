@@ -19,6 +19,7 @@
 #include "system/files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/clip_reading.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_run.h"
 #include "viewer/display_geometry.h"
@@ -293,12 +294,16 @@ TEST(RecordSettingsSize, AHugeStoredWindowIsRefusedBeforeAnyFrameIsMade) {
     WriteWholeFile(folder.File("plashwell.ini"), "[All]\r\nWidth= 99999\r\nHeight= 99999\r\n");
     ASSERT_TRUE(WritePicture(folder.File("pic.png"), 64, 48));
     const std::vector<std::string> before = FilesIn(folder.Path());
-    const ChildResult result =
-        RunChild("/usr/bin/prlimit",
-                 {"--as=" + std::to_string(std::int64_t{4} << 30) + ":unlimited", "--",
-                  folder.File("plashwell"), "--record", folder.File("c.mp4"), "--seconds", "0.2",
-                  folder.File("pic.png")},
-                 NoDisplay(folder.Path()));
+    std::vector<std::string> arguments = {
+        folder.File("plashwell"), "--record", folder.File("c.mp4"), "--seconds", "0.2",
+        folder.File("pic.png")};
+    // A sanitizer's shadow memory needs more address space than the limit leaves.
+    if (MemoryFiguresAreReal())
+        arguments.insert(arguments.begin(),
+                         {"--as=" + std::to_string(std::int64_t{4} << 30) + ":unlimited", "--"});
+    const std::string program = MemoryFiguresAreReal() ? "/usr/bin/prlimit" : arguments.front();
+    if (!MemoryFiguresAreReal()) arguments.erase(arguments.begin());
+    const ChildResult result = RunChild(program, arguments, NoDisplay(folder.Path()));
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find("is outside 16x16 to 7680x4320"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("--size"), std::string::npos) << result.err;

@@ -10,13 +10,6 @@
 #include "viewer/image_loading.h"
 #include "viewer/status_note.h"
 
-namespace {
-
-// The save dialog opens where the open dialog does, 100 pixels in from the window's corner.
-constexpr int kDialogOffset = 100;
-
-}  // namespace
-
 std::string FrameName(const std::tm& local) {
     return StampedFileStem(local) + ".png";
 }
@@ -26,10 +19,9 @@ void SaveDisplayFrame(ViewerState& state) {
     const PixelSnapshot picture = DisplayPicture(state);
     const std::string folder = PicturesFolder();
     CreateFolderPath(folder);
-    const Rect main = GetWindowRect(state.MainDialog);
     OpenFileRequest request;
     request.owner = state.MainDialog;
-    request.place = {main.left + kDialogOffset, main.top + kDialogOffset};
+    request.place = FileDialogPlace(state);
     request.filterText = kFrameFilterText;
     request.patterns = {"*.png"};
     request.folder = folder;

@@ -85,6 +85,11 @@ std::size_t StepIndex(FolderStep step, std::optional<std::size_t> current, std::
 
 }  // namespace
 
+Point FileDialogPlace(const ViewerState& state) {
+    const Rect main = GetWindowRect(state.MainDialog);
+    return {main.left + kDialogOffset, main.top + kDialogOffset};
+}
+
 PixelSnapshot DisplayPicture(const ViewerState& state) {
     AttachSurface(state.MainDialog, kDisplayId, true);
     const PixelSnapshot canvas = GetBits();
@@ -104,10 +109,9 @@ void ShowFileName(ViewerState& state) {
 }
 
 bool SelectAndLoad(ViewerState& state) {
-    const Rect main = GetWindowRect(state.MainDialog);
     OpenFileRequest request;
     request.owner = state.MainDialog;
-    request.place = {main.left + kDialogOffset, main.top + kDialogOffset};
+    request.place = FileDialogPlace(state);
     request.patterns = PicturePatterns(BuildFormats(state));
     request.filterText = FilterText(request.patterns);
     request.folder = NamesExistingFile(state.FileName) ? NativePath(state.FileName)

@@ -2,6 +2,7 @@
 // display to the clipboard.
 #pragma once
 
+#include "platform/coordinates.h"
 #include "viewer/viewer_state.h"
 
 // Asks for a picture with the open-file dialog; a chosen one goes into FileName, the status
@@ -21,6 +22,9 @@ enum class FolderStep : std::uint8_t {
 void ViewInFolder(ViewerState& state, FolderStep step);
 // The step to the next file.
 void ViewNext(ViewerState& state);
+// Where the file dialogs open: their top-left corner 100 pixels right of and below the main
+// window's outer top-left corner.
+Point FileDialogPlace(const ViewerState& state);
 // The display's current picture, DisplayW x DisplayH (at least 1 x 1) within the canvas: what
 // Copy puts on the clipboard and Save writes.
 PixelSnapshot DisplayPicture(const ViewerState& state);
