@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,13 @@ class EarlyPages {
         started_ = true;
         const auto bytes = static_cast<std::size_t>(4 * w * h);
         if (bytes < kEarlyPagesFrom || (block.pixels != nullptr && block.bytes == bytes)) return;
+        // The block counts as a file to the file size limit: sizing it past the limit here would
+        // end the viewer (SIGXFSZ). The decoder cannot size it either and says so.
+        rlimit fileSize{};
+        if (::getrlimit(RLIMIT_FSIZE, &fileSize) != 0 ||
+            (fileSize.rlim_cur != RLIM_INFINITY && bytes > fileSize.rlim_cur)) {
+            return;
+        }
         if (block.pixels != nullptr) {
             ::munmap(const_cast<std::uint32_t*>(block.pixels), block.bytes);
             block.pixels = nullptr;
@@ -434,6 +442,9 @@ DecodedBlock DecodeInChild(const std::string& path, PictureKinds kinds, std::str
     if (WIFSIGNALED(status)) return fail("its decoder " + SignalText(WTERMSIG(status)));
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == kDecoderOutOfMemory) return fail("its decoder ran out of its memory bound");
+    if (code == kDecoderBlockPastFileLimit) {
+        return fail("its picture would pass the file size limit (ulimit -f)");
+    }
     if (code == kDecoderNoSandbox) return fail("its decoder could not put its sandbox in place");
     if (code != kDecoderDecoded || !mapped) {
         const bool known =

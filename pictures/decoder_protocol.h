@@ -56,5 +56,6 @@ enum DecoderExit {
     kDecoderNoSandbox = 2,    // the limits or the filter could not be put in place
     kDecoderOutOfMemory = 3,  // the picture did not fit the memory bound
     kDecoderBadArguments = 4,
-    kDecoderNoFiles = 5,  // the viewer ended, or sent other than its two files
+    kDecoderNoFiles = 5,             // the viewer ended, or sent other than its two files
+    kDecoderBlockPastFileLimit = 6,  // the block would pass the file size limit it was given
 };

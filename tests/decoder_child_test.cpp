@@ -384,6 +384,9 @@ struct UserLimitCase {
     int resource;
     rlim_t soft;
     rlim_t hard;
+    int w = 640;  // the picture's size
+    int h = 480;
+    bool shows = true;  // else the load says the limit stood in its way
 };
 
 class UserLimit : public ::testing::TestWithParam<UserLimitCase> {
@@ -392,24 +395,28 @@ class UserLimit : public ::testing::TestWithParam<UserLimitCase> {
 };
 
 // A limit the user set for the viewer (ulimit, prlimit), lower than what the decoder would give
-// itself, holds for the decoder too: it decodes within it rather than refusing every picture.
+// itself, holds for the decoder too: it decodes within it rather than refusing every picture. A
+// picture that cannot fit it is refused and the load says why; neither the viewer nor the
+// decoder is killed for it.
 TEST_P(UserLimit, PicturesStillDecodeWithinIt) {
     const UserLimitCase& c = GetParam();
     if (c.resource == RLIMIT_AS && !MemoryFiguresAreReal()) {
         GTEST_SKIP() << "a sanitized program cannot start under an address space limit";
     }
     const std::string path = folder.File("one.bmp");
-    WritePattern(path, 640, 480, 3);
+    WritePattern(path, c.w, c.h, 3);
+    constexpr std::int64_t kSaysTheLimit = -2;
     const ChildRun run = RunInChild([&]() -> std::int64_t {
         const rlimit limit{c.soft, c.hard};
         if (setrlimit(c.resource, &limit) != 0) return -1;
         std::string problem;
         const DecodedBlock block = DecodeInChild(path, PictureKinds::All, problem);
-        if (block.pixels == nullptr) std::fprintf(stderr, "no picture: %s\n", problem.c_str());
-        return block.width;
+        if (block.pixels != nullptr) return block.width;
+        std::fprintf(stderr, "no picture: %s\n", problem.c_str());
+        return problem.find("file size limit") != std::string::npos ? kSaysTheLimit : 0;
     });
     ASSERT_TRUE(run.finished) << run.problem;
-    EXPECT_EQ(run.result, 640);
+    EXPECT_EQ(run.result, c.shows ? c.w : kSaysTheLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -420,7 +427,11 @@ INSTANTIATE_TEST_SUITE_P(
         UserLimitCase{"FileSizeOf64MB", RLIMIT_FSIZE, rlim_t{64} << 20, rlim_t{64} << 20},
         // A soft limit below the block: the decoder's own bound is the user's to take.
         UserLimitCase{"SoftFileSizeOf8KB", RLIMIT_FSIZE, 8192, RLIM_INFINITY},
-        UserLimitCase{"ProcessorTimeOf10s", RLIMIT_CPU, 10, 10}),
+        UserLimitCase{"ProcessorTimeOf10s", RLIMIT_CPU, 10, 10},
+        // The block of a picture of 1100 x 1000 is 4.4 MB: the viewer would size it while the
+        // decoder decodes.
+        UserLimitCase{"FileSizeBelowTheBlock", RLIMIT_FSIZE, rlim_t{1} << 20, rlim_t{1} << 20, 1100,
+                      1000, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct KeptBlockCase {

@@ -98,6 +98,9 @@ void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char** argv) {
     if (!TiedToTheViewer()) return kDecoderNoFiles;
+    // The canvas block counts as a file to the file size limit (a user's ulimit -f may be lower
+    // than a picture): sizing it past the limit fails, and is said, rather than killing.
+    ::signal(SIGXFSZ, SIG_IGN);
     if (argc != 2) return kDecoderBadArguments;
     const std::string which = argv[1];
     if (which != kDecoderAllPictures && which != kDecoderBitmapsOnly) return kDecoderBadArguments;
@@ -129,6 +132,7 @@ int main(int argc, char** argv) {
         picture = MisbehaveOnMarker(picture);
 #endif
         bool outOfMemory = false;
+        bool pastFileLimit = false;
         std::int64_t mapped = 0;
         const auto block = [&](const CanvasRequest& request) -> std::uint32_t* {
             const auto blockBytes = static_cast<std::size_t>(4) * request.width * request.height;
@@ -138,8 +142,11 @@ int main(int argc, char** argv) {
                         std::to_string(request.pictureHeight)) ||
                 !LowerDecoderMemory(static_cast<std::int64_t>(bytes.size) +
                                     static_cast<std::int64_t>(blockBytes) + request.workBytes +
-                                    kMemoryMargin) ||
-                ::ftruncate(kDecoderCanvasFd, static_cast<off_t>(blockBytes)) != 0) {
+                                    kMemoryMargin)) {
+                return nullptr;
+            }
+            if (::ftruncate(kDecoderCanvasFd, static_cast<off_t>(blockBytes)) != 0) {
+                pastFileLimit = errno == EFBIG;
                 return nullptr;
             }
             // In one call rather than a fault for every page: the viewer's block from its
@@ -160,6 +167,7 @@ int main(int argc, char** argv) {
                 return filled;
             });
         if (outOfMemory) return kDecoderOutOfMemory;
+        if (pastFileLimit) return kDecoderBlockPastFileLimit;
         if (size.width == 0) {
             Report(std::string(kDecoderProblemLine) + " " +
                    std::to_string(static_cast<int>(size.problem)));
