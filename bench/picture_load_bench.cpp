@@ -6,11 +6,13 @@
 // the hostile JPEGs of the test corpus that once cost the decoder much.
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "pictures/decoder_child.h"
+#include "pictures/picture_requests.h"
 #include "pictures/warm_decoder.h"
 #include "platform/picture_files.h"
 #include "tests/support/peak_memory.h"
@@ -173,14 +176,30 @@ constexpr DecoderStep kDecoderStepNames[] = {
 // when it scales it), so pages the decoder filled are counted where they are first touched.
 // picture: the index in kSideBySide; child: 0 in this process, 1 in the decoder program as
 // from the second picture on (a decoder waiting, the last picture's block kept), 2 as for the
-// first picture (a decoder started ahead, no block kept), 3 with neither (its spawn counted).
+// first picture (a decoder started ahead, no block kept), 3 with neither (its spawn counted),
+// 4 as 1 but asked for as the viewer asks, off the calling thread, and taken once its
+// descriptor says it is there.
 // What a first picture finds is set up with the clock stopped: letting the last block go is
 // no part of a load.
+// The picture asked for off this thread, waited for on its descriptor as the viewer's message
+// loop waits, and taken.
+BitmapHandle AskedPicture(const std::string& path) {
+    RequestDecode(path, PictureKinds::All);
+    pollfd ready{DecodeReadyDescriptor(), POLLIN, 0};
+    while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+    DecodedBlock block;
+    std::string problem;
+    if (!TakeDecoded(block, problem) || block.pixels == nullptr) return nullptr;
+    return BitmapFromBlock(block);
+}
+
 void BM_LoadSideBySide(benchmark::State& state) {
     const BenchPicture& picture = kSideBySide[state.range(0)];
     const bool inChild = state.range(1) != 0;
-    const bool noBlock = state.range(1) >= 2;
+    const bool noBlock = state.range(1) == 2 || state.range(1) == 3;
     const bool warm = state.range(1) != 3;
+    const bool asked = state.range(1) == 4;
     const std::string path = MakePhoto(picture);
     DecoderSteps total;
     std::chrono::nanoseconds loading{0};
@@ -198,8 +217,9 @@ void BM_LoadSideBySide(benchmark::State& state) {
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
-        BitmapHandle bitmap =
-            inChild ? LoadPictureFile(path) : LoadPictureFileHere(path, PictureKinds::All);
+        BitmapHandle bitmap = asked     ? AskedPicture(path)
+                              : inChild ? LoadPictureFile(path)
+                                        : LoadPictureFileHere(path, PictureKinds::All);
         if (bitmap == nullptr) {
             state.SkipWithError("the picture did not load");
             break;
@@ -226,7 +246,7 @@ void BM_LoadSideBySide(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadSideBySide)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
     ->ArgNames({"picture", "child"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
