@@ -174,6 +174,6 @@ std::vector<TextRow> RecordUsageRows() {
         {"    --gray", "the picture in gray"},
         {"    --decay N, --riprad N, --disturb N, --refract N",
          "the water's parameters (the stored ones otherwise)"},
-        {"    --force", "replace OUT when it exists"},
+        {"    --force", "replace OUT when it is a regular file (anything else is left alone)"},
     };
 }

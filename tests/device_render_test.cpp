@@ -270,6 +270,9 @@ TEST_P(DevicePartsTest, RenderingTheChangedPartsOfEachStepGivesTheWholeFrame) {
         if (step >= 40) params.Disturb = 500;
         d.water.Step(params);
         DeviceChangedParts(d.water.field, d.grid, parts);
+        // Bands one under the other: no device pixel is drawn twice.
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            ASSERT_LE(parts[i - 1].bottom, parts[i].top) << "step " << step << " part " << i;
         d.Render(params, kViewerStep, parts);
         ASSERT_EQ(d.Out(), d.Reference(params, kViewerStep)) << "step " << step;
     }

@@ -236,8 +236,7 @@ TEST_P(RecordingPaceTest, TheClipLastsAsLongAsTheRecording) {
     EXPECT_NEAR(back.seconds, recorded, 0.1) << note;
     if (std::string(c.format) == "gif") {
         EXPECT_LE(back.frames, static_cast<int>(recorded * 50) + 1);
-        EXPECT_NE(note.find("frames left out: a .gif shows at most 50 a second"), std::string::npos)
-            << note;
+        EXPECT_NE(note.find("frames left out: at most 50 a second)"), std::string::npos) << note;
     }
 }
 

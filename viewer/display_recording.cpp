@@ -155,8 +155,9 @@ void StopRecording(ViewerState& state) {
                 " frames skipped: the encoder fell behind)";
     }
     if (leftOut > 0) {
+        // Short, so the clip's name and the reason both fit the bar of a small window.
         note += " (" + std::to_string(leftOut) + " of " + std::to_string(offered) +
-                " frames left out: a " + recording->format->extension + " shows at most " +
+                " frames left out: at most " +
                 std::to_string(FrameTimes::MostPerSecond(*recording->format)) + " a second)";
     }
     ShowNote(state, note, encoder.Path());
