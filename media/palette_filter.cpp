@@ -1,6 +1,8 @@
 // The palette graphs: buffer sources for the frames and the palette, one buffersink.
 #include "media/palette_filter.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <utility>
 
@@ -11,6 +13,9 @@ extern "C" {
 }
 
 namespace {
+
+// Blocks from this size on are mapped on their own and given back to the system when freed.
+constexpr int kOwnMappingBytes = 4 << 20;
 
 std::string SourceArguments(int width, int height, int fps) {
     char args[160];
@@ -44,6 +49,10 @@ PaletteFilter::~PaletteFilter() = default;
 std::unique_ptr<PaletteFilter> PaletteFilter::Make(const char* description, int width, int height,
                                                    int fps, const ClipPalette* palette,
                                                    std::string& problem) {
+    // The C library raises the size it maps blocks from on its own each time such a block is
+    // freed; the filters' frame-sized buffers then come from a heap that keeps its highest
+    // mark, about 80 MB more for a 4K clip. A fixed size gives them back.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     auto g = std::make_unique<Graph>();
     g->graph = avfilter_graph_alloc();
     if (g->graph == nullptr || g->out == nullptr) {
