@@ -38,14 +38,20 @@ constexpr ClipCase kMp4{"clip.mp4", 1920, 1080, kClipSeconds};
 constexpr ClipCase kGif{"clip.gif", 640, 480, kClipSeconds};
 // The clips whose peak memory is followed: every kind at 4K, and long ones where an encoder
 // could keep what it has seen.
-constexpr ClipCase kMp4At4k{"clip.mp4", 3840, 2160, 4};
-constexpr ClipCase kWebmAt4k{"clip.webm", 3840, 2160, 4};
-constexpr ClipCase kGifAt4k{"clip.gif", 3840, 2160, 4};
-constexpr ClipCase kWebpAt4k{"clip.webp", 3840, 2160, 4};
-constexpr ClipCase kPngAt4k{"f-%04d.png", 3840, 2160, 1};
-constexpr ClipCase kMp4Minute{"clip.mp4", 1920, 1080, 60};
-constexpr ClipCase kWebmMinute{"clip.webm", 1920, 1080, 60};
-constexpr ClipCase kWebpLong{"clip.webp", 1920, 1080, 30};
+struct PeakCase {
+    const char* name;
+    ClipCase clip;
+};
+constexpr PeakCase kPeakCases[] = {
+    {"Mp4At4k", {"clip.mp4", 3840, 2160, 4}},
+    {"WebmAt4k", {"clip.webm", 3840, 2160, 4}},
+    {"GifAt4k", {"clip.gif", 3840, 2160, 4}},
+    {"WebpAt4k", {"clip.webp", 3840, 2160, 4}},
+    {"PngAt4k", {"f-%04d.png", 3840, 2160, 1}},
+    {"Mp4Minute1080p", {"clip.mp4", 1920, 1080, 60}},
+    {"WebmMinute1080p", {"clip.webm", 1920, 1080, 60}},
+    {"Webp30s1080p", {"clip.webp", 1920, 1080, 30}},
+};
 
 // VmHWM of the process, in kB; 0 once it is gone.
 std::int64_t HighWaterKb(pid_t pid) {
@@ -163,37 +169,16 @@ void RecordPeakMemory(benchmark::State& state, const ClipCase& c) {
     }
     state.counters["clip_s"] = c.seconds;
 }
-BENCHMARK_CAPTURE(RecordPeakMemory, Mp4At4k, kMp4At4k)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RecordPeakMemory, WebmAt4k, kWebmAt4k)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RecordPeakMemory, GifAt4k, kGifAt4k)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RecordPeakMemory, WebpAt4k, kWebpAt4k)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RecordPeakMemory, PngAt4k, kPngAt4k)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RecordPeakMemory, Mp4Minute1080p, kMp4Minute)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RecordPeakMemory, WebmMinute1080p, kWebmMinute)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RecordPeakMemory, Webp30s1080p, kWebpLong)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+const bool kPeakCasesRegistered = [] {
+    for (const PeakCase& c : kPeakCases) {
+        benchmark::RegisterBenchmark(
+            (std::string("RecordPeakMemory/") + c.name).c_str(),
+            [&c](benchmark::State& state) { RecordPeakMemory(state, c.clip); })
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1)
+            ->UseRealTime();
+    }
+    return true;
+}();
 
 }  // namespace

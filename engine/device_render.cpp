@@ -439,15 +439,21 @@ void DeviceChangedParts(const RippleField& field, const DeviceGrid& grid,
         field.ChangedPartCount == 0 || changed.Empty())
         return;
     // Rows of a band share one span: a ring's rows differ little, and each part costs a few
-    // rows of its own beyond its band.
+    // rows of its own beyond its band. A band's device pixels read the cells of the rows one
+    // above and one below it, so its span takes in the changes of those rows, and the bands
+    // tile the rows without overlapping.
     constexpr std::int32_t kBand = 8;
-    for (std::int32_t top = changed.top; top < changed.bottom; top += kBand) {
-        const std::int32_t bottom = std::min(top + kBand, changed.bottom);
+    const std::int32_t first = std::max(changed.top - 1, 0);
+    const std::int32_t end = std::min(changed.bottom + 1, grid.CellsH);
+    for (std::int32_t top = first; top < end; top += kBand) {
+        const std::int32_t bottom = std::min(top + kBand, end);
         FieldSpan columns;
-        for (std::int32_t y = top; y < bottom; ++y)
+        for (std::int32_t y = std::max(top - 1, changed.top);
+             y < std::min(bottom + 1, changed.bottom); ++y)
             columns = Union(columns, field.DueSpans[static_cast<std::size_t>(y)]);
         if (!columns.Empty())
-            parts.push_back(DeviceReachOf(grid, {columns.first, top, columns.end, bottom}));
+            parts.push_back({std::max(columns.first - 1, 0), top,
+                             std::min(columns.end + 1, grid.CellsW), bottom});
     }
 }
 

@@ -52,9 +52,10 @@ CellRect DevicePixelsOf(const CellRect& cells, std::int32_t cellsW, std::int32_t
 // device pixel reads the cells on both sides of its centre, so one cell further each way.
 CellRect DeviceReachOf(const DeviceGrid& grid, const CellRect& cells);
 
-// After a step: the logical parts holding every device pixel the step may have changed, the
-// columns it computed in bands of rows, each widened by DeviceReachOf. None when it changed
-// nothing. Far fewer pixels than the step's tiles where a few drops fall.
+// After a step: the logical parts holding every device pixel the step may have changed, bands
+// of rows not overlapping, each as wide as the columns the step computed in it and the rows next
+// to it, one cell more each way. None when it changed nothing. Far fewer pixels than the step's
+// tiles where a few drops fall.
 void DeviceChangedParts(const RippleField& field, const DeviceGrid& grid,
                         std::vector<CellRect>& parts);
 

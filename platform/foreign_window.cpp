@@ -342,13 +342,6 @@ void MakeDesktopWindow(WindowHandle dialog) {
     xcb_flush(x->connection);
 }
 
-bool IsWindowSeen(WindowHandle dialog) {
-    for (const Watched& watched : WatchedWindows()) {
-        if (!watched.foreign && watched.dialog == dialog) return watched.seen;
-    }
-    return ToWindow(dialog) != nullptr && ToWindow(dialog)->widget->isVisible();
-}
-
 std::vector<Rect> MonitorAreas(WindowHandle dialog) {
     Window* window = ToWindow(dialog);
     if (window == nullptr) return {};

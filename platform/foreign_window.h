@@ -26,7 +26,8 @@ bool EnterForeignWindow(WindowHandle dialog, std::uint64_t id, std::string& prob
 
 // Makes the dialog, not yet shown, the desktop's background: undecorated, covering every
 // monitor, below every other window, in no task bar or pager and never focused, its pointer
-// moves reported without a button (WM_MOUSEMOVE).
+// moves reported without a button (WM_MOUSEMOVE). Whenever it comes to be covered whole by
+// other windows, or unmapped, or seen again, WM_SHOWWINDOW says so (wParam 0 unseen, 1 seen).
 void MakeDesktopWindow(WindowHandle dialog);
 // One desktop background a display: takes it over from the program that had it, which is told
 // to go; onLost runs once when another takes it over in turn. False where it cannot be taken.
@@ -35,11 +36,6 @@ bool ClaimDesktopBackground(void (*onLost)());
 void EndDesktopBackground();
 // The whole screen as it shows now, as a new bitmap; nullptr where it cannot be read.
 BitmapHandle GrabDesktop();
-
-// Whether any part of the dialog can be seen: false while it is unmapped, fully covered by
-// other windows, or the screen is blanked. Changes arrive as WM_SHOWWINDOW (wParam 1 seen,
-// 0 unseen).
-bool IsWindowSeen(WindowHandle dialog);
 
 // Every monitor's rectangle in the dialog's client coordinates (one covering the client
 // when the display reports none).

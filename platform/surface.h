@@ -10,10 +10,8 @@
 #include "engine/field_span.h"
 
 #include "engine/pixel_snapshot.h"
+#include "platform/handles.h"
 #include "platform/window.h"
-
-struct Bitmap;  // a memory bitmap, owned by the layer until DeleteBitmap
-using BitmapHandle = Bitmap*;
 
 // Colours are 0x00BBGGRR (red in the low byte). Special values, where the operation says so:
 inline constexpr std::int32_t kColorDefault = -1;    // current colour / system colour
@@ -73,11 +71,6 @@ void UnshareBits();
 // Snapshot pixels carry 0 in their spare byte; a canvas and a window's image keep 0xFF there.
 inline constexpr std::uint32_t kSpareByte = 0xFF000000u;
 
-// The pixels of a window's own image, as the window system reads them at a redraw.
-struct WindowPixels {
-    std::uint32_t* pixels = nullptr;  // the one that shows the canvas's pixel (0, 0); null for none
-    std::ptrdiff_t stride = 0;        // pixels from one row to the next
-};
 // Opens the image of the current display control's window for writing a frame there as it is
 // written into the canvas, so that it reaches the screen without a copy. Only while the canvas
 // lies over the snapshot (ShareBits), shows whole in the control at its own scale with nothing

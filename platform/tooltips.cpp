@@ -5,6 +5,7 @@
 
 #include "platform/qt/qt_tooltips.h"
 #include "platform/tooltips.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -6,23 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/handles.h"
 #include "platform/messages.h"
-
-struct Window;  // owned by the layer; a handle stays safe to pass after the window is gone
-using WindowHandle = Window*;
-
-// A window procedure. Dialog procedures return 0 and the dialog's default processing follows;
-// a control's procedure is its whole behaviour, and replacements pass messages on with
-// CallWindowProc.
-using WindowProc = std::intptr_t (*)(WindowHandle, std::uint32_t message, WParam, LParam);
-
-enum class ControlKind : std::uint8_t {
-    Display,    // a drawing surface; takes mouse input only with SS_NOTIFY
-    StatusBar,  // docks at the bottom edge of its dialog
-    Toolbar,
-    Trackbar,
-    Label,
-};
 
 struct Rect {
     int left = 0;

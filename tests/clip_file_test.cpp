@@ -29,11 +29,9 @@ namespace {
 
 constexpr const char* kOldClip = "the clip that was there";
 
-ChildOptions NoDisplay(const std::string& folder) {
-    ChildOptions options;
-    options.folder = folder;
-    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"};
-    // A recording that opens a FIFO waits for a reader for ever.
+// A recording that opens a FIFO waits for a reader for ever.
+ChildOptions NoDisplayQuick(const std::string& folder) {
+    ChildOptions options = NoDisplay(folder);
     options.timeoutMilliseconds = 30000;
     return options;
 }
@@ -89,7 +87,7 @@ TEST_P(SomethingThereTest, IsLeftAloneEvenWithForce) {
     const ChildResult result =
         RunChild(ProgramFolder() + "/plashwell",
                  {"--record", out, "--force", "--seconds", "0.2", folder_.File("pic.png")},
-                 NoDisplay(folder_.Path()));
+                 NoDisplayQuick(folder_.Path()));
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find(std::string("is ") + c.kind + ", not a regular file"),
               std::string::npos)
@@ -133,7 +131,7 @@ ChildResult RecordWithFileLimit(const TempFolder& folder, const std::vector<std:
         "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" + std::to_string(limitBytes) +
         ":unlimited -- '" + ProgramFolder() + "/plashwell'";
     for (const std::string& option : options) command += " '" + option + "'";
-    return RunChild("/bin/sh", {"-c", command}, NoDisplay(folder.Path()));
+    return RunChild("/bin/sh", {"-c", command}, NoDisplayQuick(folder.Path()));
 }
 
 struct FullCase {

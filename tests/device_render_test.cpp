@@ -11,6 +11,7 @@
 
 #include "engine/device_render.h"
 #include "tests/support/device_render_reference.h"
+#include "tests/support/ring_sharpness.h"
 #include "tests/support/water.h"
 
 namespace {
@@ -270,6 +271,9 @@ TEST_P(DevicePartsTest, RenderingTheChangedPartsOfEachStepGivesTheWholeFrame) {
         if (step >= 40) params.Disturb = 500;
         d.water.Step(params);
         DeviceChangedParts(d.water.field, d.grid, parts);
+        // Bands one under the other: no device pixel is drawn twice.
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            ASSERT_LE(parts[i - 1].bottom, parts[i].top) << "step " << step << " part " << i;
         d.Render(params, kViewerStep, parts);
         ASSERT_EQ(d.Out(), d.Reference(params, kViewerStep)) << "step " << step;
     }
@@ -277,5 +281,20 @@ TEST_P(DevicePartsTest, RenderingTheChangedPartsOfEachStepGivesTheWholeFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Ratios, DevicePartsTest, ::testing::Values(1.5, 2.0),
                          [](const auto& p) { return p.param == 2.0 ? "ratio_2" : "ratio_1_5"; });
+
+// --- Sharpness ----------------------------------------------------------------------------------
+
+// A single drop's ring at ratio 2 against the ideal ring of the same water (heights carried to
+// each device pixel's centre as the render carries offsets): the device render keeps the ring's
+// edges within a device pixel, where the pixel-doubled frame has steps of two. Generous floors:
+// the benchmark gives the figures.
+TEST(RingSharpness, TheDeviceRingIsCloseToTheIdealWhereThePixelDoubledOneIsNot) {
+    for (const int steps : {10, 30}) {
+        const RingSharpness s = MeasureRingSharpness(160, 120, steps, RingHeights::Bilinear);
+        EXPECT_GE(s.deviceDb, 35) << steps << " steps";
+        EXPECT_LT(s.deviceDb, 99) << steps << " steps: no ring left to compare";
+        EXPECT_GE(s.deviceDb - s.doubledDb, 10) << steps << " steps";
+    }
+}
 
 }  // namespace

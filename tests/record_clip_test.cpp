@@ -46,14 +46,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// The environment of a shell with no display: no X, no Wayland, no Qt platform chosen.
-ChildOptions NoDisplay(const std::string& folder) {
-    ChildOptions options;
-    options.folder = folder;
-    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"};
-    return options;
-}
-
 struct KindCase {
     const char* name;
     const char* file;

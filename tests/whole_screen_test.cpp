@@ -116,6 +116,17 @@ class XClient {
     xcb_screen_t* screen_ = nullptr;
 };
 
+// A program run to its end with these variables ("NAME=value") added.
+ChildOptions RunIn(const std::vector<std::string>& env) {
+    ChildOptions options;
+    for (const std::string& entry : env) {
+        const std::size_t equals = entry.find('=');
+        options.setEnv[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    options.timeoutMilliseconds = 20000;
+    return options;
+}
+
 // Processes whose program lies in the folder: what a run left behind.
 std::vector<pid_t> ProcessesFrom(const std::string& folder) {
     std::vector<pid_t> found;
@@ -264,12 +275,7 @@ TEST_F(X11Water, GrabDesktopRipplesTheScreenAsTheStartFoundIt) {
 TEST_F(X11Water, AnIdThatNamesNoWindowIsOneLineAndStatus1) {
     Start();
     if (!session_->Skip().empty()) GTEST_SKIP() << session_->Skip();
-    ChildOptions options;
-    for (const std::string& entry : copy_->Env(*session_)) {
-        const std::size_t equals = entry.find('=');
-        options.setEnv[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
-    options.timeoutMilliseconds = 20000;
+    ChildOptions options = RunIn(copy_->Env(*session_));
     const ChildResult r = RunChild(copy_->Program(), {"--window-id", "0x7ffffff0"}, options);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "plashwell: no window has the id 2147483632\n");
@@ -462,12 +468,7 @@ TEST_F(X11Wallpaper, ASecondStartTakesOverAndStopEndsIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(second->Ended());
 
-    ChildOptions options;
-    for (const std::string& entry : copy_->Env(*session_)) {
-        const std::size_t equals = entry.find('=');
-        options.setEnv[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
-    options.timeoutMilliseconds = 20000;
+    ChildOptions options = RunIn(copy_->Env(*session_));
     const ChildResult stop = RunChild(copy_->Program(), {"--wallpaper", "--stop"}, options);
     EXPECT_EQ(stop.exitCode, 0) << stop.err;
     ASSERT_TRUE(WaitFor([&] { return second->Ended(); })) << Log();
@@ -482,13 +483,8 @@ TEST(WaylandWater, TheScreenModesSayTheSessionOffersNoWayAndEndWithStatus1) {
     TempFolder folder;
     WestonSession weston(folder);
     if (!weston.Skip().empty()) GTEST_SKIP() << weston.Skip();
-    ChildOptions options;
-    for (const std::string& entry : weston.ClientEnv()) {
-        const std::size_t equals = entry.find('=');
-        options.setEnv[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
+    ChildOptions options = RunIn(weston.ClientEnv());
     options.unsetEnv = {"DISPLAY", "XSCREENSAVER_WINDOW"};
-    options.timeoutMilliseconds = 20000;
     const std::string noWay =
         "plashwell: this session offers no way to draw on the screen or the "
         "desktop's background (X11 only)\n";

@@ -128,7 +128,14 @@ bool FolderPictureDue(const ViewerState& state) {
     return state.StepLoading;
 }
 
-void TakeFolderPicture(ViewerState& state) {
+void TakeArrivedPicture(ViewerState& state) {
+    if (!state.StepLoading) {
+        if (TakeBgImage(state)) {
+            ResizeWindow(state);
+            WakeAnimation(state);
+        }
+        return;
+    }
     bool decoded = false;
     if (!TakeBgImage(state, &decoded)) return;
     state.StepLoading = false;

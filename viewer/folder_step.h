@@ -29,8 +29,9 @@ void ToggleFolderStep(ViewerState& state);
 // when it arrives (TakeFolderPicture); one that fails is skipped with its line on standard
 // error; after the last the order starts again (shuffled anew).
 void StepFolder(ViewerState& state);
-// Whether the picture that arrives (kPictureArrived) is the step's.
+// Whether the picture decoding is the step's.
 bool FolderPictureDue(const ViewerState& state);
-// Takes the step's picture as it arrives, the water keeping its heights where the display keeps
-// its size; one that failed is passed over for the next.
-void TakeFolderPicture(ViewerState& state);
+// kPictureArrived: the step's picture taken, the water keeping its heights where the display
+// keeps its size, one that failed passed over for the next; any other laid out afresh. The
+// new picture changes what is shown: the frame timer runs again if it slept.
+void TakeArrivedPicture(ViewerState& state);

@@ -169,13 +169,7 @@ std::intptr_t DlgProc(WindowHandle, std::uint32_t message, WParam wParam, LParam
             WakeAnimation(state);
             break;
         case kPictureArrived:
-            // The new picture changes what is shown: the frame timer runs again if it slept.
-            if (FolderPictureDue(state)) {
-                TakeFolderPicture(state);
-            } else if (TakeBgImage(state)) {
-                ResizeWindow(state);
-                WakeAnimation(state);
-            }
+            TakeArrivedPicture(state);
             break;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:

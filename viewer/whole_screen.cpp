@@ -87,12 +87,7 @@ std::intptr_t ScreenProc(WindowHandle, std::uint32_t message, WParam wParam, LPa
             }
             break;
         case kPictureArrived:
-            if (FolderPictureDue(state)) {
-                TakeFolderPicture(state);
-            } else if (TakeBgImage(state)) {
-                ResizeWindow(state);
-                WakeAnimation(state);
-            }
+            TakeArrivedPicture(state);
             break;
         case WM_DESTROY:
             EndScreen(state);

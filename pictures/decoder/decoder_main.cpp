@@ -82,9 +82,11 @@ bool ReceiveFiles() {
 
 // The decoder ends with the viewer, at once, whatever it is doing then: waiting, decoding, or
 // spinning or blocked in a broken library. The kernel kills it when the viewer's thread that
-// started it ends (the viewer starts every decoder from its interface thread, which lives as long
-// as the viewer). A viewer gone before that took effect shows here: it holds its end of the
-// socket until it has reaped the decoder, so a socket hung up means nobody waits for a picture.
+// started it ends: the viewer's threads that start decoders (its interface thread and its
+// decoding thread) live as long as the viewer, and a decoder waiting ahead whose thread ended is
+// found dead when it is taken, and replaced. A viewer gone before that took effect shows here: it
+// holds its end of the socket until it has reaped the decoder, so a socket hung up means nobody
+// waits for a picture.
 bool TiedToTheViewer() {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
     pollfd socket{kDecoderSocketFd, POLLIN, 0};

@@ -1,5 +1,6 @@
 // Keys the layer answers for its dialogs itself: the context-menu keys, and full screen.
 #include "platform/qt/qt_window.h"
+#include "platform/window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

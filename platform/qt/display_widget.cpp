@@ -6,6 +6,8 @@
 #include "platform/qt/qt_painting.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_window.h"
+#include "platform/surface.h"
+#include "platform/window.h"
 
 #include <QBackingStore>
 #include <QCursor>

@@ -1,6 +1,7 @@
 // Full screen as picture viewers show it: the dialog's one control alone on black, the pointer
 // hidden while it rests, and the window given back exactly as it was.
 #include "platform/qt/qt_window.h"
+#include "platform/window.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/pixel_snapshot.h"
 #include "engine/step_threads.h"
+#include "platform/handles.h"
 #include "platform/qt/qt_window.h"
-#include "platform/surface.h"
 
 struct Bitmap {
     Canvas canvas;

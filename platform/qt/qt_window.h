@@ -22,8 +22,7 @@ class QWindow;
 
 #include "engine/field_span.h"
 #include "engine/step_threads.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/handles.h"
 
 class QEventLoop;
 class QMenu;

@@ -96,3 +96,10 @@ bool WritesInto(pid_t pid, const std::string& folder, const std::vector<std::str
     }
     return false;
 }
+
+ChildOptions NoDisplay(const std::string& folder) {
+    ChildOptions options;
+    options.folder = folder;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"};
+    return options;
+}

@@ -21,6 +21,10 @@ struct ChildOptions {
     int timeoutMilliseconds = 60000;
 };
 
+// Options of a shell with no display: no X, no Wayland, no Qt platform chosen; started in
+// folder.
+ChildOptions NoDisplay(const std::string& folder);
+
 // program is a path; arguments follow the program's name.
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildOptions& options = {});
