@@ -24,6 +24,7 @@
 
 #include "bench/pool_threads.h"
 #include "bench/rain_pond.h"
+#include "bench/saved_water.h"
 #include "engine/ripple_field.h"
 #include "engine/ripple_step_exact.h"
 #include "engine/step_threads.h"
@@ -36,45 +37,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFramesPerRound = 4;
 
-// The field as a step leaves it for the next one, put back before every kernel's frames.
-struct SavedWater {
-    std::vector<std::int32_t> heights;
-    std::vector<FieldSpan> live;
-    std::vector<std::uint32_t> bounds;
-    FieldSpan liveRows[2];
-    std::ptrdiff_t curOff = 0, prevOff = 0;
-    std::vector<std::uint32_t> out;
+// The 16-bit copies of the saved heights; every height must fit them.
+void Narrowed(const SavedWater& saved, std::vector<std::int16_t>& narrow) {
+    narrow.resize(saved.heights.size());
+    for (std::size_t i = 0; i < saved.heights.size(); ++i)
+        narrow[i] = static_cast<std::int16_t>(saved.heights[i]);
+}
 
-    explicit SavedWater(const Pond& pond)
-        : heights(pond.field.Heights),
-          live(pond.field.LiveSpans),
-          bounds(pond.field.RowBounds),
-          liveRows{pond.field.LiveRows[0], pond.field.LiveRows[1]},
-          curOff(pond.field.CurOff),
-          prevOff(pond.field.PrevOff),
-          out(pond.out.words) {}
-    void Restore(Pond& pond, std::vector<std::int16_t>& narrow) const {
-        RippleField& f = pond.field;
-        std::copy(heights.begin(), heights.end(), f.Heights.begin());
-        std::copy(live.begin(), live.end(), f.LiveSpans.begin());
-        std::copy(bounds.begin(), bounds.end(), f.RowBounds.begin());
-        std::fill(f.RowTiles.begin(), f.RowTiles.end(), 0);
-        f.LiveRows[0] = liveRows[0];
-        f.LiveRows[1] = liveRows[1];
-        f.CurOff = curOff;
-        f.PrevOff = prevOff;
-        std::copy(out.begin(), out.end(), pond.out.words.begin());
-        narrow.resize(heights.size());
-        for (std::size_t i = 0; i < heights.size(); ++i)
-            narrow[i] = static_cast<std::int16_t>(heights[i]);
-    }
-    bool FitsSixteenBits() const {
-        return std::all_of(heights.begin(), heights.end(), [](std::int32_t v) {
-            return v >= std::numeric_limits<std::int16_t>::min() &&
-                   v <= std::numeric_limits<std::int16_t>::max();
-        });
-    }
-};
+bool FitsSixteenBits(const SavedWater& saved) {
+    return std::all_of(saved.heights.begin(), saved.heights.end(), [](std::int32_t v) {
+        return v >= std::numeric_limits<std::int16_t>::min() &&
+               v <= std::numeric_limits<std::int16_t>::max();
+    });
+}
 
 // What every kernel of a frame shares: buffers of both storages, sizes and the constants.
 struct Job {
@@ -603,6 +578,11 @@ struct Bench {
     std::vector<std::int16_t> narrow;
     std::atomic<bool> overflow{false};
 
+    void Restore(const SavedWater& saved) {
+        saved.Restore(pond);
+        Narrowed(saved, narrow);
+    }
+
     void Frame(Kernel kernel) {
         RippleField& field = pond.field;
         if (kernel == kStep) {
@@ -638,7 +618,7 @@ struct Bench {
 bool SameAsStep(Bench& bench, const SavedWater& saved, Kernel kernel,
                 const std::vector<std::int32_t>& heights,
                 const std::vector<std::uint32_t>& pixels) {
-    saved.Restore(bench.pond, bench.narrow);
+    bench.Restore(saved);
     for (int frame = 0; frame <= kFramesPerRound; ++frame) bench.Frame(kernel);
     std::vector<std::int32_t> got = bench.pond.field.Heights;
     if (IsNarrow(kernel)) std::copy(bench.narrow.begin(), bench.narrow.end(), got.begin());
@@ -654,18 +634,13 @@ const char* RoughWaterDiffers(Size size) {
     std::fill(pond.field.RowBounds.begin(), pond.field.RowBounds.end(), ~std::uint32_t{0});
     const SavedWater saved(pond);
     Bench bench{pond, {}, {}};
-    saved.Restore(pond, bench.narrow);
+    bench.Restore(saved);
     for (int frame = 0; frame <= kFramesPerRound; ++frame) bench.Frame(kStep);
     const std::vector<std::int32_t> heights = pond.field.Heights;
     const std::vector<std::uint32_t> pixels = pond.out.words;
     for (const Kernel kernel : {kLanes32, kLanes16, kLanes16Gather, kLanes16Sparse})
         if (!SameAsStep(bench, saved, kernel, heights, pixels)) return kNames[kernel];
     return nullptr;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 constexpr Size kLaneSizes[] = {{256, 128}, {1920, 1080}, {3840, 2160}};
@@ -704,14 +679,14 @@ void BM_StepLanes16(benchmark::State& state) {
         checkedSizes.push_back(sizeKey);
     }
     const SavedWater saved(pond);
-    if (!saved.FitsSixteenBits()) {
+    if (!FitsSixteenBits(saved)) {
         state.SkipWithError("the saved water has heights beyond 16 bits");
         return;
     }
     Bench bench{pond, {}, {}};
 
     // Every kernel that computes the step must leave the step's heights and pixels.
-    saved.Restore(pond, bench.narrow);
+    bench.Restore(saved);
     for (int frame = 0; frame <= kFramesPerRound; ++frame) bench.Frame(kStep);
     const std::vector<std::int32_t> heights = pond.field.Heights;
     const std::vector<std::uint32_t> pixels = pond.out.words;
@@ -753,7 +728,7 @@ void BM_StepLanes16(benchmark::State& state) {
         std::array<double, kKernels> seconds{};
         for (int n = 0; n < kKernels; ++n) {
             const auto kernel = static_cast<Kernel>((n + round) % kKernels);
-            saved.Restore(pond, bench.narrow);
+            bench.Restore(saved);
             bench.Frame(kernel);
             const auto start = Clock::now();
             for (int frame = 0; frame < kFramesPerRound; ++frame) bench.Frame(kernel);
