@@ -14,6 +14,7 @@
 
 #include "bench/pool_threads.h"
 #include "bench/rain_pond.h"
+#include "bench/saved_water.h"
 #include "engine/ripple_field.h"
 #include "engine/step_threads.h"
 
@@ -30,33 +31,6 @@ using Clock = std::chrono::steady_clock;
 // workers fall asleep while the field is put back, and waking them is timed on its own
 // (BM_PoolEmptyFrameAfterPause), so the frames timed here are the kernels' own.
 constexpr int kFramesPerRound = 4;
-
-// What a step leaves behind that the next one reads: put back before every kernel's frames, so
-// each of them starts from the same water.
-struct SavedWater {
-    std::vector<std::int32_t> heights;
-    std::vector<FieldSpan> live;
-    FieldSpan liveRows[2];
-    std::ptrdiff_t curOff = 0, prevOff = 0;
-    std::vector<std::uint32_t> out;
-
-    explicit SavedWater(const Pond& pond)
-        : heights(pond.field.Heights),
-          live(pond.field.LiveSpans),
-          liveRows{pond.field.LiveRows[0], pond.field.LiveRows[1]},
-          curOff(pond.field.CurOff),
-          prevOff(pond.field.PrevOff),
-          out(pond.out.words) {}
-    void Restore(Pond& pond) const {
-        std::copy(heights.begin(), heights.end(), pond.field.Heights.begin());
-        std::copy(live.begin(), live.end(), pond.field.LiveSpans.begin());
-        pond.field.LiveRows[0] = liveRows[0];
-        pond.field.LiveRows[1] = liveRows[1];
-        pond.field.CurOff = curOff;
-        pond.field.PrevOff = prevOff;
-        std::copy(out.begin(), out.end(), pond.out.words.begin());
-    }
-};
 
 struct RowsJob {
     const std::int32_t* cur;
@@ -228,11 +202,6 @@ void StepFrame(Pond& pond, Kernel kernel) {
                        field.DisplayH / 2 * p.Refract};
     FrameThroughPool(pond, IndependentRows, &job);
 #endif
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // One round per iteration: each kernel in turn (the order turning every round) steps its frames
