@@ -127,7 +127,8 @@ WebpAnimation ReadWebpAnimation(const std::string& path) {
                               static_cast<unsigned char>(b[body + 5]) << 8;
         } else if (fourcc == "ANMF" && size >= 16) {
             ++animation.frames;
-            animation.milliseconds += static_cast<int>(Le24(b, body + 12));
+            animation.durations.push_back(static_cast<int>(Le24(b, body + 12)));
+            animation.milliseconds += animation.durations.back();
         }
         at = body + size + (size & 1);
     }

@@ -29,7 +29,8 @@ struct WebpAnimation {
     int height = 0;
     int frames = 0;
     int milliseconds = 0;
-    std::optional<int> loops;  // from the ANIM chunk; 0: for ever
+    std::vector<int> durations;  // each frame's, in milliseconds
+    std::optional<int> loops;    // from the ANIM chunk; 0: for ever
 };
 WebpAnimation ReadWebpAnimation(const std::string& path);
 
