@@ -12,7 +12,7 @@ constexpr ClipFormat kFormats[] = {
     {".mp4", "mp4", "libx264", true, false, false, 0, 0},
     {".webm", "webm", "libvpx-vp9", true, false, false, 1000, 1},
     {".gif", "gif", "gif", false, false, true, 100, 2},
-    {".webp", "webp", "libwebp", false, false, false, 1000, 1},
+    {".webp", "webp", "libwebp_anim", false, false, false, 1000, 1},
     {".png", "image2", "png", false, true, false, 0, 0},
 };
 

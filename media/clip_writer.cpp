@@ -33,8 +33,6 @@ constexpr std::int64_t kFullHdPixels = 1920 * 1080;
 // What x264's frame threads may hold together, and what each holds a pixel of the frame.
 constexpr std::int64_t kX264Bytes = 300 << 20;
 constexpr std::int64_t kX264BytesPerPixel = 28;
-// libwebp's method, 0 (fastest) to 6.
-constexpr int kWebpMethod = 1;
 
 AVPixelFormat EncoderFormat(const ClipFormat& format) {
     const std::string encoder = format.encoder;
@@ -74,12 +72,8 @@ void SetEncoderOptions(const ClipFormat& format, AVCodecContext* codec, AVDictio
         av_dict_set(options, "b", "0", 0);
         av_dict_set(options, "lag-in-frames", "0", 0);  // no frames held back for a second pass
         codec->gop_size = 250;
-    } else if (encoder == "libwebp") {
+    } else if (encoder == "libwebp_anim") {
         av_dict_set(options, "quality", "80", 0);
-        // Each frame is a whole picture, written as it comes (the animation's encoder keeps
-        // every frame until the end): a quick method keeps it as fast as the animation's
-        // rectangles of change were.
-        codec->compression_level = kWebpMethod;
     }
     if (EncoderFormat(format) == AV_PIX_FMT_YUV420P) {
         // Tagged as converted, so players turn it back to the same colours.
